@@ -1,0 +1,81 @@
+#include "EventLogText.h"
+
+#include "DateFormats.h"
+
+#include <QStringList>
+
+namespace EventLogText {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
+} // namespace
+
+QString AsteriskLine() { return QString(46, QLatin1Char('*')); }
+
+QString CreateDateLine(const QDateTime& now)
+{
+    return QStringLiteral("* Create Date: ") + blanks(4) + FormatDateMDY(now) + blanks(4) + FormatTime12(now) +
+           QStringLiteral(" *");
+}
+
+QString TitleLine(TitleVariant variant)
+{
+    const QString head = blanks(3) + QStringLiteral("Date") + blanks(10) + QStringLiteral("Time") + blanks(13);
+    if (variant == TitleVariant::StartUp)
+        return head + QStringLiteral("Event ") + blanks(12) + QStringLiteral("Response");
+    return head + QStringLiteral("Event") + blanks(10) + QStringLiteral("Response");
+}
+
+QStringList HeaderWrites(const QDateTime& now, TitleVariant variant)
+{
+    return {AsteriskLine() + kCrLf, CreateDateLine(now) + kCrLf, AsteriskLine() + kCrLf, TitleLine(variant)};
+}
+
+QString EventText(int16_t status)
+{
+    switch (status) {
+    case 1:
+        return QStringLiteral("-Tavisent starts   ");
+    case 2:
+        return QStringLiteral("-Testing begins    ");
+    case 3:
+        return QStringLiteral("-Testing stopped   ");
+    case 4:
+        return QStringLiteral("-WebServer is down ");
+    case 5:
+        return QStringLiteral("-WebServer is up   ");
+    case 6:
+        return QStringLiteral("-Application closed");
+    case 7:
+        return QStringLiteral("-WebName not resolved");
+    default:
+        return {};
+    }
+}
+
+QString ResponseText(int16_t status)
+{
+    switch (status) {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+        return QStringLiteral("       OK");
+    case 4:
+        return QStringLiteral("   Alert sent");
+    case 7:
+        return QStringLiteral("  //Job not initiated");
+    default:
+        return {};
+    }
+}
+
+QString Entry(int16_t status, const QDateTime& now)
+{
+    return kCrLf + FormatDateMDY(now) + blanks(4) + FormatTime12(now) + blanks(4) + EventText(status) +
+           ResponseText(status);
+}
+
+} // namespace EventLogText

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class IFileSystemObject;
+class IFile;
+class ITextStream;
+class ComObject;
+class SingleInstance;
+
+// The monitor's one window. Events arrive here and are routed; rules with a life of their own (log
+// layout, list texts, alert texts, colours) live in plain functions beside it.
+//
+// The class is implemented over several files, one per concern:
+//   frmTavisent.cpp            controls and their places
+//   frmTavisent_startup.cpp    load and unload: settings, position, single instance
+//   frmTavisent_eventlog.cpp   WriteLogFile
+//   frmTavisent_shell.cpp      tray, painting, on-top switch
+//   frmTavisent_menu.cpp       the label menu and its log commands
+//   frmTavisent_lists.cpp      the recipient lists and keystroke rules
+//   frmTavisent_checkcycle.cpp Start, Stop, the timed checks, the clock
+//   frmTavisent_alerts.cpp     SendAlert and the alarm tick
+//   frmTavisent_probe.cpp      the page-load probe
+class frmTavisent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmTavisent(QWidget* parent = nullptr);
+    ~frmTavisent() override;
+
+    // The load event. False when the program must end at once (another instance runs).
+    bool Form_Load();
+    // The unload event: saves everything and writes the closing entry. Runs once.
+    void Form_Unload();
+
+    // ---- controls (public so that tests can drive the window as a person would) ----
+    std::array<QLineEdit*, 8> Text1{};
+    std::array<QCheckBox*, 5> Check1{};
+    std::array<QListWidget*, 2> List1{};
+    std::array<QComboBox*, 1> Combo1{};
+    std::array<QPushButton*, 3> Command1{};
+    std::array<QLabel*, 3> Image1{};  // hidden: normal, alert and alternate alert icon
+    std::array<QLabel*, 4> Image2{};  // add / remove pictures of the two lists
+    std::array<QLabel*, 11> lblMenu{};
+    std::array<QLabel*, 20> Label1{};
+    QCheckBox* chkMinimizeToTray = nullptr;
+    QStatusBar* SB1 = nullptr;
+    std::array<QLabel*, 4> SB1Panels{}; // panels 1..4 at indexes 0..3
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
+    QTimer* Timer4 = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuRestore = nullptr;
+    QAction* mnuExit = nullptr;
+
+    // ---- main-window state ----
+    QString EventLogPath;
+    QString PageLoadLogPath;
+    QDateTime LastCheckTime;
+    QDateTime LastPerformanceTime;
+    bool ServerDown = false;
+    bool Unloading = false;
+    bool TrayIconShown = false;
+    int64_t PageLoadStart = 0;
+    int64_t PageLoadEnd = 0;
+    QString PageLoadResult;
+    std::unique_ptr<IFileSystemObject> LogFileSystem;
+    std::unique_ptr<IFile> LogFile;
+    std::unique_ptr<ITextStream> LogStream;
+
+    // The joined list texts, alive for the whole run.
+    QString NetSendList;
+    QString EmailList;
+
+    QString StatusPanelText(int panel) const; // 1-based, as the status bar numbers them
+    void SetStatusPanelText(int panel, const QString& text);
+
+    // ---- event log ----
+    void WriteLogFile(int16_t Status);
+
+    // ---- window helpers ----
+    void SetWindowOnTop();
+    void SetWindowNotOnTop();
+
+    // ---- window shell ----
+    void ShowIcon();
+    void RemoveIcon();
+    void Check1_Click(int16_t Index);
+    void mnuRestore_Click();
+    void mnuExit_Click();
+    void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
+    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
+
+    // ---- label menu ----
+    void lblMenu_Click(int16_t Index);
+    void lblMenu_MouseMove(int16_t Index);
+    void HideMenu();
+
+    // ---- recipient lists ----
+    void Image2_Click(int16_t Index);
+
+    // ---- check cycle ----
+    void Command1_Click(int16_t Index);
+    void DisableControls();
+    void EnableControls();
+    void Timer1_Timer();
+    void Timer3_Timer();
+
+    // ---- alerts ----
+    void SendAlert();
+    void Timer2_Timer();
+    bool AlarmIconToggle = false;
+
+    // ---- page-load probe ----
+    void Timer4_Timer();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildShell();
+    void buildMenu();
+    void buildLists();
+    void buildCheckCycle();
+    void buildProbe();
+    void reportLogFailure(const QString& path, const QString& why);
+    void Form_Resize();
+    void Form_QueryUnload();
+
+    std::unique_ptr<SingleInstance> m_instance;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    bool m_unloaded = false;
+    QStringList m_reportedLogFailures;
+
+    // ---- check cycle state (frmTavisent_checkcycle.cpp) ----
+    std::unique_ptr<ComObject> m_inet1;
+    // ---- alert state (frmTavisent_alerts.cpp) ----
+    std::unique_ptr<ComObject> m_winsock1;
+    // ---- probe state (frmTavisent_probe.cpp) ----
+    std::unique_ptr<ComObject> m_mIE;
+};

@@ -1,0 +1,5 @@
+#include "frmTavisent.h"
+
+void frmTavisent::SendAlert() {}
+
+void frmTavisent::Timer2_Timer() {}

@@ -1,0 +1,5 @@
+#include "frmTavisent.h"
+
+void frmTavisent::buildProbe() {}
+
+void frmTavisent::Timer4_Timer() {}

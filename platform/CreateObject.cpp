@@ -1,0 +1,122 @@
+#include "CreateObject.h"
+
+#include "ComponentRecords.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibrary>
+
+#include <map>
+
+namespace {
+
+struct Registry {
+    std::map<QString, ComponentFactory> factories;
+    // Loaded libraries stay loaded for the life of the process: objects they made may still be alive
+    // anywhere, and Qt-based libraries do not survive being unloaded cleanly.
+    QHash<QString, TavisentFactoryFn> loaded;
+    QString componentFolder;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+TavisentFactoryFn loadFactory(const QString& path, QString& why)
+{
+    auto& loaded = registry().loaded;
+    if (auto it = loaded.constFind(path); it != loaded.constEnd())
+        return it.value();
+    if (!QFileInfo::exists(path)) {
+        why = QStringLiteral("%1 does not exist").arg(path);
+        return nullptr;
+    }
+    QLibrary lib(path);
+    // Interfaces are matched by type across libraries; global symbols keep their type information one.
+    lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    if (!lib.load()) {
+        why = lib.errorString();
+        return nullptr;
+    }
+    auto fn = reinterpret_cast<TavisentFactoryFn>(lib.resolve(TAVISENT_FACTORY_SYMBOL));
+    if (fn == nullptr) {
+        why = QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(TAVISENT_FACTORY_SYMBOL));
+        lib.unload();
+        return nullptr;
+    }
+    loaded.insert(path, fn);
+    return fn;
+}
+
+std::unique_ptr<ComObject> createFrom(const QString& path, const QString& progId, QString& why)
+{
+    TavisentFactoryFn fn = loadFactory(path, why);
+    if (fn == nullptr)
+        return nullptr;
+    std::unique_ptr<ComObject> object(fn(progId.toUtf8().constData()));
+    if (!object)
+        why = QStringLiteral("%1 does not serve %2").arg(path, progId);
+    return object;
+}
+
+} // namespace
+
+QString ComponentLibraryFile(const QString& progId)
+{
+    static const std::map<QString, QString> files = {
+        {QStringLiteral("Scripting.FileSystemObject"), QStringLiteral("scrrun.dll")},
+        {QStringLiteral("MSWinsockLib.Winsock"), QStringLiteral("mswinsck.ocx")},
+        {QStringLiteral("InetCtlsObjects.Inet"), QStringLiteral("msinet.ocx")},
+        {QStringLiteral("SHDocVw.InternetExplorer"), QStringLiteral("shdocvw.dll")},
+    };
+    auto it = files.find(progId);
+    return it == files.end() ? QString() : it->second;
+}
+
+std::unique_ptr<ComObject> CreateObject(const QString& progId)
+{
+    auto& factories = registry().factories;
+    if (auto it = factories.find(progId); it != factories.end())
+        return it->second();
+
+    QStringList reasons;
+    const QString registered = ComponentRecords::RegisteredPath(progId);
+    if (!registered.isEmpty()) {
+        QString why;
+        if (auto object = createFrom(registered, progId, why))
+            return object;
+        reasons << QStringLiteral("registered library: %1").arg(why);
+    }
+    const QString file = ComponentLibraryFile(progId);
+    if (!file.isEmpty()) {
+        QString why;
+        if (auto object = createFrom(ComponentFolder() + QLatin1Char('/') + file, progId, why))
+            return object;
+        reasons << QStringLiteral("program folder: %1").arg(why);
+    }
+    const QString component = file.isEmpty() ? progId : QStringLiteral("%1 (%2)").arg(progId, file);
+    QString text = QStringLiteral("ActiveX component can't create object: %1 is not registered and was "
+                                  "not found in the program's folder; run Corvanel to register it.")
+                       .arg(component);
+    if (!reasons.isEmpty())
+        text += QStringLiteral(" (") + reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
+    throw PlatformError(429, text);
+}
+
+void InstallComponentFactory(const QString& progId, ComponentFactory factory)
+{
+    registry().factories[progId] = std::move(factory);
+}
+
+void RemoveComponentFactory(const QString& progId) { registry().factories.erase(progId); }
+
+void SetComponentFolder(const QString& folder) { registry().componentFolder = folder; }
+
+QString ComponentFolder()
+{
+    const QString& set = registry().componentFolder;
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+// Per-user store of text values by application, section and key. One INI file per application,
+// `<folder>/<application>.ini`, one group per section.
+class SettingsStore
+{
+public:
+    // $XDG_CONFIG_HOME/Tavisent (default ~/.config/Tavisent).
+    static QString DefaultFolder();
+
+    explicit SettingsStore(QString folder = DefaultFolder());
+    ~SettingsStore();
+
+    QString GetSetting(const QString& application, const QString& section, const QString& key,
+                       const QString& defaultValue = {}) const;
+    void SaveSetting(const QString& application, const QString& section, const QString& key,
+                     const QString& value);
+    // Writes what was saved to disk; false (with the reason) when the file could not be written.
+    bool Flush(QString* why = nullptr);
+
+    QString FileFor(const QString& application) const;
+
+private:
+    QSettings& open(const QString& application) const;
+
+    QString m_folder;
+    mutable QString m_application;
+    mutable std::unique_ptr<QSettings> m_settings;
+};
+
+// The store the program uses; tests point it at a temporary folder.
+SettingsStore& Settings();
+void SetSettingsFolder(const QString& folder);

@@ -1,0 +1,50 @@
+#include "Sandbox.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "MsgBox.h"
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+
+Sandbox::Sandbox()
+{
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(ProgramFolder());
+    QDir().mkpath(Root() + QStringLiteral("/runtime"));
+    QFile::setPermissions(Root() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (Root() + QStringLiteral("/runtime")).toLocal8Bit());
+    SetSettingsFolder(ConfigFolder());
+    SetProgramFolder(ProgramFolder());
+    SetExeName(QStringLiteral("Tavisent"));
+}
+
+Sandbox::~Sandbox()
+{
+    SetMsgBoxResponder({});
+    SetClock(nullptr);
+    SetProgramFolder({});
+    SetSettingsFolder(SettingsStore::DefaultFolder());
+    qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+}
+
+QByteArray Sandbox::ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void Sandbox::WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Points every place the program writes (settings, component registry, lock, program folder) at a
+// fresh temporary folder for the life of the object, and puts everything back afterwards.
+class Sandbox
+{
+public:
+    Sandbox();
+    ~Sandbox();
+
+    QString Root() const { return m_dir.path(); }
+    QString ConfigFolder() const { return Root() + QStringLiteral("/config/Tavisent"); }
+    QString ProgramFolder() const { return Root() + QStringLiteral("/program"); }
+    QString SettingsFile() const { return ConfigFolder() + QStringLiteral("/Tavisent.ini"); }
+
+    static QByteArray ReadAll(const QString& path);
+    static void WriteAll(const QString& path, const QByteArray& bytes);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+    QByteArray m_oldRuntime;
+};

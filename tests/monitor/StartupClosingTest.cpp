@@ -1,0 +1,310 @@
+#include "Clock.h"
+#include "CreateObject.h"
+#include "MsgBox.h"
+#include "Sandbox.h"
+#include "SettingsStore.h"
+#include "frmTavisent.h"
+#include "modGeneral.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+struct Box {
+    QString prompt;
+    int style;
+    QString title;
+};
+
+class StartupClosing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetClock(&clock);
+        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
+        SetMsgBoxResponder([this](const QString& p, int s, const QString& t) {
+            boxes.push_back({p, s, t});
+            return int(Vb::vbOK);
+        });
+    }
+    void TearDown() override { SetComponentFolder({}); }
+
+    QString logPath() const { return sb.ProgramFolder() + "/Tavisent.log"; }
+    QByteArray log() const { return Sandbox::ReadAll(logPath()); }
+    QString stored(const QString& key) const
+    {
+        QSettings s(sb.SettingsFile(), QSettings::IniFormat);
+        return s.value(key, "<absent>").toString();
+    }
+    void store(const QList<QPair<QString, QString>>& values)
+    {
+        {
+            SettingsStore s(sb.ConfigFolder());
+            for (const auto& [key, value] : values)
+                s.SaveSetting("Tavisent", key.section('/', 0, 0), key.section('/', 1), value);
+        }
+        SetSettingsFolder(sb.ConfigFolder());
+    }
+    static QStringList entries(const QListWidget* l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    }
+
+    Sandbox sb;
+    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(21, 5, 7))};
+    std::vector<Box> boxes;
+};
+
+} // namespace
+
+TEST_F(StartupClosing, FirstStartWithAnEmptyStoreShowsEveryDefaultAndCreatesTheLog)
+{
+    frmTavisent form;
+    ASSERT_TRUE(form.Form_Load());
+
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
+    EXPECT_EQ(form.windowTitle(), " Tavisent");
+    EXPECT_EQ(form.Text1[0]->text(), "http://localhost/");
+    EXPECT_EQ(form.Text1[1]->text(), "1");
+    EXPECT_EQ(form.Text1[2]->text(), "1");
+    EXPECT_EQ(form.Text1[5]->text(), "");
+    EXPECT_EQ(form.Text1[6]->text(), "tavisent@example.com");
+    EXPECT_EQ(form.Combo1[0]->currentText(), "10");
+    EXPECT_EQ(form.Combo1[0]->count(), 4);
+    EXPECT_EQ(form.List1[0]->count(), 0);
+    EXPECT_EQ(form.List1[1]->count(), 0);
+    for (QCheckBox* c : form.Check1)
+        EXPECT_FALSE(c->isChecked());
+    EXPECT_EQ(form.StatusPanelText(1), modGeneral::GetCurrentUserName());
+    EXPECT_FALSE(form.StatusPanelText(1).isEmpty());
+    EXPECT_EQ(form.StatusPanelText(2), "Not activated");
+    EXPECT_TRUE(form.Command1[0]->isEnabled());
+    EXPECT_FALSE(form.Command1[1]->isEnabled());
+    EXPECT_TRUE(form.Timer3->isActive());
+    EXPECT_FALSE(form.Timer1->isActive() || form.Timer2->isActive() || form.Timer4->isActive());
+    EXPECT_EQ(form.EventLogPath, logPath());
+    EXPECT_EQ(form.PageLoadLogPath, sb.ProgramFolder() + "/Tavisent_PageLoad.log");
+
+    EXPECT_EQ(log(), QByteArray("**********************************************\r\n"
+                                "* Create Date:     03/14/2026    09:05:07 PM *\r\n"
+                                "**********************************************\r\n"
+                                "   Date          Time             Event             Response"
+                                "\r\n03/14/2026    09:05:07 PM    -Tavisent starts          OK"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartupClosing, LaterStartsAppendOnlyTheirEntriesAndClosingLogsCode6)
+{
+    {
+        frmTavisent form;
+        ASSERT_TRUE(form.Form_Load());
+        form.Form_Unload();
+    }
+    const QByteArray afterFirstRun = log();
+    clock.AdvanceSeconds(3600);
+    frmTavisent form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(log(), afterFirstRun + "\r\n03/14/2026    10:05:07 PM    -Tavisent starts          OK");
+    EXPECT_TRUE(afterFirstRun.endsWith("-Application closed       OK"));
+    EXPECT_EQ(afterFirstRun.count("Create Date"), 1);
+}
+
+TEST_F(StartupClosing, EventsOtherThanStartAreDroppedWhileTheLogIsMissing)
+{
+    frmTavisent form;
+    ASSERT_TRUE(form.Form_Load());
+    QFile::remove(logPath());
+    for (int16_t code : {2, 3, 4, 5, 6, 7})
+        form.WriteLogFile(code);
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_TRUE(boxes.empty());
+    form.WriteLogFile(1);
+    EXPECT_TRUE(log().startsWith("****"));
+}
+
+TEST_F(StartupClosing, StoredSettingsAreRestoredAndSavedBackInFull)
+{
+    store({{"Window/X", "1500"},
+           {"Window/Y", "900"},
+           {"Settings/WebSite", "http://example.org/a,b"},
+           {"Settings/CheckMinutes", "5"},
+           {"Settings/FailMinutes", "3"},
+           {"Settings/MailServer", "mail.example.org"},
+           {"Settings/MailSender", "ops@example.org"},
+           {"Settings/CheckPerformance", "25"},
+           {"Alert/NetSend", "PC1,,PC2"},
+           {"Alert/Email", ",a@example.org"},
+           {"Settings/DisplayMessage", "1"},
+           {"Settings/NetSend", "1"},
+           {"Settings/SendEmail", "0"},
+           {"Settings/PlaySound", "1"},
+           {"Settings/AppOnTop", "1"},
+           {"Settings/MinimizeToTray", "0"}});
+    frmTavisent form;
+    form.move(40, 40);
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.pos(), QPoint(100, 60));
+    EXPECT_EQ(form.Text1[0]->text(), "http://example.org/a,b");
+    EXPECT_EQ(form.Text1[1]->text(), "5");
+    EXPECT_EQ(form.Text1[2]->text(), "3");
+    EXPECT_EQ(form.Text1[5]->text(), "mail.example.org");
+    EXPECT_EQ(form.Text1[6]->text(), "ops@example.org");
+    EXPECT_EQ(form.Combo1[0]->currentText(), "25");
+    EXPECT_EQ(entries(form.List1[0]), QStringList({"PC1", "", "PC2"}));
+    EXPECT_EQ(entries(form.List1[1]), QStringList({"", "a@example.org"}));
+    EXPECT_EQ(form.NetSendList, "PC1,,PC2");
+    EXPECT_EQ(form.EmailList, ",a@example.org");
+    EXPECT_TRUE(form.Check1[0]->isChecked());
+    EXPECT_TRUE(form.Check1[1]->isChecked());
+    EXPECT_FALSE(form.Check1[2]->isChecked());
+    EXPECT_TRUE(form.Check1[3]->isChecked());
+    EXPECT_TRUE(form.Check1[4]->isChecked());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    form.List1[1]->addItem("");
+    form.move(200, 120);
+    form.Form_Unload();
+    EXPECT_EQ(stored("Window/X"), "3000");
+    EXPECT_EQ(stored("Window/Y"), "1800");
+    EXPECT_EQ(stored("Settings/WebSite"), "http://example.org/a,b");
+    EXPECT_EQ(stored("Settings/CheckPerformance"), "25");
+    EXPECT_EQ(stored("Alert/NetSend"), "PC1,,PC2");
+    EXPECT_EQ(stored("Alert/Email"), ",a@example.org") << "an empty last entry is lost";
+    EXPECT_EQ(stored("Settings/DisplayMessage"), "1");
+    EXPECT_EQ(stored("Settings/SendEmail"), "0");
+    EXPECT_EQ(stored("Settings/AppOnTop"), "1");
+}
+
+TEST_F(StartupClosing, EmptyMailBoxesAndEdgesAtZeroKeepTheStoredValues)
+{
+    store({{"Window/X", "1500"}, {"Window/Y", "900"}, {"Settings/MailServer", "mail.example.org"},
+           {"Settings/MailSender", "ops@example.org"}});
+    {
+        frmTavisent form;
+        ASSERT_TRUE(form.Form_Load());
+        form.Text1[5]->clear();
+        form.Text1[6]->clear();
+        form.move(0, 0);
+        form.Form_Unload();
+    }
+    EXPECT_EQ(stored("Settings/MailServer"), "mail.example.org");
+    EXPECT_EQ(stored("Settings/MailSender"), "ops@example.org");
+    EXPECT_EQ(stored("Window/X"), "1500");
+    EXPECT_EQ(stored("Window/Y"), "900");
+    frmTavisent next;
+    ASSERT_TRUE(next.Form_Load());
+    EXPECT_EQ(next.Text1[5]->text(), "mail.example.org");
+}
+
+TEST_F(StartupClosing, WindowPositionRule)
+{
+    const struct {
+        const char* x;
+        const char* y;
+        QPoint placed;
+        QPoint expected;
+    } rows[] = {
+        {"1500", "900", QPoint(40, 40), QPoint(100, 60)},   // placed inside: the stored edges apply
+        {"1500", "900", QPoint(0, 40), QPoint(0, 60)},      // placed at the left edge: left goes to 0
+        {"1500", "900", QPoint(40, -5), QPoint(100, 0)},    // placed above the screen: top goes to 0
+        {"-3000", "abc", QPoint(40, 40), QPoint(0, 0)},     // not usable numbers: the corner
+        {"1e300", "99999999", QPoint(40, 40), QPoint(-1, -1)}, // absurd: still on screen
+    };
+    for (const auto& r : rows) {
+        store({{"Window/X", r.x}, {"Window/Y", r.y}});
+        frmTavisent form;
+        form.move(r.placed);
+        ASSERT_TRUE(form.Form_Load());
+        if (r.expected.x() >= 0) {
+            EXPECT_EQ(form.pos(), r.expected) << r.x << " " << r.y;
+        } else {
+            const QRect screen = form.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(form.pos())) << r.x;
+            EXPECT_LE(form.pos().x() + form.frameGeometry().width(), screen.right() + 1);
+        }
+        form.Form_Unload();
+    }
+}
+
+TEST_F(StartupClosing, CheckBoxValuesThatAreNotOneLeaveTheBoxUnchecked)
+{
+    store({{"Settings/DisplayMessage", "2"}, {"Settings/NetSend", "yes"}, {"Settings/SendEmail", " 1 "},
+           {"Settings/PlaySound", "99999999999999999999"}, {"Settings/AppOnTop", "-1"}});
+    frmTavisent form;
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_FALSE(form.Check1[0]->isChecked());
+    EXPECT_FALSE(form.Check1[1]->isChecked());
+    EXPECT_TRUE(form.Check1[2]->isChecked());
+    EXPECT_FALSE(form.Check1[3]->isChecked());
+    EXPECT_FALSE(form.Check1[4]->isChecked());
+}
+
+TEST_F(StartupClosing, SecondInstanceIsRefusedAndTouchesNothing)
+{
+    frmTavisent first;
+    ASSERT_TRUE(first.Form_Load());
+    const QByteArray logBefore = log();
+    const QByteArray settingsBefore = Sandbox::ReadAll(sb.SettingsFile());
+    {
+        frmTavisent second;
+        EXPECT_FALSE(second.Form_Load());
+        second.Form_Unload();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, "Tavisent is already running.");
+    EXPECT_EQ(boxes[0].style, Vb::vbOKOnly);
+    EXPECT_EQ(boxes[0].title, "Tavisent");
+    EXPECT_EQ(log(), logBefore);
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), settingsBefore);
+}
+
+TEST_F(StartupClosing, UnwritableProgramFolderNeverStopsStartOrCloseAndIsReportedOnce)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through folder permissions; covered by the missing-folder case";
+    QFile::setPermissions(sb.ProgramFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    testing::internal::CaptureStderr();
+    {
+        frmTavisent form;
+        ASSERT_TRUE(form.Form_Load());
+        form.WriteLogFile(1);
+        form.Form_Unload();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    QFile::setPermissions(sb.ProgramFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(err.find("Tavisent.log"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Tavisent.log"), err.rfind("Tavisent.log")) << "reported once: " << err;
+    EXPECT_NE(stored("Settings/WebSite"), "<absent>") << "the settings were still saved";
+}
+
+TEST_F(StartupClosing, LogThatCannotBeCreatedNeverStopsStartOrClose)
+{
+    // A folder in the log's place: creating the file fails whoever runs the test.
+    QDir().mkpath(logPath());
+    testing::internal::CaptureStderr();
+    {
+        frmTavisent form;
+        ASSERT_TRUE(form.Form_Load());
+        form.Form_Unload();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
+    EXPECT_EQ(stored("Settings/CheckMinutes"), "1");
+}

@@ -1,0 +1,94 @@
+#include "CreateObject.h"
+#include "IFileSystemObject.h"
+#include "Sandbox.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+std::unique_ptr<IFileSystemObject> realFs()
+{
+    SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
+    auto fs = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
+    SetComponentFolder({});
+    return fs;
+}
+} // namespace
+
+TEST(FileSystemObject, CreateWriteAppendGivesExactBytes)
+{
+    Sandbox sb;
+    auto fs = realFs();
+    const QString path = sb.ProgramFolder() + "/t.log";
+    EXPECT_FALSE(fs->FileExists(path));
+    fs->CreateTextFile(path, true, false);
+    EXPECT_TRUE(fs->FileExists(path));
+    EXPECT_EQ(Sandbox::ReadAll(path), QByteArray());
+
+    auto stream = fs->GetFile(path)->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
+    stream->Write("one\r\n");
+    stream->Write(QString::fromUtf8("caf\u00e9"));
+    stream->Close();
+    auto more = fs->GetFile(path)->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
+    more->Write("\r\ntwo");
+    more->Close();
+    EXPECT_EQ(Sandbox::ReadAll(path), QByteArray("one\r\ncaf\xe9\r\ntwo"));
+
+    // Writing from the start again replaces what was there.
+    auto again = fs->GetFile(path)->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
+    again->Write("x");
+    again->Close();
+    EXPECT_EQ(Sandbox::ReadAll(path), QByteArray("x"));
+}
+
+TEST(FileSystemObject, FailuresCarryNumberAndPath)
+{
+    Sandbox sb;
+    auto fs = realFs();
+    const QString missing = sb.ProgramFolder() + "/missing.log";
+    struct Row {
+        const char* what;
+        std::function<void()> call;
+        int number;
+    } rows[] = {
+        {"GetFile on a missing file", [&] { fs->GetFile(missing); }, 53},
+        {"CreateTextFile in a missing folder", [&] { fs->CreateTextFile(sb.Root() + "/no/such/x.log", true, false); },
+         76},
+        {"CreateTextFile without overwrite over a file",
+         [&] {
+             Sandbox::WriteAll(missing + ".x", "keep");
+             fs->CreateTextFile(missing + ".x", false, false);
+         },
+         58},
+    };
+    for (const Row& r : rows) {
+        try {
+            r.call();
+            ADD_FAILURE() << r.what << ": no error";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.Number(), r.number) << r.what;
+            EXPECT_FALSE(e.Description().isEmpty()) << r.what;
+        }
+    }
+    EXPECT_EQ(Sandbox::ReadAll(missing + ".x"), QByteArray("keep"));
+    EXPECT_FALSE(fs->FileExists(sb.ProgramFolder())) << "a folder is not a file";
+}
+
+TEST(FileSystemObject, ReadOnlyFileRefusesAppend)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through permissions";
+    Sandbox sb;
+    auto fs = realFs();
+    const QString path = sb.ProgramFolder() + "/ro.log";
+    Sandbox::WriteAll(path, "x");
+    QFile::setPermissions(path, QFile::ReadOwner);
+    try {
+        fs->GetFile(path)->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
+        FAIL();
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.Number(), 70);
+        EXPECT_TRUE(e.Description().contains(path));
+    }
+}

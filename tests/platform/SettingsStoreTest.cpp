@@ -1,0 +1,44 @@
+#include "Sandbox.h"
+#include "SettingsStore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(SettingsStore, AbsentKeyGivesDefault)
+{
+    Sandbox sb;
+    EXPECT_EQ(Settings().GetSetting("Tavisent", "Settings", "WebSite", "dflt"), "dflt");
+    EXPECT_EQ(Settings().GetSetting("Tavisent", "Settings", "WebSite"), "");
+}
+
+TEST(SettingsStore, AwkwardValuesComeBackExactlyAfterRestart)
+{
+    Sandbox sb;
+    const QStringList values = {"a,b,c", ",leading", "trailing,", "\"quoted\"", "  leading blanks", "tab\there",
+                                QString::fromUtf8("Zürich – 東京"), "semi;colon", "back\\slash", "=equals",
+                                "#hash", "", "100"};
+    {
+        SettingsStore store(sb.ConfigFolder());
+        for (int i = 0; i < values.size(); ++i)
+            store.SaveSetting("Tavisent", "Alert", QString("K%1").arg(i), values[i]);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore reread(sb.ConfigFolder());
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(reread.GetSetting("Tavisent", "Alert", QString("K%1").arg(i), "absent"), values[i]) << i;
+    EXPECT_TRUE(QFile::exists(sb.SettingsFile()));
+}
+
+TEST(SettingsStore, MalformedFileFallsBackToDefaultsAndIsRewritten)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), QByteArray("\x01\xff[[[garbage\n=\n[Settings\nWebSite=\"unterminated", 40));
+    {
+        SettingsStore store(sb.ConfigFolder());
+        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "CheckMinutes", "1"), "1");
+        store.SaveSetting("Tavisent", "Settings", "CheckMinutes", "5");
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore reread(sb.ConfigFolder());
+    EXPECT_EQ(reread.GetSetting("Tavisent", "Settings", "CheckMinutes", "1"), "5");
+}
