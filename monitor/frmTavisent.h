@@ -154,10 +154,11 @@ private:
     bool m_unloaded = false;
     QStringList m_reportedLogFailures;
 
-    // ---- check cycle state (frmTavisent_checkcycle.cpp) ----
-    std::unique_ptr<ComObject> m_inet1;
-    // ---- alert state (frmTavisent_alerts.cpp) ----
-    std::unique_ptr<ComObject> m_winsock1;
-    // ---- probe state (frmTavisent_probe.cpp) ----
-    std::unique_ptr<ComObject> m_mIE;
+    // Each area below keeps its own private members in its own block.
+    // ---- window shell, menu and lists (frmTavisent_shell/menu/lists.cpp) ----
+    // ---- end window shell, menu and lists ----
+    // ---- check cycle and alerts (frmTavisent_checkcycle/alerts.cpp) ----
+    // ---- end check cycle and alerts ----
+    // ---- probe (frmTavisent_probe.cpp) ----
+    // ---- end probe ----
 };
