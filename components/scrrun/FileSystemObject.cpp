@@ -2,7 +2,9 @@
 
 #include "PlatformError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +37,9 @@ int32_t errorNumberFor(int err)
 
 [[noreturn]] void fail(int err, const QString& what, const QString& path)
 {
+    // A missing folder is "Path not found", a missing file in an existing folder "File not found".
+    if (err == ENOENT && !QFileInfo(path).absoluteDir().exists())
+        err = ENOTDIR;
     throw PlatformError(errorNumberFor(err),
                         QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
 }

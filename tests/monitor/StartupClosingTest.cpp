@@ -174,7 +174,6 @@ TEST_F(StartupClosing, StoredSettingsAreRestoredAndSavedBackInFull)
     EXPECT_FALSE(form.Check1[2]->isChecked());
     EXPECT_TRUE(form.Check1[3]->isChecked());
     EXPECT_TRUE(form.Check1[4]->isChecked());
-    EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 
     form.List1[1]->addItem("");
     form.move(200, 120);

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
 {
@@ -18,9 +20,17 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds)
 TEST(SingleInstance, LockOfAKilledProcessIsTakenOver)
 {
     Sandbox sb;
-    // A lock file as a killed instance leaves it: a process id that no longer runs.
-    const QString lock = SingleInstance::LockFolder() + "/Tavisent.lock";
-    Sandbox::WriteAll(lock, "999999\nTavisent\nsomehost\n");
+    // A child takes the lock and dies without letting go, as a killed instance would.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SingleInstance held("Tavisent");
+        _exit(held.TryAcquire() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(QFile::exists(SingleInstance::LockFolder() + "/Tavisent.lock"));
     SingleInstance next("Tavisent");
     EXPECT_TRUE(next.TryAcquire());
 }
