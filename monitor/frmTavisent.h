@@ -131,6 +131,10 @@ public:
     // ---- page-load probe ----
     void Timer4_Timer();
 
+signals:
+    // The window has been unloaded; the program ends with it.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -211,4 +211,5 @@ void frmTavisent::closeEvent(QCloseEvent* event)
     Form_QueryUnload();
     Form_Unload();
     event->accept();
+    emit Closed();
 }
