@@ -1,7 +1,11 @@
 #include "DateFormats.h"
 
-namespace {
-QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+namespace
+{
+QString two(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 } // namespace
 
 QString FormatDateMDY(const QDateTime& t)

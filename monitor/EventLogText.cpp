@@ -4,24 +4,33 @@
 
 #include <QStringList>
 
-namespace EventLogText {
+namespace EventLogText
+{
 
-namespace {
+namespace
+{
 const QString kCrLf = QStringLiteral("\r\n");
-QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
+QString blanks(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
 } // namespace
 
-QString AsteriskLine() { return QString(46, QLatin1Char('*')); }
+QString AsteriskLine()
+{
+    return QString(46, QLatin1Char('*'));
+}
 
 QString CreateDateLine(const QDateTime& now)
 {
-    return QStringLiteral("* Create Date: ") + blanks(4) + FormatDateMDY(now) + blanks(4) + FormatTime12(now) +
-           QStringLiteral(" *");
+    return QStringLiteral("* Create Date: ") + blanks(4) + FormatDateMDY(now) + blanks(4) +
+           FormatTime12(now) + QStringLiteral(" *");
 }
 
 QString TitleLine(TitleVariant variant)
 {
-    const QString head = blanks(3) + QStringLiteral("Date") + blanks(10) + QStringLiteral("Time") + blanks(13);
+    const QString head =
+        blanks(3) + QStringLiteral("Date") + blanks(10) + QStringLiteral("Time") + blanks(13);
     if (variant == TitleVariant::StartUp)
         return head + QStringLiteral("Event ") + blanks(12) + QStringLiteral("Response");
     return head + QStringLiteral("Event") + blanks(10) + QStringLiteral("Response");

@@ -6,7 +6,8 @@
 
 // The event log's exact layout. The file never ends with a line end: the header's title line has
 // none and every entry begins with CR LF.
-namespace EventLogText {
+namespace EventLogText
+{
 
 enum class TitleVariant {
     StartUp, // written when the program's start creates the log

@@ -4,9 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace Icons {
+namespace Icons
+{
 
-namespace {
+namespace
+{
 
 QPixmap screen(int size, const QColor& body, const QColor& glass)
 {

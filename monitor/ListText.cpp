@@ -1,6 +1,7 @@
 #include "ListText.h"
 
-namespace ListText {
+namespace ListText
+{
 
 QStringList Split(const QString& text)
 {

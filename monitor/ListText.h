@@ -5,7 +5,8 @@
 
 // The stored form of a recipient list: entries joined by "," with no leading or trailing comma.
 // Entries are not escaped, so an entry holding "," comes back as two.
-namespace ListText {
+namespace ListText
+{
 
 // Every part between commas becomes an entry, empty parts included; the empty text gives none.
 QStringList Split(const QString& text);

@@ -6,19 +6,20 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "IFileSystemObject.h"
 #include "SingleInstance.h"
 
-namespace {
+namespace
+{
 
 QLabel* label(QWidget* parent, const QString& text, int left, int top, bool bold = false)
 {
@@ -72,8 +73,8 @@ void frmTavisent::buildControls()
 {
     setObjectName(QStringLiteral("frmTavisent"));
     setWindowTitle(QStringLiteral(" Tavisent"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(MainWidthTwips), Px(MainHeightTwips));
     setMouseTracking(true);
     setWindowIcon(Icons::Normal());
@@ -113,8 +114,8 @@ void frmTavisent::buildControls()
     Label1[5] = label(this, QStringLiteral("Sound Alert"), 555, 2280);
     Check1[4] = checkBox(this, QStringLiteral("Display application window always on top"), 3840, 2280);
     Label1[19] = label(this, QStringLiteral("Window On Top"), 4215, 2280);
-    Check1[1] = checkBox(this, QStringLiteral("On failure send message over the network to other computer(s)"), 240,
-                         2520);
+    Check1[1] = checkBox(
+        this, QStringLiteral("On failure send message over the network to other computer(s)"), 240, 2520);
     Label1[6] = label(this, QStringLiteral("Send alert message over the network"), 555, 2520);
 
     Text1[3] = textBox(this, QStringLiteral("Enter computer name for sending message on failure"),
@@ -128,9 +129,9 @@ void frmTavisent::buildControls()
     Text1[5] = textBox(this, QStringLiteral("SMTP"), TwipRect(2280, 4200, 3100, 285));
     Text1[5]->setText(QString::fromLatin1(Defaults::MailServerPlaceholder));
     Label1[9] = label(this, QStringLiteral("Mail Server"), 960, 4230);
-    Text1[7] = textBox(this,
-                       QStringLiteral("Enter E-Mail address of the person You want to sent alert notification"),
-                       TwipRect(2280, 4560, 3100, 285));
+    Text1[7] = textBox(
+        this, QStringLiteral("Enter E-Mail address of the person You want to sent alert notification"),
+        TwipRect(2280, 4560, 3100, 285));
     Label1[10] = label(this, QStringLiteral("E-Mail Addresses"), 960, 4575);
     List1[1] = new QListWidget(this);
     List1[1]->setGeometry(TwipRect(2280, 4920, 3105, 645));
@@ -155,7 +156,8 @@ void frmTavisent::buildControls()
         const char* caption;
         const char* tip;
         int left;
-    } buttons[] = {{"&Start", "Start Job", 120}, {"S&top", "Stop Job", 1080}, {"CheckInet", "Stop Job", 2280}};
+    } buttons[] = {
+        {"&Start", "Start Job", 120}, {"S&top", "Stop Job", 1080}, {"CheckInet", "Stop Job", 2280}};
     for (int i = 0; i < 3; ++i) {
         Command1[i] = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
         Command1[i]->setToolTip(QString::fromLatin1(buttons[i].tip));
@@ -202,6 +204,12 @@ void frmTavisent::buildControls()
     Timer3_Timer();
 }
 
-QString frmTavisent::StatusPanelText(int panel) const { return SB1Panels.at(size_t(panel - 1))->text(); }
+QString frmTavisent::StatusPanelText(int panel) const
+{
+    return SB1Panels.at(size_t(panel - 1))->text();
+}
 
-void frmTavisent::SetStatusPanelText(int panel, const QString& text) { SB1Panels.at(size_t(panel - 1))->setText(text); }
+void frmTavisent::SetStatusPanelText(int panel, const QString& text)
+{
+    SB1Panels.at(size_t(panel - 1))->setText(text);
+}

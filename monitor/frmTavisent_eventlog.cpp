@@ -19,7 +19,8 @@ void frmTavisent::WriteLogFile(int16_t Status)
                 LogFileSystem->CreateTextFile(EventLogPath, true, false);
                 LogFile = LogFileSystem->GetFile(EventLogPath);
                 LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
-                for (const QString& line : EventLogText::HeaderWrites(now, EventLogText::TitleVariant::StartUp))
+                for (const QString& line :
+                     EventLogText::HeaderWrites(now, EventLogText::TitleVariant::StartUp))
                     LogStream->Write(line);
                 LogStream->Close();
                 LogStream.reset();

@@ -21,7 +21,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 QString get(const QString& section, const QString& key, const QString& def)
 {
@@ -42,7 +43,10 @@ double storedNumber(const QString& text, double fallback)
 }
 
 // Whole numbers without a decimal point, as the window edge is written.
-QString edgeText(int twips) { return QString::number(twips); }
+QString edgeText(int twips)
+{
+    return QString::number(twips);
+}
 
 // The window must open where the user can reach it, whatever an edited store says.
 int clampToScreen(double twips, int extentPx, int screenPx)
@@ -91,23 +95,27 @@ bool frmTavisent::Form_Load()
     }
 
     // 3. Position: a window the platform placed at or past the screen's edge goes to the edge.
-    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const QRect screen =
+        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const QPoint placed = pos();
-    const int x = placed.x() > 0 ? clampToScreen(storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"),
-                                                                  QStringLiteral("0")),
-                                                              0),
-                                                 frameGeometry().width(), screen.right() + 1)
-                                 : 0;
-    const int y = placed.y() > 0 ? clampToScreen(storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"),
-                                                                  QStringLiteral("0")),
-                                                              0),
-                                                 frameGeometry().height(), screen.bottom() + 1)
-                                 : 0;
+    const int x =
+        placed.x() > 0
+            ? clampToScreen(
+                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0),
+                  frameGeometry().width(), screen.right() + 1)
+            : 0;
+    const int y =
+        placed.y() > 0
+            ? clampToScreen(
+                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0),
+                  frameGeometry().height(), screen.bottom() + 1)
+            : 0;
     move(x, y);
 
     // 4. The probe intervals offered.
     Combo1[0]->clear();
-    Combo1[0]->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40")});
+    Combo1[0]->addItems(
+        {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40")});
     Combo1[0]->setCurrentIndex(0);
 
     // 5. Texts.
@@ -116,7 +124,8 @@ bool frmTavisent::Form_Load()
     Text1[1]->setText(get(settings, QStringLiteral("CheckMinutes"), Text1[1]->text()));
     Text1[2]->setText(get(settings, QStringLiteral("FailMinutes"), Text1[2]->text()));
     Text1[5]->setText(get(settings, QStringLiteral("MailServer"), QString()));
-    Text1[6]->setText(get(settings, QStringLiteral("MailSender"), QString::fromLatin1(Defaults::MailSenderDefault)));
+    Text1[6]->setText(
+        get(settings, QStringLiteral("MailSender"), QString::fromLatin1(Defaults::MailSenderDefault)));
     Combo1[0]->setEditText(get(settings, QStringLiteral("CheckPerformance"), Combo1[0]->currentText()));
 
     // 6. Lists.

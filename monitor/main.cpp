@@ -1,11 +1,17 @@
 #include "frmTavisent.h"
 
+#include "DisplayChoice.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when

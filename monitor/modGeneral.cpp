@@ -4,7 +4,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace modGeneral {
+namespace modGeneral
+{
 
 QString GetCurrentUserName()
 {

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-namespace modGeneral {
+namespace modGeneral
+{
 
 // The logged-on user's name, or the empty text when the system cannot give it.
 QString GetCurrentUserName();

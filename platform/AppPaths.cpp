@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 QString& programFolder()
 {
     static QString f;
@@ -21,7 +22,10 @@ QString ProgramFolder()
     return programFolder().isEmpty() ? QCoreApplication::applicationDirPath() : programFolder();
 }
 
-void SetProgramFolder(const QString& folder) { programFolder() = folder; }
+void SetProgramFolder(const QString& folder)
+{
+    programFolder() = folder;
+}
 
 QString ExeName()
 {
@@ -30,6 +34,12 @@ QString ExeName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-void SetExeName(const QString& name) { exeName() = name; }
+void SetExeName(const QString& name)
+{
+    exeName() = name;
+}
 
-QString AppTitle() { return ExeName(); }
+QString AppTitle()
+{
+    return ExeName();
+}

@@ -22,13 +22,23 @@ int64_t SystemClock::InstantMs() const
 
 TestClock::TestClock(QDateTime start) : m_now(std::move(start)) {}
 
-namespace {
+namespace
+{
 SystemClock systemClock;
 Clock* active = &systemClock;
 } // namespace
 
-Clock& CurrentClock() { return *active; }
+Clock& CurrentClock()
+{
+    return *active;
+}
 
-void SetClock(Clock* clock) { active = clock ? clock : &systemClock; }
+void SetClock(Clock* clock)
+{
+    active = clock ? clock : &systemClock;
+}
 
-QDateTime ZeroDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0)); }
+QDateTime ZeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+}

@@ -12,7 +12,8 @@
 #include <QString>
 #include <dlfcn.h>
 
-namespace ComponentRecords {
+namespace ComponentRecords
+{
 
 inline QString ConfigFolder()
 {
@@ -22,9 +23,15 @@ inline QString ConfigFolder()
     return base + QStringLiteral("/Tavisent");
 }
 
-inline QString RegistryFile() { return ConfigFolder() + QStringLiteral("/Components.ini"); }
+inline QString RegistryFile()
+{
+    return ConfigFolder() + QStringLiteral("/Components.ini");
+}
 
-inline QString KeyFor(const QString& progId) { return QStringLiteral("Components/") + progId; }
+inline QString KeyFor(const QString& progId)
+{
+    return QStringLiteral("Components/") + progId;
+}
 
 inline QString RegisteredPath(const QString& progId)
 {

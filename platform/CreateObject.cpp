@@ -9,7 +9,8 @@
 
 #include <map>
 
-namespace {
+namespace
+{
 
 struct Registry {
     std::map<QString, ComponentFactory> factories;
@@ -111,9 +112,15 @@ void InstallComponentFactory(const QString& progId, ComponentFactory factory)
     registry().factories[progId] = std::move(factory);
 }
 
-void RemoveComponentFactory(const QString& progId) { registry().factories.erase(progId); }
+void RemoveComponentFactory(const QString& progId)
+{
+    registry().factories.erase(progId);
+}
 
-void SetComponentFolder(const QString& folder) { registry().componentFolder = folder; }
+void SetComponentFolder(const QString& folder)
+{
+    registry().componentFolder = folder;
+}
 
 QString ComponentFolder()
 {

@@ -18,8 +18,7 @@ QString ComponentLibraryFile(const QString& progId);
 // folder. Throws PlatformError 429 naming the component when none of these gives an object.
 std::unique_ptr<ComObject> CreateObject(const QString& progId);
 
-template <class Interface>
-std::unique_ptr<Interface> CreateObjectAs(const QString& progId)
+template <class Interface> std::unique_ptr<Interface> CreateObjectAs(const QString& progId)
 {
     std::unique_ptr<ComObject> object = CreateObject(progId);
     auto* typed = dynamic_cast<Interface*>(object.get());

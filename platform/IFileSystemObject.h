@@ -30,6 +30,7 @@ class IFileSystemObject : public ComObject
 {
 public:
     virtual bool FileExists(const QString& path) = 0;
-    virtual std::unique_ptr<ITextStream> CreateTextFile(const QString& path, bool overwrite, bool unicode) = 0;
+    virtual std::unique_ptr<ITextStream> CreateTextFile(const QString& path, bool overwrite,
+                                                        bool unicode) = 0;
     virtual std::unique_ptr<IFile> GetFile(const QString& path) = 0;
 };

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 MsgBoxResponder& responder()
 {
     static MsgBoxResponder r;
@@ -61,4 +62,7 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     }
 }
 
-void SetMsgBoxResponder(MsgBoxResponder r) { responder() = std::move(r); }
+void SetMsgBoxResponder(MsgBoxResponder r)
+{
+    responder() = std::move(r);
+}

@@ -4,7 +4,8 @@
 #include <functional>
 
 // Buttons, icons and answers of the modal message box, with the values the program's texts use.
-namespace Vb {
+namespace Vb
+{
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
     vbOKCancel = 1,

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QSettings>
 
-QString SettingsStore::DefaultFolder() { return ComponentRecords::ConfigFolder(); }
+QString SettingsStore::DefaultFolder()
+{
+    return ComponentRecords::ConfigFolder();
+}
 
 SettingsStore::SettingsStore(QString folder) : m_folder(std::move(folder)) {}
 
@@ -72,7 +75,8 @@ bool SettingsStore::Flush(QString* why)
     return false;
 }
 
-namespace {
+namespace
+{
 std::unique_ptr<SettingsStore>& current()
 {
     static std::unique_ptr<SettingsStore> store;
@@ -87,4 +91,7 @@ SettingsStore& Settings()
     return *current();
 }
 
-void SetSettingsFolder(const QString& folder) { current() = std::make_unique<SettingsStore>(folder); }
+void SetSettingsFolder(const QString& folder)
+{
+    current() = std::make_unique<SettingsStore>(folder);
+}

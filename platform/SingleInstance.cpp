@@ -22,4 +22,7 @@ SingleInstance::SingleInstance(const QString& name)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::TryAcquire() { return m_lock->tryLock(0); }
+bool SingleInstance::TryAcquire()
+{
+    return m_lock->tryLock(0);
+}

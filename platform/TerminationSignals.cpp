@@ -5,7 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 int pipeFds[2] = {-1, -1};
 
 void onSignal(int)
@@ -26,7 +27,8 @@ void CloseOnTerminationSignals(std::function<void()> close)
         }
         close();
     });
-    struct sigaction sa {};
+    struct sigaction sa {
+    };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // The scripting runtime's own numbers, so a caller can tell the usual failures apart.
 int32_t errorNumberFor(int err)
@@ -40,11 +41,15 @@ int32_t errorNumberFor(int err)
     // A missing folder is "Path not found", a missing file in an existing folder "File not found".
     if (err == ENOENT && !QFileInfo(path).absoluteDir().exists())
         err = ENOTDIR;
-    throw PlatformError(errorNumberFor(err),
-                        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+    throw PlatformError(
+        errorNumberFor(err),
+        QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+QByteArray nativePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 class TextStream final : public ITextStream
 {
@@ -117,15 +122,20 @@ private:
 
 bool isRegularFile(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-bool FileSystemObject::FileExists(const QString& path) { return isRegularFile(path); }
+bool FileSystemObject::FileExists(const QString& path)
+{
+    return isRegularFile(path);
+}
 
-std::unique_ptr<ITextStream> FileSystemObject::CreateTextFile(const QString& path, bool overwrite, bool unicode)
+std::unique_ptr<ITextStream> FileSystemObject::CreateTextFile(const QString& path, bool overwrite,
+                                                              bool unicode)
 {
     if (unicode)
         throw PlatformError(5, QStringLiteral("Create %1: unicode files are not supported").arg(path));

@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 constexpr const char* kProgId = "Scripting.FileSystemObject";
 }
 

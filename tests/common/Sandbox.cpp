@@ -6,8 +6,8 @@
 #include "SettingsStore.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 
 Sandbox::Sandbox()
 {
@@ -15,7 +15,8 @@ Sandbox::Sandbox()
     m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     QDir().mkpath(ProgramFolder());
     QDir().mkpath(Root() + QStringLiteral("/runtime"));
-    QFile::setPermissions(Root() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(Root() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (Root() + QStringLiteral("/runtime")).toLocal8Bit());
     SetSettingsFolder(ConfigFolder());

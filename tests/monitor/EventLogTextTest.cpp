@@ -1,5 +1,5 @@
-#include "DateFormats.h"
 #include "EventLogText.h"
+#include "DateFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@ TEST(DateFormats, TwelveHourClockWithFixedDesignators)
     const struct {
         QTime t;
         const char* text;
-    } rows[] = {{QTime(0, 0, 0), "12:00:00 AM"},  {QTime(0, 59, 59), "12:59:59 AM"}, {QTime(9, 5, 7), "09:05:07 AM"},
-                {QTime(12, 0, 0), "12:00:00 PM"}, {QTime(13, 1, 2), "01:01:02 PM"},  {QTime(23, 59, 59), "11:59:59 PM"}};
+    } rows[] = {{QTime(0, 0, 0), "12:00:00 AM"},  {QTime(0, 59, 59), "12:59:59 AM"},
+                {QTime(9, 5, 7), "09:05:07 AM"},  {QTime(12, 0, 0), "12:00:00 PM"},
+                {QTime(13, 1, 2), "01:01:02 PM"}, {QTime(23, 59, 59), "11:59:59 PM"}};
     for (const auto& r : rows)
         EXPECT_EQ(FormatTime12(QDateTime(QDate(2026, 1, 2), r.t)), r.text);
     EXPECT_EQ(FormatDateMDY(QDateTime(QDate(2026, 1, 2), QTime(0, 0))), "01/02/2026");
@@ -45,16 +46,20 @@ TEST(EventLogText, EntriesOfEveryCode)
         int16_t code;
         const char* tail;
     } rows[] = {
-        {1, "-Tavisent starts          OK"},     {2, "-Testing begins           OK"},
-        {3, "-Testing stopped          OK"},     {4, "-WebServer is down    Alert sent"},
-        {5, "-WebServer is up          OK"},     {6, "-Application closed       OK"},
+        {1, "-Tavisent starts          OK"},
+        {2, "-Testing begins           OK"},
+        {3, "-Testing stopped          OK"},
+        {4, "-WebServer is down    Alert sent"},
+        {5, "-WebServer is up          OK"},
+        {6, "-Application closed       OK"},
         {7, "-WebName not resolved  //Job not initiated"},
     };
     for (const auto& r : rows) {
         const QString e = Entry(r.code, t);
         EXPECT_EQ(e, head + r.tail) << r.code;
         if (r.code != 7) {
-            EXPECT_EQ(e.size() - 2, r.code == 4 ? 61 : 57) << "response ends at a fixed column, code " << r.code;
+            EXPECT_EQ(e.size() - 2, r.code == 4 ? 61 : 57)
+                << "response ends at a fixed column, code " << r.code;
         }
     }
     EXPECT_EQ(EventText(8), "");

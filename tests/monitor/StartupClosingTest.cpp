@@ -10,16 +10,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 struct Box {
     QString prompt;
@@ -191,7 +192,9 @@ TEST_F(StartupClosing, StoredSettingsAreRestoredAndSavedBackInFull)
 
 TEST_F(StartupClosing, EmptyMailBoxesAndEdgesAtZeroKeepTheStoredValues)
 {
-    store({{"Window/X", "1500"}, {"Window/Y", "900"}, {"Settings/MailServer", "mail.example.org"},
+    store({{"Window/X", "1500"},
+           {"Window/Y", "900"},
+           {"Settings/MailServer", "mail.example.org"},
            {"Settings/MailSender", "ops@example.org"}});
     {
         frmTavisent form;
@@ -218,10 +221,10 @@ TEST_F(StartupClosing, WindowPositionRule)
         QPoint placed;
         QPoint expected;
     } rows[] = {
-        {"1500", "900", QPoint(40, 40), QPoint(100, 60)},   // placed inside: the stored edges apply
-        {"1500", "900", QPoint(0, 40), QPoint(0, 60)},      // placed at the left edge: left goes to 0
-        {"1500", "900", QPoint(40, -5), QPoint(100, 0)},    // placed above the screen: top goes to 0
-        {"-3000", "abc", QPoint(40, 40), QPoint(0, 0)},     // not usable numbers: the corner
+        {"1500", "900", QPoint(40, 40), QPoint(100, 60)},      // placed inside: the stored edges apply
+        {"1500", "900", QPoint(0, 40), QPoint(0, 60)},         // placed at the left edge: left goes to 0
+        {"1500", "900", QPoint(40, -5), QPoint(100, 0)},       // placed above the screen: top goes to 0
+        {"-3000", "abc", QPoint(40, 40), QPoint(0, 0)},        // not usable numbers: the corner
         {"1e300", "99999999", QPoint(40, 40), QPoint(-1, -1)}, // absurd: still on screen
     };
     for (const auto& r : rows) {
@@ -242,8 +245,11 @@ TEST_F(StartupClosing, WindowPositionRule)
 
 TEST_F(StartupClosing, CheckBoxValuesThatAreNotOneLeaveTheBoxUnchecked)
 {
-    store({{"Settings/DisplayMessage", "2"}, {"Settings/NetSend", "yes"}, {"Settings/SendEmail", " 1 "},
-           {"Settings/PlaySound", "99999999999999999999"}, {"Settings/AppOnTop", "-1"}});
+    store({{"Settings/DisplayMessage", "2"},
+           {"Settings/NetSend", "yes"},
+           {"Settings/SendEmail", " 1 "},
+           {"Settings/PlaySound", "99999999999999999999"},
+           {"Settings/AppOnTop", "-1"}});
     frmTavisent form;
     ASSERT_TRUE(form.Form_Load());
     EXPECT_FALSE(form.Check1[0]->isChecked());

@@ -8,7 +8,8 @@
 #include <QLibrary>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 class FakeFs : public IFileSystemObject
 {
@@ -19,7 +20,10 @@ public:
 };
 
 const QString kFso = QStringLiteral("Scripting.FileSystemObject");
-QString builtLibrary() { return QStringLiteral(TAVISENT_BIN_DIR "/scrrun.dll"); }
+QString builtLibrary()
+{
+    return QStringLiteral(TAVISENT_BIN_DIR "/scrrun.dll");
+}
 
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 std::unique_ptr<IFileSystemObject> realFs()
 {
     SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
@@ -53,8 +54,8 @@ TEST(FileSystemObject, FailuresCarryNumberAndPath)
         int number;
     } rows[] = {
         {"GetFile on a missing file", [&] { fs->GetFile(missing); }, 53},
-        {"CreateTextFile in a missing folder", [&] { fs->CreateTextFile(sb.Root() + "/no/such/x.log", true, false); },
-         76},
+        {"CreateTextFile in a missing folder",
+         [&] { fs->CreateTextFile(sb.Root() + "/no/such/x.log", true, false); }, 76},
         {"CreateTextFile without overwrite over a file",
          [&] {
              Sandbox::WriteAll(missing + ".x", "keep");

@@ -1,5 +1,5 @@
-#include "Sandbox.h"
 #include "SettingsStore.h"
+#include "Sandbox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -14,9 +14,19 @@ TEST(SettingsStore, AbsentKeyGivesDefault)
 TEST(SettingsStore, AwkwardValuesComeBackExactlyAfterRestart)
 {
     Sandbox sb;
-    const QStringList values = {"a,b,c", ",leading", "trailing,", "\"quoted\"", "  leading blanks", "tab\there",
-                                QString::fromUtf8("Zürich – 東京"), "semi;colon", "back\\slash", "=equals",
-                                "#hash", "", "100"};
+    const QStringList values = {"a,b,c",
+                                ",leading",
+                                "trailing,",
+                                "\"quoted\"",
+                                "  leading blanks",
+                                "tab\there",
+                                QString::fromUtf8("Zürich – 東京"),
+                                "semi;colon",
+                                "back\\slash",
+                                "=equals",
+                                "#hash",
+                                "",
+                                "100"};
     {
         SettingsStore store(sb.ConfigFolder());
         for (int i = 0; i < values.size(); ++i)
@@ -32,7 +42,8 @@ TEST(SettingsStore, AwkwardValuesComeBackExactlyAfterRestart)
 TEST(SettingsStore, MalformedFileFallsBackToDefaultsAndIsRewritten)
 {
     Sandbox sb;
-    Sandbox::WriteAll(sb.SettingsFile(), QByteArray("\x01\xff[[[garbage\n=\n[Settings\nWebSite=\"unterminated", 40));
+    Sandbox::WriteAll(sb.SettingsFile(),
+                      QByteArray("\x01\xff[[[garbage\n=\n[Settings\nWebSite=\"unterminated", 40));
     {
         SettingsStore store(sb.ConfigFolder());
         EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "CheckMinutes", "1"), "1");

@@ -1,5 +1,5 @@
-#include "Sandbox.h"
 #include "SingleInstance.h"
+#include "Sandbox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,0 +1,18 @@
+#include "DisplayChoice.h"
+
+#include <QtGlobal>
+
+QString ChooseDisplayPlatform()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return {};
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (wayland && x11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (!x11 && !wayland)
+        return QStringLiteral(
+            "Tavisent needs a desktop: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
+            "set).");
+    return {};
+}
