@@ -13,12 +13,14 @@ Sandbox::Sandbox()
 {
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    m_oldCache = qgetenv("XDG_CACHE_HOME");
     QDir().mkpath(ProgramFolder());
     QDir().mkpath(Root() + QStringLiteral("/runtime"));
     QFile::setPermissions(Root() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (Root() + QStringLiteral("/runtime")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (Root() + QStringLiteral("/cache")).toLocal8Bit());
     SetSettingsFolder(ConfigFolder());
     SetProgramFolder(ProgramFolder());
     SetExeName(QStringLiteral("Tavisent"));
@@ -32,6 +34,7 @@ Sandbox::~Sandbox()
     SetSettingsFolder(SettingsStore::DefaultFolder());
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    qputenv("XDG_CACHE_HOME", m_oldCache);
 }
 
 QByteArray Sandbox::ReadAll(const QString& path)

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points every place the program writes (settings, component registry, lock, program folder) at a
+// Points every place the program writes (settings, component registry, lock, caches, program folder) at a
 // fresh temporary folder for the life of the object, and puts everything back afterwards.
 class Sandbox
 {
@@ -23,4 +23,5 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;
     QByteArray m_oldRuntime;
+    QByteArray m_oldCache;
 };
