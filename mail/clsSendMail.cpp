@@ -1,6 +1,326 @@
 #include "clsSendMail.h"
 
-void clsSendMail::SendEmail(IWinsock*, const QString&, const QString&, const QString&, const QString&,
-                            const QString&, const QString&)
+#include "AppPaths.h"
+#include "Base64Lines.h"
+#include "Clock.h"
+#include "IWinsock.h"
+#include "MsgBox.h"
+#include "PlatformError.h"
+#include "SmtpText.h"
+#include "WaitLimit.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <algorithm>
+#include <set>
+
+namespace
 {
+std::set<const IWinsock*>& socketsInUse()
+{
+    static std::set<const IWinsock*> sockets;
+    return sockets;
+}
+
+// Whole groups of three, so a chunk never splits a group; about 50 KiB.
+constexpr qsizetype kReadChunk = 51 * 1024;
+} // namespace
+
+clsSendMail::clsSendMail(int32_t remotePort, int32_t waitLimitSeconds)
+    : m_remotePort(remotePort), m_waitLimitSeconds(waitLimitSeconds)
+{
+}
+
+clsSendMail::~clsSendMail() = default;
+
+bool clsSendMail::SocketInUse(const IWinsock* socket)
+{
+    return socketsInUse().count(socket) != 0;
+}
+
+QString clsSendMail::GetFileName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('\\'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const QString& strFrom,
+                            const QString& strTo, const QString& strSubject, const QString& strBody,
+                            const QString& strAttachment)
+{
+    if (SmtpText::TrimBlanks(strTo).isEmpty())
+        return;
+    if (Wnsk == nullptr) {
+        MsgBox(QStringLiteral("Email Sending Error: no socket control was given to the mail sender"));
+        return;
+    }
+    // Two sessions on one socket would both take every reply; the later one gives way.
+    if (SocketInUse(Wnsk))
+        return;
+    socketsInUse().insert(Wnsk);
+
+    Winsock1 = Wnsk;
+    auto savedArrival = std::move(Winsock1->DataArrival);
+    auto savedError = std::move(Winsock1->Error);
+    auto savedProgress = std::move(Winsock1->SendProgress);
+    auto savedClosed = std::move(Winsock1->PeerClosed);
+    Winsock1->DataArrival = [this](int32_t bytesTotal) { Winsock1_DataArrival(bytesTotal); };
+    Winsock1->Error = [this](int32_t number, const QString& description) {
+        Winsock1_Error(number, description);
+    };
+    Winsock1->SendProgress = [this](int64_t, int64_t) {
+        if (m_draining) {
+            m_progressed = true;
+            Wake();
+        }
+    };
+    Winsock1->PeerClosed = [this] { Wake(); };
+
+    const Message m{strMailServer, strFrom, strSubject, strBody, strAttachment};
+    m_working = strTo;
+    m_rebuilt.clear();
+    m_ended = false;
+    for (;;) {
+        if (SessionStep < 0 || SessionStep > 6) {
+            SessionStep = 0;
+            break;
+        }
+        PerformStep(m);
+        WaitForAnswer();
+        if (SessionStep == 0)
+            break;
+    }
+
+    Winsock1->DataArrival = std::move(savedArrival);
+    Winsock1->Error = std::move(savedError);
+    Winsock1->SendProgress = std::move(savedProgress);
+    Winsock1->PeerClosed = std::move(savedClosed);
+    socketsInUse().erase(Wnsk);
+    Winsock1 = nullptr;
+}
+
+void clsSendMail::PerformStep(const Message& m)
+{
+    try {
+        switch (SessionStep) {
+        case 0:
+            if (Winsock1->State() != IWinsock::sckClosed)
+                Winsock1->Close();
+            Winsock1->SetLocalPort(0);
+            Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
+            m_replies.Reset();
+            Winsock1->Connect(m.server, m_remotePort);
+            break;
+        case 1:
+            SendText(SmtpText::HeloCommand(Winsock1->LocalHostName()));
+            break;
+        case 2:
+            SendText(SmtpText::MailFromCommand(m.from));
+            break;
+        case 3: {
+            SmtpText::RecipientWalk walk{m_working, m_rebuilt};
+            const SmtpText::NextRecipient next = SmtpText::TakeRecipient(walk);
+            m_working = walk.working;
+            m_rebuilt = walk.rebuilt;
+            // The answer to this command brings the session back here for the next address.
+            if (next.more)
+                SessionStep -= 1;
+            SendText(SmtpText::RcptToCommand(next.address));
+            break;
+        }
+        case 4:
+            SendText(QStringLiteral("DATA") + SmtpText::CRLF);
+            break;
+        case 5:
+            SendMessageText(m);
+            if (!m.attachment.isEmpty() && !SendAttachment(m.attachment))
+                return;
+            SendText(SmtpText::EndOfData());
+            break;
+        case 6:
+            SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
+            break;
+        default:
+            break;
+        }
+    } catch (const PlatformError& e) {
+        // A call the socket refuses at once ends the session just as its Error event would.
+        EndWithError(e.Description());
+    }
+}
+
+void clsSendMail::SendText(const QString& text)
+{
+    Winsock1->SendData(SmtpText::ToWire(text));
+}
+
+void clsSendMail::SendMessageText(const Message& m)
+{
+    const QString text =
+        SmtpText::MessageText(m.from, m_working, m.subject, m.body, ExeName(), !m.attachment.isEmpty());
+    Winsock1->SendData(SmtpText::DotStuff(SmtpText::ToWire(text)));
+}
+
+bool clsSendMail::SendAttachment(const QString& strAttachment)
+{
+    QFile file(strAttachment);
+    if (QFileInfo(strAttachment).isDir()) {
+        EndWithError(QStringLiteral("the attachment %1 is a folder, not a file").arg(strAttachment));
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        EndWithError(
+            QStringLiteral("the attachment %1 cannot be opened: %2").arg(strAttachment, file.errorString()));
+        return false;
+    }
+    SendText(SmtpText::AttachmentPartHeader(GetFileName(strAttachment)));
+
+    Base64LineEncoder encoder;
+    QByteArray chunk(kReadChunk, Qt::Uninitialized);
+    const auto handOver = [this](const QByteArray& line) { return HandOverLine(line + "\r\n"); };
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            EndWithError(QStringLiteral("the attachment %1 cannot be read: %2")
+                             .arg(strAttachment, file.errorString()));
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (!encoder.Feed(QByteArrayView(chunk.constData(), got), handOver))
+            return false;
+    }
+    const QByteArray last = encoder.Finish();
+    if (!last.isEmpty())
+        Winsock1->SendData(last + "\r\n");
+    SendText(SmtpText::ClosingBoundary());
+    return true;
+}
+
+bool clsSendMail::HandOverLine(const QByteArray& line)
+{
+    const auto lost = [this] {
+        EndWithError(QStringLiteral("the connection to the mail server was closed while the attachment "
+                                    "was being sent"));
+        return false;
+    };
+    if (m_ended)
+        return false;
+    if (Winsock1->State() != IWinsock::sckConnected)
+        return lost();
+    // The socket's queue never holds more than a small part of the file.
+    while (Winsock1->BytesToSend() > kSendQueueBound) {
+        m_draining = true;
+        m_progressed = false;
+        const bool moved = WaitUntil([this] {
+            return m_progressed || m_ended || Winsock1->BytesToSend() <= kSendQueueBound ||
+                   Winsock1->State() != IWinsock::sckConnected;
+        });
+        m_draining = false;
+        if (m_ended)
+            return false;
+        if (!moved) {
+            EndWithTimeout();
+            return false;
+        }
+        if (Winsock1->State() != IWinsock::sckConnected)
+            return lost();
+    }
+    try {
+        Winsock1->SendData(line);
+    } catch (const PlatformError& e) {
+        EndWithError(e.Description());
+        return false;
+    }
+    return true;
+}
+
+bool clsSendMail::WaitUntil(const std::function<bool()>& finished)
+{
+    if (finished())
+        return true;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop* outer = m_loop;
+    m_loop = &loop;
+    const int64_t startMs = CurrentClock().InstantMs();
+    bool done = false;
+    for (;;) {
+        if (finished()) {
+            done = true;
+            break;
+        }
+        const int64_t nowMs = CurrentClock().InstantMs();
+        if (WaitLimit::TimedOut(startMs, nowMs, m_waitLimitSeconds))
+            break;
+        limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_waitLimitSeconds)));
+        loop.exec();
+    }
+    m_loop = outer;
+    return done;
+}
+
+void clsSendMail::WaitForAnswer()
+{
+    const int16_t remembered = SessionStep;
+    const bool answered = WaitUntil(
+        [this, remembered] { return Winsock1->State() == IWinsock::sckClosed || SessionStep != remembered; });
+    if (!answered)
+        EndWithTimeout();
+}
+
+void clsSendMail::Wake()
+{
+    if (m_loop != nullptr)
+        m_loop->quit();
+}
+
+void clsSendMail::EndWithError(const QString& description)
+{
+    m_ended = true;
+    MsgBox(QStringLiteral("Email Sending Error: ") + description, Vb::vbOKOnly);
+    SessionStep = 0;
+    if (Winsock1->State() != IWinsock::sckClosed)
+        Winsock1->Close();
+    Wake();
+}
+
+void clsSendMail::EndWithTimeout()
+{
+    m_ended = true;
+    MsgBox(QStringLiteral("SMTP service error, timed out while waiting for response"),
+           Vb::vbOKOnly | Vb::vbInformation, QStringLiteral("Error!"));
+    SessionStep = 0;
+    if (Winsock1->State() != IWinsock::sckClosed)
+        Winsock1->Close();
+    Wake();
+}
+
+void clsSendMail::Winsock1_DataArrival(int32_t)
+{
+    if (m_ended)
+        return;
+    QByteArray data;
+    try {
+        data = Winsock1->GetData();
+    } catch (const PlatformError&) {
+        return; // a failed read is no answer
+    }
+    const int replies = m_replies.Feed(data);
+    if (replies == 0)
+        return;
+    SessionStep = int16_t(std::min(SessionStep + replies, 7));
+    Wake();
+}
+
+void clsSendMail::Winsock1_Error(int32_t, const QString& description)
+{
+    if (m_ended)
+        return;
+    EndWithError(description);
 }

@@ -1,15 +1,69 @@
 #pragma once
 
+#include "SmtpReply.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class IWinsock;
+class QEventLoop;
 
-// The SMTP client that sends one alert message per session over a socket the caller lends it.
+// The SMTP client that sends one message per session over a socket the caller lends it. The
+// session moves on one step per complete reply; the replies' codes are not acted on.
 class clsSendMail
 {
 public:
+    // The product always talks to port 25 and waits at most 50 s for each answer; tests point a
+    // session at a server of their own and shorten the wait.
+    explicit clsSendMail(int32_t remotePort = 25, int32_t waitLimitSeconds = 50);
+    ~clsSendMail();
+    clsSendMail(const clsSendMail&) = delete;
+    clsSendMail& operator=(const clsSendMail&) = delete;
+
+    // Runs one whole session and returns when it has ended, delivered or not; failures are shown
+    // to the user here. A socket that another session still holds is left alone: nothing is sent.
     void SendEmail(IWinsock* Wnsk, const QString& strMailServer, const QString& strFrom, const QString& strTo,
                    const QString& strSubject, const QString& strBody, const QString& strAttachment = {});
+
+    // Whether a session is running on this socket right now.
+    static bool SocketInUse(const IWinsock* socket);
+
+    // The attachment's name: what follows the path's last backslash, or the whole path.
+    static QString GetFileName(const QString& path);
+
     int16_t SessionStep = 0;
+
+    // Unsent bytes the socket may hold before the attachment waits for it to drain.
+    static constexpr int64_t kSendQueueBound = 64 * 1024;
+
+private:
+    struct Message {
+        QString server, from, subject, body, attachment;
+    };
+
+    void PerformStep(const Message& m);
+    void SendText(const QString& text);
+    void SendMessageText(const Message& m);
+    bool SendAttachment(const QString& strAttachment);
+    bool HandOverLine(const QByteArray& line);
+    bool WaitUntil(const std::function<bool()>& finished);
+    void WaitForAnswer();
+    void Wake();
+    void EndWithError(const QString& description);
+    void EndWithTimeout();
+
+    void Winsock1_DataArrival(int32_t bytesTotal);
+    void Winsock1_Error(int32_t number, const QString& description);
+
+    IWinsock* Winsock1 = nullptr;
+    int32_t m_remotePort;
+    int32_t m_waitLimitSeconds;
+    QString m_working;
+    QString m_rebuilt;
+    SmtpReplyCounter m_replies;
+    QEventLoop* m_loop = nullptr;
+    bool m_ended = false;
+    bool m_draining = false;
+    bool m_progressed = false;
 };

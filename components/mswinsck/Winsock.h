@@ -1,0 +1,42 @@
+#pragma once
+
+#include "IWinsock.h"
+
+#include <QTcpSocket>
+
+// The socket control on QTcpSocket. Received bytes are moved into a buffer of our own as they
+// arrive, so what the peer sent before it closed can still be taken with GetData.
+class Winsock final : public IWinsock
+{
+public:
+    Winsock();
+    ~Winsock() override;
+
+    int16_t State() const override { return m_state; }
+    void Close() override;
+    int32_t LocalPort() const override;
+    void SetLocalPort(int32_t port) override;
+    int16_t Protocol() const override { return m_protocol; }
+    void SetProtocol(int16_t protocol) override;
+    void Connect(const QString& remoteHost, int32_t remotePort) override;
+    QString LocalHostName() const override;
+    void SendData(const QByteArray& data) override;
+    QByteArray GetData() override;
+    int64_t BytesToSend() const override;
+
+private:
+    void onStateChanged(QAbstractSocket::SocketState state);
+    void onReadyRead();
+    void onBytesWritten(qint64 bytes);
+    void onError(QAbstractSocket::SocketError error);
+    bool peerReset() const;
+    QString stateName() const;
+
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    QString m_remoteHost;
+    int32_t m_remotePort = 0;
+    int32_t m_localPort = 0;
+    int16_t m_protocol = sckTCPProtocol;
+    int16_t m_state = sckClosed;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The texts of one SMTP session: commands, the recipient walk, the message layout and the pieces of
+// the attachment part. Plain functions, so the layout can be checked without a socket.
+namespace SmtpText
+{
+
+inline const QString CRLF = QStringLiteral("\r\n");
+
+// Blanks (spaces) removed at both ends; other white space stays.
+QString TrimBlanks(const QString& text);
+
+// The recipient walk of step 3. `working` starts as the caller's list, `rebuilt` empty.
+struct RecipientWalk {
+    QString working;
+    QString rebuilt;
+};
+struct NextRecipient {
+    QString address;
+    bool more; // another recipient command follows this one
+};
+NextRecipient TakeRecipient(RecipientWalk& walk);
+
+QString HeloCommand(const QString& localHostName);
+QString MailFromCommand(const QString& from);
+QString RcptToCommand(const QString& address);
+
+// Headers (four, or nine with the MIME lines of an attachment), the empty line and the body, as one text.
+QString MessageText(const QString& from, const QString& rebuiltTo, const QString& subject,
+                    const QString& body, const QString& exeName, bool withAttachment);
+// The "To: " header line with its CRLF; folded after commas only when one line would break the
+// 998-octet limit of a mail line.
+QString ToHeader(const QString& rebuiltTo);
+
+// Doubles a "." that begins a line, so no line of the message can end the data early.
+QByteArray DotStuff(const QByteArray& data);
+
+// The program's text in the system's single-byte code page; characters outside it become "?".
+QByteArray ToWire(const QString& text);
+
+QString AttachmentPartHeader(const QString& fileName);
+QString ClosingBoundary();
+QString EndOfData();
+
+inline constexpr const char* kMailerTag = "Tavisent clsSendMail 1.0";
+
+} // namespace SmtpText
