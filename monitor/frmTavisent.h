@@ -162,6 +162,19 @@ private:
     // ---- window shell, menu and lists (frmTavisent_shell/menu/lists.cpp) ----
     // ---- end window shell, menu and lists ----
     // ---- check cycle and alerts (frmTavisent_checkcycle/alerts.cpp) ----
+public:
+    // The transfer control (created with the window) and the socket control lent to the mail sender
+    // (created at the first e-mail alert). Shared pointers, because the window's destructor does not
+    // see their types.
+    std::shared_ptr<class IInet> Inet1;
+    std::shared_ptr<class IWinsock> Winsock1;
+    void Inet1_StateChanged(int16_t State);
+
+private:
+    void singleCheck(bool mayRepeat);
+    void sendAlertMail(const QString& subject, const QString& body);
+    bool m_alarmTicking = false;
+    bool m_winsockLent = false;
     // ---- end check cycle and alerts ----
     // ---- probe (frmTavisent_probe.cpp) ----
     // ---- end probe ----

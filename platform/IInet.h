@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ComObject.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// InetCtlsObjects.Inet: one HTTP request at a time, its progress reported as the control's states.
+class IInet : public ComObject
+{
+public:
+    enum StateConstants : int16_t {
+        icNone = 0,
+        icHostResolvingHost = 1,
+        icHostResolved = 2,
+        icConnecting = 3,
+        icConnected = 4,
+        icRequesting = 5,
+        icRequestSent = 6,
+        icReceivingResponse = 7,
+        icResponseReceived = 8,
+        icDisconnecting = 9,
+        icDisconnected = 10,
+        icError = 11,
+        icResponseCompleted = 12,
+    };
+
+    // The control's own error numbers, thrown as PlatformError by Execute.
+    enum ErrorConstants : int32_t {
+        icBadUrl = 35752,
+        icExecuting = 35764,
+    };
+
+    // The Internet error numbers ResponseCode reports after state 11.
+    enum InternetErrors : int32_t {
+        ErrorTimeout = 12002,
+        ErrorInternal = 12004,
+        ErrorNameNotResolved = 12007,
+        ErrorOperationCancelled = 12017,
+        ErrorCannotConnect = 12029,
+        ErrorConnectionAborted = 12030,
+        ErrorConnectionReset = 12031,
+        ErrorSecCertDateInvalid = 12037,
+        ErrorSecCertCnInvalid = 12038,
+        ErrorInvalidCa = 12045,
+        ErrorInvalidServerResponse = 12152,
+        ErrorSecureChannel = 12157,
+    };
+
+    virtual QString URL() const = 0;
+    virtual void SetURL(const QString& url) = 0;
+    // True from Execute until the request's final state (11 or 12) has been reported.
+    virtual bool StillExecuting() const = 0;
+    // The Internet error number of the last request that ended in state 11; 0 otherwise.
+    virtual int32_t ResponseCode() const = 0;
+    // The description that goes with ResponseCode.
+    virtual QString ResponseInfo() const = 0;
+    // Seconds without progress before a request fails with 12002.
+    virtual int32_t RequestTimeout() const = 0;
+    virtual void SetRequestTimeout(int32_t seconds) = 0;
+
+    // Starts the request and returns at once; its progress and outcome arrive through StateChanged.
+    // An empty url means the URL property. Throws PlatformError icBadUrl for an address that cannot be
+    // requested and icExecuting while a request is still running.
+    virtual void Execute(const QString& url = {}, const QString& operation = QStringLiteral("GET")) = 0;
+
+    // Event; the owner sets it for as long as it listens. Always raised from the event loop, never from
+    // inside Execute.
+    std::function<void(int16_t State)> StateChanged;
+};

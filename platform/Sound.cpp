@@ -1,0 +1,115 @@
+#include "Sound.h"
+
+#include "Clock.h"
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <thread>
+
+namespace
+{
+
+// Loud enough to hear, far from clipping.
+constexpr double kAmplitude = 0.3 * 32767.0;
+// A server that did not answer is asked again only after this long, so a sweep without a server does
+// not try to connect 41 times.
+constexpr int64_t kRetryAfterMs = 5000;
+
+struct State {
+    Sound::BeepHandler beepHandler;
+    pa_simple* stream = nullptr;
+    int64_t lastFailureMs = 0;
+    bool failedOnce = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+size_t bytesFor(int ms)
+{
+    return size_t(Sound::SampleRate) * size_t(ms) / 1000 * sizeof(int16_t);
+}
+
+pa_simple* stream()
+{
+    State& s = state();
+    if (s.stream != nullptr)
+        return s.stream;
+    const int64_t now = CurrentClock().InstantMs();
+    if (s.failedOnce && now - s.lastFailureMs < kRetryAfterMs)
+        return nullptr;
+
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(Sound::SampleRate), 1};
+    // A short queue: tones follow one another closely, and a tone ends soon after Beep returns.
+    pa_buffer_attr attr{};
+    attr.maxlength = uint32_t(-1);
+    attr.tlength = uint32_t(bytesFor(40));
+    attr.prebuf = uint32_t(bytesFor(10));
+    attr.minreq = uint32_t(-1);
+    attr.fragsize = uint32_t(-1);
+    int error = 0;
+    s.stream = pa_simple_new(nullptr, "Tavisent", PA_STREAM_PLAYBACK, nullptr, "Alarm", &spec, nullptr, &attr,
+                             &error);
+    if (s.stream == nullptr) {
+        s.failedOnce = true;
+        s.lastFailureMs = now;
+    }
+    return s.stream;
+}
+
+void closeStream()
+{
+    State& s = state();
+    if (s.stream != nullptr)
+        pa_simple_free(s.stream);
+    s.stream = nullptr;
+    s.failedOnce = true;
+    s.lastFailureMs = CurrentClock().InstantMs();
+}
+
+} // namespace
+
+std::vector<int16_t> Sound::ToneSamples(int frequency, int durationMs, int sampleRate)
+{
+    if (frequency <= 0 || durationMs <= 0 || sampleRate <= 0)
+        return {};
+    const size_t count = size_t(int64_t(sampleRate) * durationMs / 1000);
+    std::vector<int16_t> samples(count);
+    const double step = 2.0 * std::numbers::pi * frequency / sampleRate;
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = int16_t(std::lround(kAmplitude * std::sin(step * double(i))));
+    return samples;
+}
+
+void Sound::SetBeepHandler(BeepHandler handler)
+{
+    state().beepHandler = std::move(handler);
+}
+
+void Beep(int frequency, int duration)
+{
+    State& s = state();
+    if (s.beepHandler) {
+        s.beepHandler(frequency, duration);
+        return;
+    }
+    if (duration <= 0)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<int16_t> samples = Sound::ToneSamples(frequency, duration);
+    if (pa_simple* out = stream(); out != nullptr && !samples.empty()) {
+        int error = 0;
+        if (pa_simple_write(out, samples.data(), samples.size() * sizeof(int16_t), &error) < 0)
+            closeStream();
+    }
+    // The write returns once the tone is queued; the call lasts as long as the tone, as the system
+    // tone does, whether it was heard or not.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(duration));
+}

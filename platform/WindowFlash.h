@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Draws the user's eye to the window once (the task bar's or the window manager's attention hint).
+void FlashWindow(QWidget* window, bool invert);
