@@ -1,10 +1,15 @@
 #include "Gradient.h"
 
+#include <QPainter>
 #include <cmath>
 
-namespace {
+namespace
+{
 // Halves go to the even neighbour, as the system's own rounding of single-precision values does.
-int roundEven(float v) { return int(std::nearbyint(v)); }
+int roundEven(float v)
+{
+    return int(std::nearbyint(v));
+}
 } // namespace
 
 std::vector<GradientBand> GradientBands(int clientWidth, int clientHeight, uint32_t startColour,
@@ -24,8 +29,9 @@ std::vector<GradientBand> GradientBands(int clientWidth, int clientHeight, uint3
     const int right = clientWidth;
     float y = 0;
     for (int k = 0; k < 64; ++k) {
-        bands.push_back({QRect(QPoint(0, top), QPoint(right - 1, bottom - 1)),
-                         QColor(roundEven(r), roundEven(g), roundEven(b))});
+        // A band runs from its top up to, not including, its bottom, so neighbours never overlap.
+        bands.push_back(
+            {QRect(0, top, right, bottom - top), QColor(roundEven(r), roundEven(g), roundEven(b))});
         r -= dR;
         g -= dG;
         b -= dB;
@@ -34,4 +40,12 @@ std::vector<GradientBand> GradientBands(int clientWidth, int clientHeight, uint3
         bottom = roundEven(y + h);
     }
     return bands;
+}
+
+void PaintGradient(QPainter& painter, int clientWidth, int clientHeight, uint32_t startColour,
+                   uint32_t targetColour)
+{
+    for (const GradientBand& band : GradientBands(clientWidth, clientHeight, startColour, targetColour))
+        if (!band.rect.isEmpty())
+            painter.fillRect(band.rect, band.colour);
 }

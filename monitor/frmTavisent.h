@@ -160,6 +160,40 @@ private:
 
     // Each area below keeps its own private members in its own block.
     // ---- window shell, menu and lists (frmTavisent_shell/menu/lists.cpp) ----
+public:
+    // The record handed to the notification area for the tray icon, filled anew by each ShowIcon and
+    // RemoveIcon.
+    struct NotifyIconData {
+        uint32_t cbSize = 0;
+        uint32_t uID = 0;
+        uint32_t uFlags = 0;
+        uint32_t uCallbackMessage = 0;
+        qint64 hIcon = 0;  // the window icon's cache key
+        QByteArray szTip; // 64 bytes: the tip, a NUL, spaces
+    };
+    NotifyIconData TrayIconData;
+    // Whether the desktop has a notification area; nullptr asks the desktop. Tests answer for it.
+    bool (*TrayAvailable)() = nullptr;
+    // The key press of the Text1 and Combo1 arrays: KeyAscii is the typed character, which the
+    // handler may replace; 0 swallows it.
+    void Text1_KeyPress(int16_t Index, int& KeyAscii);
+    void Combo1_KeyPress(int16_t Index, int& KeyAscii);
+    // The About box while it is open, else nullptr.
+    QWidget* AboutBox() const { return m_about; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool trayAvailable() const;
+    bool menuEvent(QObject* watched, QEvent* event);
+    bool listsEvent(QObject* watched, QEvent* event);
+    void openLog(const QString& path);
+    void deleteLog(const QString& path);
+    void createLog();
+    std::array<QLabel*, 4> m_image2Captions{};
+    QWidget* m_about = nullptr;
+    bool m_rewritingKey = false;
     // ---- end window shell, menu and lists ----
     // ---- check cycle and alerts (frmTavisent_checkcycle/alerts.cpp) ----
 public:

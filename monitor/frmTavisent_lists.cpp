@@ -1,5 +1,219 @@
 #include "frmTavisent.h"
 
-void frmTavisent::buildLists() {}
+#include "FormLayout.h"
+#include "KeyRules.h"
+#include "ListText.h"
+#include "MsgBox.h"
+#include "SystemBeep.h"
 
-void frmTavisent::Image2_Click(int16_t) {}
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace
+{
+
+// A round green button with a plus (add) or a red one with a minus (remove), 32 pixels square.
+QPixmap listPicture(bool add)
+{
+    const int size = Px(480);
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor face = add ? QColor(46, 160, 67) : QColor(200, 45, 45);
+    QRadialGradient shine(QPointF(size * 0.35, size * 0.3), size * 0.7);
+    shine.setColorAt(0, face.lighter(150));
+    shine.setColorAt(1, face.darker(120));
+    p.setPen(QPen(face.darker(180), 1.5));
+    p.setBrush(shine);
+    p.drawEllipse(QRectF(2, 2, size - 4, size - 4));
+    p.setPen(QPen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap));
+    const qreal c = size / 2.0, arm = size * 0.24;
+    p.drawLine(QPointF(c - arm, c), QPointF(c + arm, c));
+    if (add)
+        p.drawLine(QPointF(c, c - arm), QPointF(c, c + arm));
+    return pm;
+}
+
+QLabel* caption(QWidget* parent, const QString& text, int left, int top)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAutoFillBackground(false);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
+    l->setPalette(p);
+    l->adjustSize();
+    l->move(Px(left), Px(top));
+    return l;
+}
+
+QStringList entriesOf(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void addEntry(QLineEdit* box, QListWidget* list)
+{
+    const QString text = box->text();
+    if (text.isEmpty())
+        return;
+    // Outer spaces do not make a new entry; letter case does.
+    const QString wanted = KeyRules::TrimSpaces(text);
+    for (const QString& entry : entriesOf(list)) {
+        if (KeyRules::TrimSpaces(entry) == wanted) {
+            MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
+            return;
+        }
+    }
+    list->addItem(text);
+    box->clear();
+}
+
+void removeSelected(QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete list->takeItem(list->row(selected.first()));
+    // Nothing is selected after a removal, so a second click removes nothing.
+    list->clearSelection();
+    list->setCurrentItem(nullptr);
+}
+
+} // namespace
+
+void frmTavisent::buildLists()
+{
+    const struct {
+        bool add;
+        const char* tip;
+        int top;
+        const char* caption;
+        int captionTop;
+    } images[] = {
+        {true, "Add computer name to the list", 3090, "Add to List", 3225},
+        {false, "Remove computer name from the list", 3480, "Remove", 3600},
+        {true, "Add e-mail to the list", 4875, "Add to List", 4995},
+        {false, "Remove e-mail from the list", 5280, "Remove", 5385},
+    };
+    for (size_t i = 0; i < Image2.size(); ++i) {
+        Image2[i] = new QLabel(this);
+        Image2[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
+        Image2[i]->setPixmap(listPicture(images[i].add));
+        Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
+        Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
+        Image2[i]->setCursor(Qt::PointingHandCursor);
+        Image2[i]->installEventFilter(this);
+        m_image2Captions[i] =
+            caption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
+    }
+
+    for (int i : {1, 3, 5, 7})
+        Text1[size_t(i)]->installEventFilter(this);
+    Combo1[0]->installEventFilter(this);
+    if (Combo1[0]->lineEdit())
+        Combo1[0]->lineEdit()->installEventFilter(this);
+}
+
+void frmTavisent::Image2_Click(int16_t Index)
+{
+    switch (Index) {
+    case 0:
+        addEntry(Text1[3], List1[0]);
+        break;
+    case 1:
+        removeSelected(List1[0]);
+        break;
+    case 2:
+        addEntry(Text1[7], List1[1]);
+        break;
+    case 3:
+        removeSelected(List1[1]);
+        break;
+    default:
+        break;
+    }
+    // Whatever the click did, the next alert reads the lists as they are now.
+    NetSendList = ListText::Join(entriesOf(List1[0]));
+    EmailList = ListText::Join(entriesOf(List1[1]));
+}
+
+void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
+{
+    const KeyRules::Outcome o = KeyRules::TextKeyPress(Index, KeyAscii);
+    KeyAscii = o.keyAscii;
+    if (o.beep)
+        SystemBeep();
+}
+
+void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
+{
+    const KeyRules::Outcome o =
+        KeyRules::ComboKeyPress(Index, KeyAscii, Combo1.at(size_t(Index))->currentText());
+    KeyAscii = o.keyAscii;
+    if (o.beep)
+        SystemBeep();
+}
+
+bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (size_t i = 0; i < Image2.size(); ++i) {
+            if (watched != Image2[i])
+                continue;
+            const auto* m = static_cast<QMouseEvent*>(event);
+            if (m->button() == Qt::LeftButton && Image2[i]->rect().contains(m->position().toPoint()))
+                Image2_Click(int16_t(i));
+            return true;
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress || m_rewritingKey)
+        return false;
+
+    int textIndex = -1;
+    for (int i : {1, 3, 5, 7})
+        if (watched == Text1[size_t(i)])
+            textIndex = i;
+    const bool combo = watched == Combo1[0] || (Combo1[0]->lineEdit() && watched == Combo1[0]->lineEdit());
+    if (textIndex < 0 && !combo)
+        return false;
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    // Only typed characters go through the rules: not keys without a character (arrows, Delete), not
+    // focus moves, not shortcuts such as Ctrl+V (pasted text is not changed).
+    if (key->text().size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
+        return false;
+    const int typed = key->text().at(0).unicode();
+    if (typed > 255)
+        return false;
+
+    int keyAscii = typed;
+    if (combo)
+        Combo1_KeyPress(0, keyAscii);
+    else
+        Text1_KeyPress(int16_t(textIndex), keyAscii);
+    if (keyAscii == typed)
+        return false;
+    if (keyAscii != 0) {
+        // The box receives the replaced character as if it had been typed.
+        QKeyEvent replaced(QEvent::KeyPress, key->key(), mods, QString(QChar(keyAscii)), key->isAutoRepeat());
+        m_rewritingKey = true;
+        QCoreApplication::sendEvent(watched, &replaced);
+        m_rewritingKey = false;
+    }
+    return true;
+}

@@ -3,38 +3,194 @@
 #include "FormLayout.h"
 #include "Gradient.h"
 
+#include <QCheckBox>
+#include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSystemTrayIcon>
 
-void frmTavisent::buildShell() {}
+namespace
+{
 
-void frmTavisent::ShowIcon() { TrayIconShown = true; }
+const char* const kTrayTip = "Tavisent: right click for menu";
 
-void frmTavisent::RemoveIcon() { TrayIconShown = false; }
+// The mouse messages the notification area reports, as the window's mouse-move X coordinate.
+constexpr int kMouseMove = 512;
+constexpr int kLeftButtonUp = 514;
+constexpr int kLeftButtonDoubleClick = 515;
+constexpr int kRightButtonUp = 517;
+constexpr int kMiddleButtonUp = 520;
 
-void frmTavisent::Check1_Click(int16_t) {}
+// The tip field: the text, a NUL, then spaces to its full 64 characters.
+QByteArray tipField(const char* tip)
+{
+    QByteArray field(tip);
+    field += '\0';
+    field += QByteArray(64 - field.size(), ' ');
+    return field;
+}
 
-void frmTavisent::mnuRestore_Click() {}
+} // namespace
 
-void frmTavisent::mnuExit_Click() { close(); }
+void frmTavisent::buildShell()
+{
+    mnuFile = new QMenu(QStringLiteral("File"), this);
+    mnuRestore = mnuFile->addAction(QStringLiteral("Restore"));
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
+    connect(mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
+    connect(mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
 
-void frmTavisent::TrayMouseMove(int) {}
+    m_trayIcon = new QSystemTrayIcon(this);
+    // The desktop's reports come back as the mouse messages the handler below reads.
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        switch (why) {
+        case QSystemTrayIcon::Context:
+            TrayMouseMove(kRightButtonUp);
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            TrayMouseMove(kLeftButtonDoubleClick);
+            break;
+        case QSystemTrayIcon::Trigger:
+            TrayMouseMove(kLeftButtonUp);
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            TrayMouseMove(kMiddleButtonUp);
+            break;
+        default:
+            TrayMouseMove(kMouseMove);
+            break;
+        }
+    });
 
-void frmTavisent::Form_Resize() {}
+    for (int i = 0; i < int(Check1.size()); ++i)
+        connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(int16_t(i)); });
+}
 
-void frmTavisent::Form_QueryUnload() { RemoveIcon(); }
+bool frmTavisent::trayAvailable() const
+{
+    return TrayAvailable ? TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+}
 
-void frmTavisent::SetWindowOnTop() {}
+void frmTavisent::ShowIcon()
+{
+    TrayIconData = {};
+    TrayIconData.cbSize = 88;
+    TrayIconData.uID = 1;
+    TrayIconData.uFlags = 7;
+    TrayIconData.uCallbackMessage = kMouseMove;
+    TrayIconData.hIcon = windowIcon().cacheKey();
+    TrayIconData.szTip = tipField(kTrayTip);
+    // Without a notification area there is no icon to show; the window then stays on the task bar.
+    if (!trayAvailable())
+        return;
+    m_trayIcon->setIcon(windowIcon());
+    m_trayIcon->setToolTip(QString::fromLatin1(kTrayTip));
+    m_trayIcon->show();
+    TrayIconShown = true;
+}
 
-void frmTavisent::SetWindowNotOnTop() {}
+void frmTavisent::RemoveIcon()
+{
+    TrayIconData = {};
+    TrayIconData.cbSize = 88;
+    TrayIconData.uID = 1;
+    TrayIconData.uFlags = 7;
+    TrayIconData.uCallbackMessage = 1;
+    TrayIconData.hIcon = windowIcon().cacheKey();
+    TrayIconData.szTip = tipField("");
+    m_trayIcon->hide();
+    TrayIconShown = false;
+}
+
+void frmTavisent::Check1_Click(int16_t Index)
+{
+    if (Index != 4)
+        return;
+    if (Check1[4]->isChecked())
+        SetWindowOnTop();
+    else
+        SetWindowNotOnTop();
+}
+
+void frmTavisent::mnuRestore_Click()
+{
+    setWindowState(Qt::WindowNoState);
+    show();
+    RemoveIcon();
+}
+
+void frmTavisent::mnuExit_Click()
+{
+    close();
+}
+
+void frmTavisent::TrayMouseMove(int x)
+{
+    if (TrayIconShown) {
+        if (x == kRightButtonUp) {
+            mnuFile->popup(QCursor::pos());
+        } else if (x == kLeftButtonDoubleClick) {
+            setWindowState(Qt::WindowNoState);
+            show();
+            RemoveIcon();
+        }
+    }
+    // Every mouse move over the window's surface, and every tray report, closes the label menu.
+    if (!Unloading)
+        HideMenu();
+}
+
+void frmTavisent::Form_Resize()
+{
+    chkMinimizeToTray->setChecked(true);
+    if (!chkMinimizeToTray->isChecked() || !(windowState() & Qt::WindowMinimized))
+        return;
+    // A hidden window without a tray icon could never be brought back: without a notification
+    // area the window stays minimised on the task bar.
+    if (!trayAvailable())
+        return;
+    hide();
+    ShowIcon();
+}
+
+void frmTavisent::Form_QueryUnload()
+{
+    RemoveIcon();
+}
+
+namespace
+{
+// Into or out of the topmost band, keeping place, size and visibility.
+void setOnTop(QWidget* w, bool on)
+{
+    if (bool(w->windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    const bool wasVisible = w->isVisible();
+    const QPoint at = w->pos();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    w->move(at);
+    if (wasVisible)
+        w->show();
+}
+} // namespace
+
+void frmTavisent::SetWindowOnTop()
+{
+    setOnTop(this, true);
+}
+
+void frmTavisent::SetWindowNotOnTop()
+{
+    setOnTop(this, false);
+}
 
 void frmTavisent::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const uint32_t start = ServerDown ? RGBColour(255, 0, 0) : RGBColour(0, 0, 255);
-    for (const GradientBand& band : GradientBands(width(), height(), start, RGBColour(0, 0, 0)))
-        p.fillRect(band.rect, band.colour);
+    PaintGradient(p, width(), height(), start, RGBColour(0, 0, 0));
 
     // The two frames, their top lines starting right of the headings, and the yellow list markers.
     p.setPen(palette().color(QPalette::HighlightedText));
@@ -52,8 +208,28 @@ void frmTavisent::paintEvent(QPaintEvent*)
     line(720, 4200, 720, 5880);
 }
 
-void frmTavisent::changeEvent(QEvent* event) { QWidget::changeEvent(event); }
+void frmTavisent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
 
-void frmTavisent::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+void frmTavisent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
 
-bool frmTavisent::eventFilter(QObject* watched, QEvent* event) { return QWidget::eventFilter(watched, event); }
+void frmTavisent::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    TrayMouseMove(int(event->position().x()));
+}
+
+bool frmTavisent::eventFilter(QObject* watched, QEvent* event)
+{
+    if (menuEvent(watched, event) || listsEvent(watched, event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
