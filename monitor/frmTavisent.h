@@ -211,5 +211,16 @@ private:
     bool m_winsockLent = false;
     // ---- end check cycle and alerts ----
     // ---- probe (frmTavisent_probe.cpp) ----
+public:
+    // Drops the browser through its own interface, which this header does not need to see.
+    struct ReleaseBrowser {
+        void operator()(class IWebBrowser* browser) const;
+    };
+    // The browser of the probe in progress, or none.
+    std::unique_ptr<class IWebBrowser, ReleaseBrowser> mIE;
+    void mIE_DocumentComplete(ComObject* pDisp, const QString& URL);
+    void LoadFile();
+
+private:
     // ---- end probe ----
 };

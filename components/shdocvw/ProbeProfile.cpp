@@ -1,0 +1,93 @@
+#include "ProbeProfile.h"
+
+#include "ChromiumFlags.h"
+#include "ProbeCacheFolder.h"
+
+#include <QDir>
+#include <QHash>
+#include <QObject>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <unistd.h>
+
+namespace ProbeProfile
+{
+
+namespace
+{
+
+struct Profiles {
+    QWebEngineProfile* current = nullptr;
+    QString folder;
+    QHash<QWebEngineProfile*, int> pages;
+};
+
+Profiles& profiles()
+{
+    static Profiles p;
+    return p;
+}
+
+void retireIfUnused(QWebEngineProfile* profile)
+{
+    Profiles& p = profiles();
+    if (profile != p.current && p.pages.value(profile) == 0) {
+        p.pages.remove(profile);
+        profile->deleteLater();
+    }
+}
+
+QWebEngineProfile* currentProfile()
+{
+    Profiles& p = profiles();
+    const QString folder = ProbeCacheFolder::ProfileCache();
+    if (p.current != nullptr && p.folder == folder)
+        return p.current;
+    // The cache folder moved (a new user cache folder): later pages use a profile there.
+    QWebEngineProfile* old = p.current;
+    p.current = nullptr;
+    if (old != nullptr)
+        retireIfUnused(old);
+
+    QDir().mkpath(folder);
+    QDir().mkpath(ProbeCacheFolder::ProfileStorage());
+    auto* profile = new QWebEngineProfile(QStringLiteral("TavisentProbe"));
+    profile->setPersistentStoragePath(ProbeCacheFolder::ProfileStorage());
+    profile->setCachePath(folder);
+    profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    profile->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    p.current = profile;
+    p.folder = folder;
+    p.pages.insert(profile, 0);
+    return profile;
+}
+
+} // namespace
+
+void PrepareEngine()
+{
+    static const bool done = [] {
+        const QByteArray flags = ChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), geteuid() == 0);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        return true;
+    }();
+    (void)done;
+}
+
+QWebEnginePage* NewPage()
+{
+    PrepareEngine();
+    QWebEngineProfile* profile = currentProfile();
+    auto* page = new QWebEnginePage(profile);
+    ++profiles().pages[profile];
+    QObject::connect(page, &QObject::destroyed, [profile] {
+        Profiles& p = profiles();
+        if (--p.pages[profile] <= 0)
+            retireIfUnused(profile);
+    });
+    return page;
+}
+
+} // namespace ProbeProfile
