@@ -1,0 +1,27 @@
+#include "DisplayChoice.h"
+#include "RunTool.h"
+#include "ToolIcons.h"
+
+#include <QApplication>
+#include <cstdio>
+
+// One source, two programs: the build says which one this is.
+#if !defined(TAVISENT_REGTOOL_UNREGISTER)
+#error "TAVISENT_REGTOOL_UNREGISTER must be 0 (Corvanel) or 1 (Drosmere)"
+#endif
+constexpr RegMode kMode = TAVISENT_REGTOOL_UNREGISTER ? RegMode::Unregister : RegMode::Register;
+
+int main(int argc, char* argv[])
+{
+    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    // The tool takes no arguments: Qt gets the program's name alone, so nothing given on the
+    // command line changes what it does.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    app.setApplicationName(ToolName(kMode));
+    app.setWindowIcon(ProgramIcon(kMode));
+    return RunTool(kMode);
+}

@@ -1,0 +1,112 @@
+#include "AppPaths.h"
+#include "ComponentRecords.h"
+#include "CreateObject.h"
+#include "Form1.h"
+#include "MsgBox.h"
+#include "RunTool.h"
+#include "Sandbox.h"
+
+#include <QDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+const char* const kProgIds[] = {"Scripting.FileSystemObject", "MSWinsockLib.Winsock", "InetCtlsObjects.Inet",
+                                "SHDocVw.InternetExplorer"};
+const char* const kFiles[] = {"scrrun.dll", "mswinsck.ocx", "msinet.ocx", "shdocvw.dll"};
+
+struct Shown {
+    QString prompt;
+    int style;
+    QString title;
+};
+
+std::vector<Shown> runTool(RegMode mode)
+{
+    std::vector<Shown> shown;
+    SetMsgBoxResponder([&shown](const QString& prompt, int style, const QString& title) {
+        shown.push_back({prompt, style, title});
+        return int(Vb::vbOK);
+    });
+    {
+        Form1 form(mode);
+        form.Form_Load();
+    }
+    SetMsgBoxResponder({});
+    return shown;
+}
+
+} // namespace
+
+// The tools over the build's own program folder, with the components the monitor really loads.
+TEST(RegToolRealComponents, CorvanelRegistersAllFourAndDrosmereRemovesThem)
+{
+    Sandbox sb;
+    const QString bin = QStringLiteral(TAVISENT_BIN_DIR);
+    SetProgramFolder(bin);
+    // Only the registry can lead CreateObject to the libraries: the fallback folder is empty.
+    QDir().mkpath(sb.Root() + "/empty");
+    SetComponentFolder(sb.Root() + "/empty");
+
+    std::vector<Shown> shown = runTool(RegMode::Register);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, QString("The action is succeeded.\nPlease run Tavisent.exe"));
+    EXPECT_EQ(shown[0].style, 64);
+    EXPECT_EQ(shown[0].title, QString("Registering DLLs"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kProgIds[i]);
+        EXPECT_EQ(ComponentRecords::RegisteredPath(kProgIds[i]), bin + "/" + kFiles[i]);
+        std::unique_ptr<ComObject> object;
+        EXPECT_NO_THROW(object = CreateObject(kProgIds[i]));
+        EXPECT_NE(object, nullptr);
+    }
+
+    shown = runTool(RegMode::Unregister);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, QString("The action is succeeded.\nAll libraries are unregistered."));
+    EXPECT_EQ(shown[0].style, 64);
+    EXPECT_EQ(shown[0].title, QString("Unregistering DLLs"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kProgIds[i]);
+        EXPECT_EQ(ComponentRecords::RegisteredPath(kProgIds[i]), QString());
+        try {
+            CreateObject(kProgIds[i]);
+            ADD_FAILURE() << "still created after unregistering";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.Number(), 429);
+        }
+    }
+    SetComponentFolder({});
+}
+
+// A registry that cannot be written makes the component's entry fail, and the tool, which does not
+// look at what an entry returns, still counts it as done.
+TEST(RegToolRealComponents, UnwritableRegistryStillCountsAsRegistered)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.ConfigFolder(), "a file where the registry's folder belongs\n");
+    Form1 form(RegMode::Register);
+    EXPECT_TRUE(form.RegServer(QStringLiteral(TAVISENT_BIN_DIR "/scrrun.dll")));
+    EXPECT_EQ(ComponentRecords::RegisteredPath(kProgIds[0]), QString());
+}
+
+// The whole tool over the built components ends the ordinary way: loading and releasing them (the
+// browser library brings its engine along) leaves nothing that breaks the program's end.
+TEST(RegToolRealComponents, ToolOverTheBuiltComponentsEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Sandbox sb;
+    SetProgramFolder(QStringLiteral(TAVISENT_BIN_DIR));
+    EXPECT_EXIT(
+        {
+            SetMsgBoxResponder([](const QString&, int, const QString& title) {
+                std::fprintf(stderr, "box: %s\n", qPrintable(title));
+                return int(Vb::vbOK);
+            });
+            std::exit(RunTool(RegMode::Register) + 100);
+        },
+        ::testing::ExitedWithCode(100), "box: Registering DLLs");
+}
