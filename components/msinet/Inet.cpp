@@ -289,8 +289,19 @@ void Inet::dropReply()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     QObject::disconnect(reply, nullptr, &m_context, nullptr);
-    // Aborting closes the connection, so nothing more of the body is received.
-    if (reply->isRunning())
-        reply->abort();
-    reply->deleteLater();
+    // Either way the connection goes, so nothing more of the body is received. Qt finishes its own
+    // handling of the headers first (it records an HTTP error such as 404 after announcing them), and a
+    // reply that carries an HTTP error is closed rather than aborted, since Qt takes a second error amiss.
+    QMetaObject::invokeMethod(
+        reply,
+        [reply] {
+            if (reply->isRunning()) {
+                if (reply->error() == QNetworkReply::NoError)
+                    reply->abort();
+                else
+                    reply->close();
+            }
+            reply->deleteLater();
+        },
+        Qt::QueuedConnection);
 }

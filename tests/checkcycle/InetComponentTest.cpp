@@ -1,0 +1,184 @@
+#include "CreateObject.h"
+#include "IInet.h"
+#include "Peers.h"
+#include "Sandbox.h"
+
+#include <QLibrary>
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The transfer control msinet.ocx against real servers on loopback.
+class InetComponent : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
+        inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+        inet->StateChanged = [this](int16_t s) {
+            states.push_back(s);
+            // What the owner reads while it handles the final state.
+            if (s == IInet::icError || s == IInet::icResponseCompleted) {
+                stillExecutingAtEnd = inet->StillExecuting();
+                codeAtEnd = inet->ResponseCode();
+            }
+        };
+    }
+    void TearDown() override
+    {
+        inet.reset();
+        SetComponentFolder({});
+    }
+
+    bool startPeer(const char* mode)
+    {
+        if (!web.Start(SystemPython(), {PeersFolder() + "/http_peer.py", QString::fromLatin1(mode)}, "PORT "))
+            return false;
+        base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(web.ReadyValue()));
+        return true;
+    }
+    bool ended() const
+    {
+        return !states.empty() &&
+               (states.back() == IInet::icError || states.back() == IInet::icResponseCompleted);
+    }
+    // Runs one request to its end and returns its final state.
+    int16_t run(const QString& url, int timeoutMs = 10000)
+    {
+        states.clear();
+        inet->SetURL(url);
+        inet->Execute(QString(), QStringLiteral("GET"));
+        EXPECT_TRUE(inet->StillExecuting());
+        EXPECT_TRUE(states.empty()) << "no state is reported from inside Execute";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return ended(); }, timeoutMs)) << url.toStdString();
+        return states.empty() ? int16_t(-1) : states.back();
+    }
+    static int freePortThatRefuses()
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort();
+    }
+
+    Sandbox sb;
+    std::unique_ptr<IInet> inet;
+    std::vector<int16_t> states;
+    bool stillExecutingAtEnd = true;
+    int32_t codeAtEnd = -1;
+    Peer web;
+    QString base;
+};
+
+TEST_F(InetComponent, AnyAnswerIsACompletedResponseReportedInOrder)
+{
+    ASSERT_TRUE(startPeer("ok")) << web.Diagnostics().toStdString();
+    for (const char* path : {"/", "/missing", "/error", "/redirect"}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(run(base + QString::fromLatin1(path)), IInet::icResponseCompleted);
+        EXPECT_EQ(states, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 12}));
+        EXPECT_FALSE(stillExecutingAtEnd);
+        EXPECT_EQ(codeAtEnd, 0);
+    }
+    // The redirect was an answer of its own, not followed.
+    EXPECT_TRUE(web.WaitFor("REQUEST /redirect\n", 2000));
+    EXPECT_EQ(web.Output().count("REQUEST /\n"), 1);
+}
+
+TEST_F(InetComponent, AnAddressWithoutASchemeIsHttp)
+{
+    ASSERT_TRUE(startPeer("ok"));
+    EXPECT_EQ(run(base.mid(7) + "/"), IInet::icResponseCompleted);
+}
+
+TEST_F(InetComponent, FailuresCarryTheInternetErrorNumbers)
+{
+    EXPECT_EQ(run(QStringLiteral("http://127.0.0.1:%1/").arg(freePortThatRefuses())), IInet::icError);
+    EXPECT_EQ(codeAtEnd, IInet::ErrorCannotConnect);
+    EXPECT_EQ(inet->ResponseCode(), IInet::ErrorCannotConnect);
+    EXPECT_FALSE(inet->ResponseInfo().isEmpty());
+
+    EXPECT_EQ(run(QStringLiteral("http://no-such-host.tavisent.invalid/")), IInet::icError);
+    EXPECT_EQ(codeAtEnd, IInet::ErrorNameNotResolved);
+    EXPECT_FALSE(stillExecutingAtEnd);
+}
+
+TEST_F(InetComponent, AServerThatClosesWithoutAnAnswerIsAnInvalidResponse)
+{
+    ASSERT_TRUE(startPeer("close"));
+    EXPECT_EQ(run(base + "/"), IInet::icError);
+    EXPECT_TRUE(codeAtEnd == IInet::ErrorInvalidServerResponse || codeAtEnd == IInet::ErrorConnectionAborted)
+        << codeAtEnd;
+}
+
+TEST_F(InetComponent, SilenceBeyondTheLimitIsATimeOut)
+{
+    ASSERT_TRUE(startPeer("hang"));
+    EXPECT_EQ(inet->RequestTimeout(), 60);
+    inet->SetRequestTimeout(1);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(run(base + "/", 5000), IInet::icError);
+    EXPECT_EQ(codeAtEnd, IInet::ErrorTimeout);
+    EXPECT_GE(t.elapsed(), 900);
+    // The request had gone out; the server just never answered.
+    EXPECT_TRUE(web.Output().contains("REQUEST /"));
+}
+
+TEST_F(InetComponent, AnEndlessBodyIsNotRead)
+{
+    ASSERT_TRUE(startPeer("endless"));
+    const long before = ResidentKiB();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(run(base + "/"), IInet::icResponseCompleted);
+    // The connection is closed as soon as the headers are in, and nothing piles up.
+    EXPECT_TRUE(web.WaitFor("CLOSED", 3000)) << web.Diagnostics().toStdString();
+    QTest::qWait(500);
+    EXPECT_LT(ResidentKiB() - before, 20 * 1024);
+}
+
+TEST_F(InetComponent, MalformedAddressesAreRefusedAtOnce)
+{
+    for (const char* url : {"", "http://", "http://exa mple.com/", "ftp://example.org/", "http://[::1/"}) {
+        SCOPED_TRACE(url);
+        inet->SetURL(QString::fromLatin1(url));
+        try {
+            inet->Execute(QString(), QStringLiteral("GET"));
+            ADD_FAILURE() << "accepted";
+        } catch (const PlatformError& e) {
+            EXPECT_EQ(e.Number(), IInet::icBadUrl);
+        }
+        EXPECT_FALSE(inet->StillExecuting());
+        QTest::qWait(20);
+        EXPECT_TRUE(states.empty());
+    }
+}
+
+TEST_F(InetComponent, OneRequestAtATime)
+{
+    ASSERT_TRUE(startPeer("hang"));
+    inet->SetURL(base + "/");
+    inet->Execute(QString(), QStringLiteral("GET"));
+    try {
+        inet->Execute(QString(), QStringLiteral("GET"));
+        ADD_FAILURE() << "a second request was accepted";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.Number(), IInet::icExecuting);
+    }
+    EXPECT_TRUE(inet->StillExecuting());
+}
+
+TEST_F(InetComponent, RegistersAndUnregistersItself)
+{
+    QLibrary lib(QStringLiteral(TAVISENT_BIN_DIR "/msinet.ocx"));
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    auto reg = reinterpret_cast<int (*)()>(lib.resolve("DllRegisterServer"));
+    auto unreg = reinterpret_cast<int (*)()>(lib.resolve("DllUnregisterServer"));
+    ASSERT_TRUE(reg && unreg);
+    EXPECT_EQ(reg(), 0);
+    const QByteArray records = Sandbox::ReadAll(sb.ConfigFolder() + "/Components.ini");
+    EXPECT_TRUE(records.contains("InetCtlsObjects.Inet")) << records.constData();
+    EXPECT_TRUE(records.contains("msinet.ocx"));
+    EXPECT_EQ(unreg(), 0);
+    EXPECT_FALSE(Sandbox::ReadAll(sb.ConfigFolder() + "/Components.ini").contains("InetCtlsObjects.Inet"));
+}

@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A loopback web server for the check-cycle tests.
+
+    http_peer.py MODE [PORT]
+
+MODE  ok       answers every request: / 200 with a small page, /redirect 302, /missing 404, /error 500
+      hang     accepts connections, reads the request and never answers
+      endless  sends a status line and headers, then body bytes without end
+      close    accepts connections and closes them without a word
+
+Prints "PORT <n>" once it listens (PORT 0 or none picks a free port), "REQUEST <path>" for each
+request and, in endless mode, "CLOSED <bytes sent>" when the client has gone away.
+"""
+import socket
+import socketserver
+import sys
+import time
+
+MODE = sys.argv[1]
+PORT = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+
+PAGES = {
+    "/": (200, "OK"),
+    "/redirect": (302, "Found"),
+    "/missing": (404, "Not Found"),
+    "/error": (500, "Internal Server Error"),
+}
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def read_request(rfile):
+    first = rfile.readline(65536)
+    if not first:
+        return None
+    while True:
+        line = rfile.readline(65536)
+        if not line or line in (b"\r\n", b"\n"):
+            break
+    parts = first.split()
+    return parts[1].decode("latin-1") if len(parts) > 1 else "/"
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        if MODE == "close":
+            return
+        path = read_request(self.rfile)
+        if path is None:
+            return
+        say("REQUEST " + path)
+        if MODE == "hang":
+            while self.rfile.read(1):
+                pass
+            return
+        if MODE == "endless":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                             b"Connection: close\r\n\r\n")
+            chunk = b"x" * 65536
+            sent = 0
+            try:
+                while True:
+                    self.wfile.write(chunk)
+                    sent += len(chunk)
+            except OSError:
+                say("CLOSED %d" % sent)
+            return
+        code, reason = PAGES.get(path, (404, "Not Found"))
+        body = ("<html><body>%d %s</body></html>" % (code, reason)).encode()
+        head = "HTTP/1.1 %d %s\r\nContent-Type: text/html\r\nContent-Length: %d\r\n" % (code, reason, len(body))
+        if code == 302:
+            head += "Location: /\r\n"
+        self.wfile.write((head + "Connection: close\r\n\r\n").encode() + body)
+
+
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+
+with Server(("127.0.0.1", PORT), Handler) as server:
+    say("PORT %d" % server.server_address[1])
+    server.serve_forever()
