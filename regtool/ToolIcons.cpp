@@ -12,13 +12,13 @@ namespace
 QPainterPath blockPath(double s)
 {
     const QRectF body(s * 0.08, s * 0.22, s * 0.62, s * 0.62);
-    const double knob = s * 0.16;
+    const double knob = s * 0.2;
     QPainterPath path;
     path.addRoundedRect(body, s * 0.07, s * 0.07);
     QPainterPath top;
     top.addEllipse(QPointF(body.center().x(), body.top()), knob / 2, knob / 2);
     QPainterPath right;
-    right.addEllipse(QPointF(body.right(), body.center().y()), knob / 2, knob / 2);
+    right.addEllipse(QPointF(body.right(), body.top() + body.height() * 0.4), knob / 2, knob / 2);
     return path.united(top).united(right);
 }
 
