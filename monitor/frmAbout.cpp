@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "AppPaths.h"
+#include "DesignFont.h"
 #include "FormLayout.h"
 #include "Icons.h"
 #include "MsgBox.h"
@@ -88,6 +89,7 @@ frmAbout::frmAbout(frmTavisent* main) : QDialog(main, Qt::Tool | Qt::FramelessWi
     setWindowTitle(QStringLiteral("About MyApp"));
     setFixedSize(Px(6195), Px(4335));
     setModal(false);
+    setFont(DesignFont());
     setMouseTracking(true);
 
     Picture1 = new QLabel(this);

@@ -1,14 +1,17 @@
 #include "frmTavisent.h"
 
+#include "DesignFont.h"
 #include "FormLayout.h"
 #include "Gradient.h"
 
 #include <QCheckBox>
 #include <QCursor>
 #include <QEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 
 namespace
@@ -36,6 +39,14 @@ QByteArray tipField(const char* tip)
 
 void frmTavisent::buildShell()
 {
+    // The captions were placed for the design's small face; they take their size from it again.
+    setFont(DesignFont());
+    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (l->pixmap().isNull())
+            l->adjustSize();
+    // The status bar keeps the desktop's own face colour over the painted background.
+    SB1->setAutoFillBackground(true);
+
     mnuFile = new QMenu(QStringLiteral("File"), this);
     mnuRestore = mnuFile->addAction(QStringLiteral("Restore"));
     mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
