@@ -5,9 +5,11 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 Winsock::Winsock()
 {
@@ -27,12 +29,14 @@ Winsock::~Winsock()
     SendProgress = nullptr;
     PeerClosed = nullptr;
     QObject::disconnect(&m_socket, nullptr, &m_socket, nullptr);
+    releaseWatch();
     m_socket.abort();
 }
 
 void Winsock::Close()
 {
     m_state = sckClosed;
+    releaseWatch();
     m_socket.abort();
     m_received.clear();
 }
@@ -84,6 +88,7 @@ void Winsock::Connect(const QString& remoteHost, int32_t remotePort)
     m_remoteHost = remoteHost;
     m_remotePort = remotePort;
     m_received.clear();
+    releaseWatch();
     m_socket.abort();
     if (m_localPort != 0 && !m_socket.bind(QHostAddress::AnyIPv4, quint16(m_localPort)))
         throw PlatformError(
@@ -147,6 +152,10 @@ void Winsock::onStateChanged(QAbstractSocket::SocketState s)
         break;
     case QAbstractSocket::ConnectedState:
         m_state = sckConnected;
+        watchConnection();
+        break;
+    case QAbstractSocket::UnconnectedState:
+        releaseWatch();
         break;
     default:
         break;
@@ -171,16 +180,31 @@ void Winsock::onBytesWritten(qint64 bytes)
 
 bool Winsock::peerReset() const
 {
-    // Qt reports a reset and an orderly close alike; the kernel's view of the connection tells them
-    // apart: after the peer's FIN it waits in CLOSE_WAIT, after a reset it is closed outright.
-    const qintptr fd = m_socket.socketDescriptor();
-    if (fd < 0)
+    // Qt reports a reset and an orderly close alike, and has let go of its descriptor by then; our
+    // own duplicate of it still shows the kernel's view: after the peer's FIN the connection waits
+    // in CLOSE_WAIT, after a reset it is closed outright.
+    if (m_watchFd < 0)
         return false;
     tcp_info info{};
     socklen_t len = sizeof info;
-    if (::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
+    if (::getsockopt(m_watchFd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0)
         return false;
     return info.tcpi_state == TCP_CLOSE;
+}
+
+void Winsock::watchConnection()
+{
+    releaseWatch();
+    const qintptr fd = m_socket.socketDescriptor();
+    if (fd >= 0)
+        m_watchFd = ::fcntl(int(fd), F_DUPFD_CLOEXEC, 0);
+}
+
+void Winsock::releaseWatch()
+{
+    if (m_watchFd >= 0)
+        ::close(m_watchFd);
+    m_watchFd = -1;
 }
 
 void Winsock::onError(QAbstractSocket::SocketError error)
@@ -188,6 +212,7 @@ void Winsock::onError(QAbstractSocket::SocketError error)
     if (m_state == sckClosed)
         return; // the owner closed the socket; nothing more to report
     const bool reset = error == QAbstractSocket::RemoteHostClosedError && peerReset();
+    releaseWatch();
     if (error == QAbstractSocket::RemoteHostClosedError && !reset) {
         // An orderly close by the peer is no error: the control waits in its closing state.
         // Bytes that arrived with the close are still in Qt's buffer.

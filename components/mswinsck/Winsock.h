@@ -30,6 +30,8 @@ private:
     void onBytesWritten(qint64 bytes);
     void onError(QAbstractSocket::SocketError error);
     bool peerReset() const;
+    void watchConnection();
+    void releaseWatch();
     QString stateName() const;
 
     QTcpSocket m_socket;
@@ -39,4 +41,5 @@ private:
     int32_t m_localPort = 0;
     int16_t m_protocol = sckTCPProtocol;
     int16_t m_state = sckClosed;
+    int m_watchFd = -1; // a duplicate of the connection's descriptor, see peerReset
 };

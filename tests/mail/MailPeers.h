@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// Real SMTP servers on loopback, started and stopped by a test.
+
+// Debian's aiosmtpd with a handler that keeps each message and reads it back with Python's email
+// package (tests/mail/peers/smtp_capture.py).
+class CapturingSmtpd
+{
+public:
+    CapturingSmtpd();
+    ~CapturingSmtpd();
+    bool Started() const { return m_port != 0; }
+    quint16 Port() const { return m_port; }
+    // What the mail reader saw of message n (1 = first); empty when it has not arrived.
+    QJsonObject Message(int n) const;
+    QByteArray Raw(int n) const;
+    QByteArray Attachment(int n) const;
+    int MessageCount() const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// Postfix's smtp-sink, dumping each message to a file; `extraArgs` add delays and drops.
+class SmtpSink
+{
+public:
+    explicit SmtpSink(const QStringList& extraArgs = {});
+    ~SmtpSink();
+    bool Started() const { return m_started; }
+    quint16 Port() const { return m_port; }
+    QStringList DumpFiles() const;
+    QString Folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_started = false;
+};
+
+// A loopback port nothing listens on (it was free a moment ago).
+quint16 FreePort();
+
+// Reads a message file the way a mail reader would (Python's email package) and returns what it saw.
+QJsonObject ReadWithEmailPackage(const QString& emlPath, const QString& attachmentOut);

@@ -1,0 +1,223 @@
+#include "SmtpReply.h"
+#include "SmtpText.h"
+#include "WaitLimit.h"
+#include "clsSendMail.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace SmtpText;
+
+namespace
+{
+
+struct WalkCase {
+    const char* list;
+    std::vector<const char*> addresses;
+    const char* toHeader;
+};
+
+std::vector<std::string> walkAll(const QString& list, QString& to)
+{
+    RecipientWalk walk{list, {}};
+    std::vector<std::string> addresses;
+    for (int guard = 0; guard < 100; ++guard) {
+        const NextRecipient next = TakeRecipient(walk);
+        addresses.push_back(next.address.toStdString());
+        if (!next.more)
+            break;
+    }
+    to = walk.working;
+    return addresses;
+}
+
+} // namespace
+
+TEST(RecipientWalk, OneCommandPerAddressAndTheRebuiltList)
+{
+    const std::vector<WalkCase> cases = {
+        {"a@x.test", {"a@x.test"}, "a@x.test"},
+        {"  a@x.test  ", {"a@x.test"}, "a@x.test"},
+        {"a@x.test,b@y.test,c@z.test", {"a@x.test", "b@y.test", "c@z.test"}, "a@x.test,b@y.test,c@z.test"},
+        // blanks after a comma go, blanks before one stay in the header
+        {" a@x.test , b@y.test ,c@z.test ",
+         {"a@x.test", "b@y.test", "c@z.test"},
+         "a@x.test ,b@y.test ,c@z.test"},
+        {"a@x.test,,b@y.test", {"a@x.test", "", "b@y.test"}, "a@x.test,,b@y.test"},
+        {"a@x.test,", {"a@x.test", ""}, "a@x.test,"},
+        // only spaces are blanks; a tab stays part of the address
+        {"\ta@x.test", {"\ta@x.test"}, "\ta@x.test"},
+    };
+    for (const WalkCase& c : cases) {
+        QString to;
+        const auto got = walkAll(QString::fromLatin1(c.list), to);
+        std::vector<std::string> want(c.addresses.begin(), c.addresses.end());
+        EXPECT_EQ(got, want) << c.list;
+        EXPECT_EQ(to.toStdString(), c.toHeader) << c.list;
+    }
+}
+
+TEST(SmtpCommands, TextsAsSent)
+{
+    EXPECT_EQ(HeloCommand("host1"), "HELO host1\r\n");
+    EXPECT_EQ(MailFromCommand("  me@x.test "), "MAIL FROM: <me@x.test>\r\n");
+    EXPECT_EQ(RcptToCommand("you@y.test"), "RCPT TO: <you@y.test>\r\n");
+    EXPECT_EQ(RcptToCommand(""), "RCPT TO: <>\r\n");
+    EXPECT_EQ(EndOfData(), "\r\n.\r\n");
+    EXPECT_EQ(ClosingBoundary(), "\r\n--NextMimePart--\r\n");
+}
+
+TEST(MessageLayout, PlainMessageHasFourHeadersAnEmptyLineAndTheBody)
+{
+    const QString text = MessageText(" me@x.test", "a@x.test,b@y.test", "Message Subject:   Web Alert",
+                                     "\r\nline one\r\nline two", "Tavisent", false);
+    EXPECT_EQ(text.toStdString(), "From: \" me@x.test\" < me@x.test>\r\n"
+                                  "To: a@x.test,b@y.test\r\n"
+                                  "Subject: Message Subject:   Web Alert\r\n"
+                                  "X-Mailer: Tavisent clsSendMail 1.0 - Tavisent\r\n"
+                                  "\r\n"
+                                  "\r\nline one\r\nline two");
+}
+
+TEST(MessageLayout, AttachmentAddsTheMimeLinesBeforeTheBody)
+{
+    const QString text = MessageText("me@x.test", "a@x.test", "S", "body", "Tavisent", true);
+    EXPECT_EQ(text.toStdString(), "From: \"me@x.test\" <me@x.test>\r\n"
+                                  "To: a@x.test\r\n"
+                                  "Subject: S\r\n"
+                                  "X-Mailer: Tavisent clsSendMail 1.0 - Tavisent\r\n"
+                                  "Mime-Version: 1.0\r\n"
+                                  "Content-Type: multipart/mixed; boundary=\"NextMimePart\"\r\n"
+                                  "\r\n"
+                                  "This is a multi-part message in MIME format.\r\n"
+                                  "--NextMimePart\r\n"
+                                  "\r\n"
+                                  "body");
+}
+
+TEST(MessageLayout, AttachmentPartHeader)
+{
+    EXPECT_EQ(AttachmentPartHeader("re\"port.pdf").toStdString(),
+              "\r\n--NextMimePart\r\n"
+              "Content-Type: application/octet-stream; name=\"re\"port.pdf\"\r\n"
+              "Content-Transfer-Encoding: base64\r\n"
+              "Content-Disposition: attachment; filename=\"re\"port.pdf\"\r\n"
+              "\r\n");
+}
+
+TEST(MessageLayout, AnOverlongToHeaderIsFoldedAfterCommasAndKeepsEveryAddress)
+{
+    QStringList addresses;
+    for (int i = 0; i < 100; ++i)
+        addresses << QStringLiteral("user%1@example.test").arg(i);
+    const QString header = ToHeader(addresses.join(','));
+    ASSERT_TRUE(header.endsWith("\r\n"));
+    const QStringList lines = header.chopped(2).split("\r\n");
+    EXPECT_GT(lines.size(), 1);
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 78) << line.toStdString();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].startsWith(' '));
+    // unfolding (removing CRLF before a blank) gives the list back with one blank after each comma
+    QString unfolded = header.chopped(2);
+    unfolded.replace("\r\n", "");
+    EXPECT_EQ(unfolded, "To: " + addresses.join(", "));
+    // a list that fits stays on one line, byte for byte
+    EXPECT_EQ(ToHeader("a@x.test,b@y.test"), "To: a@x.test,b@y.test\r\n");
+}
+
+TEST(DotStuffing, ALeadingDotIsDoubledOnEveryLine)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"no dots", "no dots"},
+        {".", ".."},
+        {"a\r\n.\r\nb", "a\r\n..\r\nb"},
+        {"a\r\n.hidden\r\n..two", "a\r\n..hidden\r\n...two"},
+        {"a.b\r\n x.", "a.b\r\n x."},
+        {"a\n.b", "a\n..b"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(DotStuff(in).toStdString(), out) << in;
+}
+
+TEST(AttachmentName, OnlyABackslashSeparates)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"C:\\Reports\\week.pdf", "week.pdf"},
+        {"week.pdf", "week.pdf"},
+        {"/tmp/files/week.pdf", "/tmp/files/week.pdf"},
+        {"C:\\Reports\\", ""},
+        {"a\\b/c", "b/c"},
+        {"", ""},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(clsSendMail::GetFileName(path).toStdString(), name) << path;
+}
+
+TEST(ReplyCompletion, StepsOncePerCompleteReplyWhateverTheSplit)
+{
+    struct Case {
+        std::vector<const char*> arrivals;
+        std::vector<int> replies; // completed by each arrival
+    };
+    const std::vector<Case> cases = {
+        {{"220 ready\r\n"}, {1}},
+        {{"220 rea", "dy\r\n"}, {0, 1}},
+        {{"220 ready\r", "\n"}, {0, 1}},
+        {{"250 OK\r\n250 OK\r\n"}, {2}},
+        {{"220-first\r\n", "220-sec", "ond\r\n22", "0 last\r\n"}, {0, 0, 0, 1}},
+        {{"250-a\r\n250-b\r\n250 c\r\n354 go\r\n"}, {2}},
+        {{"250\r\n"}, {1}},        // a bare code
+        {{"220 a\r\n250-b"}, {1}}, // the started continuation waits for its end
+        {{"hello\r\n"}, {1}},      // an odd line still answers, as any data did before
+        {{"250 ok\n"}, {1}},       // a lone line feed ends a line too
+        {{"2", "5", "0", "-", "x\r\n", "250 y\r\n"}, {0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SmtpReplyCounter counter;
+        std::vector<int> got;
+        for (const char* a : c.arrivals)
+            got.push_back(counter.Feed(QByteArrayView(a)));
+        EXPECT_EQ(got, c.replies) << c.arrivals.front();
+    }
+}
+
+TEST(ReplyCompletion, AnEndlessLineKeepsOnlyItsStart)
+{
+    SmtpReplyCounter counter;
+    const QByteArray junk(1 << 20, 'x');
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(counter.Feed(junk), 0);
+    EXPECT_EQ(counter.Feed("\r\n"), 1);
+}
+
+TEST(WaitLimitTest, ElapsedCountsInRoundedSeconds)
+{
+    EXPECT_EQ(WaitLimit::RoundedSeconds(0), 0);
+    EXPECT_EQ(WaitLimit::RoundedSeconds(499), 0);
+    EXPECT_EQ(WaitLimit::RoundedSeconds(500), 0);  // half to even
+    EXPECT_EQ(WaitLimit::RoundedSeconds(1500), 2); // half to even
+    EXPECT_EQ(WaitLimit::RoundedSeconds(1501), 2);
+    EXPECT_EQ(WaitLimit::RoundedSeconds(2500), 2);
+
+    // start 10.2 s rounds to 10; the limit passes once the rounded time reaches 61, at 60.5 s
+    EXPECT_FALSE(WaitLimit::TimedOut(10'200, 60'499, 50));
+    EXPECT_FALSE(WaitLimit::TimedOut(10'200, 60'500, 50)); // 60.5 rounds to 60
+    EXPECT_TRUE(WaitLimit::TimedOut(10'200, 60'501, 50));
+    EXPECT_EQ(WaitLimit::MsUntilTimeout(10'200, 10'200, 50), 50'301);
+    // start 10.7 s rounds to 11; 61.5 rounds to 62, so the limit passes at 61.5 s exactly
+    EXPECT_FALSE(WaitLimit::TimedOut(10'700, 61'499, 50));
+    EXPECT_TRUE(WaitLimit::TimedOut(10'700, 61'500, 50));
+    EXPECT_EQ(WaitLimit::MsUntilTimeout(10'700, 11'000, 50), 50'500);
+    EXPECT_EQ(WaitLimit::MsUntilTimeout(10'700, 70'000, 50), 0);
+    for (int64_t start : {0, 499, 500, 777, 1500, 123'456})
+        for (int64_t now = start; now < start + 53'000; now += 97) {
+            const int64_t wait = WaitLimit::MsUntilTimeout(start, now, 50);
+            EXPECT_EQ(wait == 0, WaitLimit::TimedOut(start, now, 50)) << start << " " << now;
+            if (wait > 0) {
+                EXPECT_TRUE(WaitLimit::TimedOut(start, now + wait, 50));
+                EXPECT_FALSE(WaitLimit::TimedOut(start, now + wait - 1, 50));
+            }
+        }
+}

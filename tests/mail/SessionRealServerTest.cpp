@@ -1,0 +1,204 @@
+#include "MailPeers.h"
+#include "MailTestSupport.h"
+#include "clsSendMail.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace
+{
+
+const QString kFrom = QStringLiteral("monitor@example.test");
+const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
+const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
+                                     "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (char& c : b)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+QString header(const QJsonObject& message, const QString& name)
+{
+    for (const QJsonValue& h : message["headers"].toArray())
+        if (h.toArray()[0].toString().compare(name, Qt::CaseInsensitive) == 0)
+            return h.toArray()[1].toString();
+    return QStringLiteral("<missing>");
+}
+
+QStringList headerNames(const QJsonObject& message)
+{
+    QStringList names;
+    for (const QJsonValue& h : message["headers"].toArray())
+        names << h.toArray()[0].toString();
+    return names;
+}
+
+QStringList strings(const QJsonValue& array)
+{
+    QStringList out;
+    for (const QJsonValue& v : array.toArray())
+        out << v.toString();
+    return out;
+}
+
+class RealServerSession : public MailSessionTest
+{
+protected:
+    void Send(quint16 port, const QString& to, const QString& body, const QString& attachment = {},
+              int limit = 10)
+    {
+        clsSendMail mail(port, limit);
+        mail.SendEmail(Socket.get(), QStringLiteral("127.0.0.1"), kFrom, to, kSubject, body, attachment);
+    }
+};
+
+} // namespace
+
+TEST_F(RealServerSession, APlainAlertAsAMailReaderSeesIt)
+{
+    CapturingSmtpd smtpd;
+    ASSERT_TRUE(smtpd.Started());
+    Send(smtpd.Port(), QStringLiteral("ops@example.test, oncall@example.test"), kBody);
+    EXPECT_TRUE(Boxes.isEmpty());
+    ASSERT_EQ(smtpd.MessageCount(), 1);
+    const QJsonObject m = smtpd.Message(1);
+    EXPECT_EQ(m["mail_from"].toString(), kFrom);
+    EXPECT_EQ(strings(m["rcpt_tos"]), QStringList({"ops@example.test", "oncall@example.test"}));
+    EXPECT_EQ(m["helo"].toString(), Socket->LocalHostName());
+    EXPECT_EQ(headerNames(m), QStringList({"From", "To", "Subject", "X-Mailer"}));
+    EXPECT_EQ(header(m, "From"), "\"monitor@example.test\" <monitor@example.test>");
+    EXPECT_TRUE(smtpd.Raw(1).contains("\r\nTo: ops@example.test,oncall@example.test\r\n"));
+    EXPECT_EQ(strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
+    EXPECT_EQ(header(m, "Subject"), kSubject);
+    EXPECT_EQ(header(m, "X-Mailer"), "Tavisent clsSendMail 1.0 - Tavisent");
+    EXPECT_FALSE(m["multipart"].toBool());
+    EXPECT_TRUE(m["defects"].toArray().isEmpty());
+    // The body exactly as given; the CRLF before the final "." ends its last line.
+    EXPECT_EQ(QByteArray::fromBase64(m["body_b64"].toString().toLatin1()), kBody.toLatin1() + "\r\n");
+}
+
+TEST_F(RealServerSession, BodyLinesThatBeginWithADotArriveUnchanged)
+{
+    CapturingSmtpd smtpd;
+    ASSERT_TRUE(smtpd.Started());
+    const QString body = QStringLiteral(".\r\n..two\r\n.\r\nmiddle\r\n.last");
+    Send(smtpd.Port(), QStringLiteral("ops@example.test"), body);
+    ASSERT_EQ(smtpd.MessageCount(), 1);
+    EXPECT_EQ(QByteArray::fromBase64(smtpd.Message(1)["body_b64"].toString().toLatin1()),
+              body.toLatin1() + "\r\n");
+}
+
+TEST_F(RealServerSession, AttachmentsDecodeToTheFileByteForByte)
+{
+    CapturingSmtpd smtpd;
+    ASSERT_TRUE(smtpd.Started());
+    const std::vector<qsizetype> sizes = {0, 1, 2, 3, 51, 52, 54, 3 * 1024 * 1024 + 7};
+    int n = 0;
+    for (const qsizetype size : sizes) {
+        const QByteArray bytes = randomBytes(size);
+        const QString path = Box.Root() + QStringLiteral("/file%1.bin").arg(size);
+        Sandbox::WriteAll(path, bytes);
+        Send(smtpd.Port(), QStringLiteral("ops@example.test"), kBody, path);
+        ASSERT_TRUE(Boxes.isEmpty()) << size << ": " << Boxes.first().prompt.toStdString();
+        ASSERT_EQ(smtpd.MessageCount(), ++n) << size;
+        const QJsonObject m = smtpd.Message(n);
+        EXPECT_EQ(headerNames(m),
+                  QStringList({"From", "To", "Subject", "X-Mailer", "Mime-Version", "Content-Type"}));
+        EXPECT_TRUE(m["multipart"].toBool());
+        EXPECT_EQ(m["parts"].toInt(), 2);
+        EXPECT_EQ(m["preamble"].toString(), "This is a multi-part message in MIME format.");
+        EXPECT_TRUE(m["body_part_headers"].toArray().isEmpty());
+        EXPECT_EQ(QByteArray::fromBase64(m["body_b64"].toString().toLatin1()), kBody.toLatin1());
+        EXPECT_TRUE(m["defects"].toArray().isEmpty());
+
+        const QJsonObject a = m["attachment"].toObject();
+        EXPECT_EQ(a["content_type"].toString(), "application/octet-stream");
+        // No backslash in a path of this system, so the whole path names the file.
+        EXPECT_EQ(a["filename"].toString(), path);
+        EXPECT_EQ(a["name_param"].toString(), path);
+        EXPECT_EQ(a["disposition"].toString(), "attachment");
+        EXPECT_EQ(a["transfer_encoding"].toString(), "base64");
+        EXPECT_TRUE(a["defects"].toArray().isEmpty());
+        EXPECT_EQ(smtpd.Attachment(n), bytes) << size << " bytes";
+
+        const QJsonArray lengths = a["line_lengths"].toArray();
+        if (size == 0) {
+            EXPECT_TRUE(lengths.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(lengths.isEmpty());
+        for (qsizetype i = 0; i + 1 < lengths.size(); ++i)
+            ASSERT_EQ(lengths[i].toInt(), 68) << size << " line " << i;
+        EXPECT_GE(lengths.last().toInt(), 4);
+        EXPECT_LE(lengths.last().toInt(), 72);
+    }
+}
+
+TEST_F(RealServerSession, ManyRecipientsAllReachTheEnvelopeAndTheToHeader)
+{
+    CapturingSmtpd smtpd;
+    ASSERT_TRUE(smtpd.Started());
+    QStringList to;
+    for (int i = 0; i < 120; ++i)
+        to << QStringLiteral("person%1@example.test").arg(i);
+    Send(smtpd.Port(), to.join(QStringLiteral(", ")), kBody);
+    EXPECT_TRUE(Boxes.isEmpty());
+    ASSERT_EQ(smtpd.MessageCount(), 1);
+    const QJsonObject m = smtpd.Message(1);
+    EXPECT_EQ(strings(m["rcpt_tos"]), to);
+    EXPECT_EQ(strings(m["to_addresses"]), to);
+    for (const QByteArray& line : smtpd.Raw(1).split('\n'))
+        EXPECT_LE(line.size(), 1000);
+}
+
+TEST_F(RealServerSession, ASeveralMegabyteAttachmentThroughSmtpSink)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.Started());
+    const QByteArray bytes = randomBytes(6 * 1024 * 1024 + 2);
+    const QString path = Box.Root() + QStringLiteral("/six.bin");
+    Sandbox::WriteAll(path, bytes);
+    Send(sink.Port(), QStringLiteral("ops@example.test"), kBody, path);
+    EXPECT_TRUE(Boxes.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sink.DumpFiles().size() == 1; }, 10000));
+    const QString out = Box.Root() + QStringLiteral("/decoded.bin");
+    const QJsonObject m = ReadWithEmailPackage(sink.DumpFiles().first(), out);
+    EXPECT_EQ(header(m, "X-Rcpt-Args"), "<ops@example.test>");
+    EXPECT_EQ(header(m, "Subject"), kSubject);
+    EXPECT_EQ(m["attachment"].toObject()["filename"].toString(), path);
+    EXPECT_EQ(Sandbox::ReadAll(out), bytes);
+}
+
+TEST_F(RealServerSession, ASlowRealServerRunsIntoTheWaitLimit)
+{
+    SmtpSink sink({QStringLiteral("-W"), QStringLiteral("rcpt:4")});
+    ASSERT_TRUE(sink.Started());
+    Send(sink.Port(), QStringLiteral("ops@example.test"), kBody, {}, 1);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes[0].prompt, kTimeoutText);
+    EXPECT_EQ(Boxes[0].title, "Error!");
+    QTest::qWait(300);
+    for (const QString& dump : sink.DumpFiles()) // opened at MAIL, never given a message
+        EXPECT_FALSE(Sandbox::ReadAll(dump).contains("Subject:"));
+}
+
+TEST_F(RealServerSession, AServerThatAnswers421AndHangsUpEndsTheSessionWithOneBox)
+{
+    SmtpSink sink({QStringLiteral("-Q"), QStringLiteral("mail")});
+    ASSERT_TRUE(sink.Started());
+    Send(sink.Port(), QStringLiteral("ops@example.test"), kBody, {}, 1);
+    // The 421 counts as the answer; the next command then meets a closed connection, either at
+    // once or, if the close has not been seen yet, at the wait limit.
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].prompt.startsWith("Email Sending Error: ") || Boxes[0].prompt == kTimeoutText)
+        << Boxes[0].prompt.toStdString();
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+    for (const QString& dump : sink.DumpFiles())
+        EXPECT_FALSE(Sandbox::ReadAll(dump).contains("Subject:"));
+}

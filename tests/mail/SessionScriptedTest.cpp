@@ -1,0 +1,331 @@
+#include "MailPeers.h"
+#include "MailTestSupport.h"
+#include "ScriptedSmtpServer.h"
+#include "clsSendMail.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace
+{
+
+using Action = ScriptedSmtpServer::Action;
+using Turn = ScriptedSmtpServer::Turn;
+
+const QString kFrom = QStringLiteral("monitor@example.test");
+const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
+const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
+                                     "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
+
+// Every reply split in two pieces that arrive apart.
+Turn splitTurn(const QByteArray& line)
+{
+    const QByteArray whole = ScriptedSmtpServer::StandardTurn(line).pieces.first();
+    return {Action::Reply, {whole.left(2), whole.mid(2)}};
+}
+
+QList<QByteArray> standardCommands(const QString& helo, int recipients)
+{
+    QList<QByteArray> c{("HELO " + helo).toLatin1(), "MAIL FROM: <monitor@example.test>"};
+    for (int i = 1; i <= recipients; ++i)
+        c << QByteArray("RCPT TO: <r") + QByteArray::number(i) + "@example.test>";
+    c << "DATA"
+      << "."
+      << "QUIT";
+    return c;
+}
+
+class ScriptedSession : public MailSessionTest
+{
+protected:
+    void Send(const QString& to, const QString& attachment = {}, int limitSeconds = 2)
+    {
+        clsSendMail mail(server.Port(), limitSeconds);
+        QElapsedTimer t;
+        t.start();
+        mail.SendEmail(Socket.get(), QStringLiteral("127.0.0.1"), kFrom, to, kSubject, kBody, attachment);
+        ElapsedMs = t.elapsed();
+        EXPECT_EQ(mail.SessionStep, 0);
+    }
+    ScriptedSmtpServer server;
+    qint64 ElapsedMs = 0;
+};
+
+} // namespace
+
+TEST_F(ScriptedSession, ThePlainDialogueAndTheMessageOnTheWire)
+{
+    Send(QStringLiteral(" r1@example.test, r2@example.test ,r3@example.test"));
+    EXPECT_EQ(server.Commands, standardCommands(Socket->LocalHostName(), 3));
+    EXPECT_TRUE(server.Early.isEmpty()) << server.Early.join(' ').toStdString();
+    EXPECT_EQ(server.Data.toStdString(), "From: \"monitor@example.test\" <monitor@example.test>\r\n"
+                                         "To: r1@example.test,r2@example.test ,r3@example.test\r\n"
+                                         "Subject: Message Subject:   Web Alert\r\n"
+                                         "X-Mailer: Tavisent clsSendMail 1.0 - Tavisent\r\n"
+                                         "\r\n" +
+                                             kBody.toStdString() + "\r\n.\r\n");
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(ScriptedSession, BlankRecipientsMakeNoConnection)
+{
+    Send(QStringLiteral("   "));
+    QTest::qWait(200);
+    EXPECT_EQ(server.Connections, 0);
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+}
+
+TEST_F(ScriptedSession, RepliesInPiecesMoveTheSessionOnOnceEach)
+{
+    server.Greeting = {Action::Reply, {"220-scripted.test first\r\n", "220-sec", "ond\r\n22", "0 ready\r\n"}};
+    server.OnCommand = [](const QByteArray& line) {
+        if (line.startsWith("HELO"))
+            return Turn{Action::Reply, {"250-scripted.test\r\n", "250-SIZE 1000", "\r\n250 HELP\r\n"}};
+        return splitTurn(line);
+    };
+    Send(QStringLiteral("r1@example.test,r2@example.test"));
+    EXPECT_TRUE(server.Early.isEmpty())
+        << "commands ahead of the server: " << server.Early.join(" | ").toStdString();
+    EXPECT_EQ(server.Commands, standardCommands(Socket->LocalHostName(), 2));
+    EXPECT_TRUE(server.DataComplete);
+    EXPECT_TRUE(Boxes.isEmpty());
+}
+
+TEST_F(ScriptedSession, TwoRepliesInOneArrivalMoveItOnTwice)
+{
+    // The greeting and a stray reply come together: both count, so HELO is never sent.
+    server.Greeting = {Action::Reply, {"220 scripted.test\r\n250 stray\r\n"}};
+    Send(QStringLiteral("r1@example.test"));
+    ASSERT_FALSE(server.Commands.isEmpty());
+    EXPECT_EQ(server.Commands.first(), "MAIL FROM: <monitor@example.test>");
+    EXPECT_EQ(server.Commands.last(), "QUIT");
+}
+
+TEST_F(ScriptedSession, SilenceEndsTheSessionAtTheWaitLimit)
+{
+    struct Case {
+        const char* where;
+        bool silentGreeting;
+        QByteArray silentAfter;
+    };
+    for (const Case& c : {Case{"greeting", true, {}}, Case{"after MAIL", false, "MAIL"}}) {
+        ScriptedSmtpServer quiet;
+        if (c.silentGreeting)
+            quiet.Greeting = {Action::Silent, {}};
+        const QByteArray after = c.silentAfter;
+        quiet.OnCommand = [after](const QByteArray& line) {
+            if (!after.isEmpty() && line.startsWith(after))
+                return Turn{Action::Silent, {}};
+            return ScriptedSmtpServer::StandardTurn(line);
+        };
+        Boxes.clear();
+        clsSendMail mail(quiet.Port(), 1);
+        QElapsedTimer t;
+        t.start();
+        mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody);
+        const qint64 ms = t.elapsed();
+        ASSERT_EQ(Boxes.size(), 1) << c.where;
+        EXPECT_EQ(Boxes[0].prompt, kTimeoutText);
+        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly | Vb::vbInformation);
+        EXPECT_EQ(Boxes[0].title, "Error!");
+        // one second counted in rounded seconds: more than 1, at most 2.5
+        EXPECT_GE(ms, 1000) << c.where;
+        EXPECT_LT(ms, 3500) << c.where;
+        EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+        EXPECT_EQ(mail.SessionStep, 0);
+        EXPECT_FALSE(quiet.Commands.contains("DATA"));
+    }
+}
+
+TEST_F(ScriptedSession, AServerThatHangsUpWithoutAnswerIsWaitedForUntilTheLimit)
+{
+    server.OnCommand = [](const QByteArray& line) {
+        if (line.startsWith("RCPT"))
+            return Turn{Action::Close, {}};
+        return ScriptedSmtpServer::StandardTurn(line);
+    };
+    Send(QStringLiteral("r1@example.test"), {}, 1);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes[0].prompt, kTimeoutText);
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+    EXPECT_FALSE(server.Commands.contains("DATA"));
+}
+
+TEST_F(ScriptedSession, AResetEndsTheSessionAtOnceWithTheSocketsWords)
+{
+    server.OnCommand = [](const QByteArray& line) {
+        if (line.startsWith("MAIL"))
+            return Turn{Action::Reset, {}};
+        return ScriptedSmtpServer::StandardTurn(line);
+    };
+    Send(QStringLiteral("r1@example.test"), {}, 5);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].prompt.startsWith(
+        QStringLiteral("Email Sending Error: Connection reset: 127.0.0.1 port %1").arg(server.Port())))
+        << Boxes[0].prompt.toStdString();
+    EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+    EXPECT_EQ(Boxes[0].title, "Tavisent");
+    EXPECT_LT(ElapsedMs, 2000);
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+}
+
+TEST_F(ScriptedSession, UnreachableServersEndWithTheSocketsDescription)
+{
+    struct Case {
+        QString server;
+        int32_t port;
+        QString words;
+    };
+    const quint16 closed = FreePort();
+    const std::vector<Case> cases = {
+        {"127.0.0.1", closed,
+         QStringLiteral(
+             "Email Sending Error: Connection refused: nothing accepts connections on 127.0.0.1 port %1")
+             .arg(closed)},
+        {"no-such-host.invalid", 25,
+         "Email Sending Error: Host not found: no address is known for the name \"no-such-host.invalid\""},
+        {"", 25, "Email Sending Error: Host not found: no server name was given"},
+    };
+    for (const Case& c : cases) {
+        Boxes.clear();
+        clsSendMail mail(c.port, 5);
+        mail.SendEmail(Socket.get(), c.server, kFrom, "r1@example.test", kSubject, kBody);
+        ASSERT_EQ(Boxes.size(), 1) << c.server.toStdString();
+        EXPECT_TRUE(Boxes[0].prompt.startsWith(c.words)) << Boxes[0].prompt.toStdString();
+        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Boxes[0].title, "Tavisent");
+        EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+        EXPECT_EQ(mail.SessionStep, 0);
+    }
+    // The same socket and a new sender then run a whole session.
+    Boxes.clear();
+    Send(QStringLiteral("r1@example.test"));
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(server.DataComplete);
+}
+
+TEST_F(ScriptedSession, AnAttachmentThatCannotBeOpenedEndsTheSessionAndIsNotCreated)
+{
+    const QString missing = Box.Root() + QStringLiteral("/nowhere/report.bin");
+    Send(QStringLiteral("r1@example.test"), missing);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes[0].prompt.toStdString(), "Email Sending Error: the attachment " + missing.toStdString() +
+                                                 " cannot be opened: No such file or directory");
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_FALSE(server.DataComplete); // the message was never ended, so the server drops it
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+}
+
+TEST_F(ScriptedSession, AServerThatHangsUpDuringTheAttachmentEndsTheSessionAtOnce)
+{
+    QByteArray bytes(4 * 1024 * 1024, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QString path = Box.Root() + QStringLiteral("/big.bin");
+    Sandbox::WriteAll(path, bytes);
+    server.CloseAfterDataBytes = 100 * 1024;
+    Send(QStringLiteral("r1@example.test"), path, 5);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].prompt.startsWith("Email Sending Error: ")) << Boxes[0].prompt.toStdString();
+    EXPECT_LT(ElapsedMs, 3000);
+    EXPECT_FALSE(server.DataComplete);
+    EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+}
+
+TEST_F(ScriptedSession, ASocketHeldByASessionIsNotTakenByASecond)
+{
+    bool inUseSeen = false;
+    int innerBoxes = -1;
+    server.OnCommand = [&](const QByteArray& line) {
+        if (line.startsWith("MAIL")) {
+            // An alert raised while the first session waits: its sender must leave the socket alone.
+            inUseSeen = clsSendMail::SocketInUse(Socket.get());
+            clsSendMail inner(server.Port(), 2);
+            inner.SendEmail(Socket.get(), "127.0.0.1", kFrom, "other@example.test", kSubject, kBody);
+            innerBoxes = int(Boxes.size());
+        }
+        return ScriptedSmtpServer::StandardTurn(line);
+    };
+    Send(QStringLiteral("r1@example.test"));
+    EXPECT_TRUE(inUseSeen);
+    EXPECT_EQ(innerBoxes, 0);
+    EXPECT_EQ(server.Connections, 1);
+    EXPECT_EQ(server.Commands, standardCommands(Socket->LocalHostName(), 1));
+    EXPECT_FALSE(clsSendMail::SocketInUse(Socket.get()));
+}
+
+namespace
+{
+// Passes everything to the real socket and notes the most it ever held unsent.
+class QueueWatch final : public IWinsock
+{
+public:
+    explicit QueueWatch(IWinsock& inner) : m_inner(inner)
+    {
+        m_inner.DataArrival = [this](int32_t n) {
+            if (DataArrival)
+                DataArrival(n);
+        };
+        m_inner.Error = [this](int32_t n, const QString& d) {
+            if (Error)
+                Error(n, d);
+        };
+        m_inner.SendProgress = [this](int64_t a, int64_t b) {
+            if (SendProgress)
+                SendProgress(a, b);
+        };
+        m_inner.PeerClosed = [this] {
+            if (PeerClosed)
+                PeerClosed();
+        };
+    }
+    int16_t State() const override { return m_inner.State(); }
+    void Close() override { m_inner.Close(); }
+    int32_t LocalPort() const override { return m_inner.LocalPort(); }
+    void SetLocalPort(int32_t p) override { m_inner.SetLocalPort(p); }
+    int16_t Protocol() const override { return m_inner.Protocol(); }
+    void SetProtocol(int16_t p) override { m_inner.SetProtocol(p); }
+    void Connect(const QString& h, int32_t p) override { m_inner.Connect(h, p); }
+    QString LocalHostName() const override { return m_inner.LocalHostName(); }
+    void SendData(const QByteArray& d) override
+    {
+        m_inner.SendData(d);
+        MostQueued = std::max(MostQueued, m_inner.BytesToSend());
+        Sent += d.size();
+    }
+    QByteArray GetData() override { return m_inner.GetData(); }
+    int64_t BytesToSend() const override { return m_inner.BytesToSend(); }
+
+    int64_t MostQueued = 0;
+    int64_t Sent = 0;
+
+private:
+    IWinsock& m_inner;
+};
+} // namespace
+
+TEST_F(ScriptedSession, TheSocketQueueNeverHoldsTheAttachment)
+{
+    QByteArray bytes(8 * 1024 * 1024 + 1, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const QString path = Box.Root() + QStringLiteral("/eight.bin");
+    Sandbox::WriteAll(path, bytes);
+    QueueWatch watch(*Socket);
+    clsSendMail mail(server.Port(), 5);
+    mail.SendEmail(&watch, "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody, path);
+    EXPECT_TRUE(Boxes.isEmpty());
+    ASSERT_TRUE(server.DataComplete);
+    EXPECT_GT(watch.Sent, bytes.size());
+    EXPECT_LE(watch.MostQueued, clsSendMail::kSendQueueBound + 1024);
+    // the base64 text between the part header and the closing boundary decodes to the file
+    const qsizetype start = server.Data.indexOf("filename=\"" + path.toLatin1() + "\"\r\n\r\n");
+    const qsizetype end = server.Data.indexOf("\r\n\r\n--NextMimePart--\r\n");
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, start);
+    const qsizetype from = server.Data.indexOf("\r\n\r\n", start) + 4;
+    EXPECT_EQ(QByteArray::fromBase64(server.Data.mid(from, end - from)), bytes);
+}

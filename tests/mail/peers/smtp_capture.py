@@ -1,0 +1,88 @@
+#!/usr/bin/python3
+"""SMTP server for the mail tests: aiosmtpd on a free loopback port (printed on the first line).
+
+Each message is saved as N.eml (the bytes the server took in) and read back with Python's email
+package the way a mail reader would; what the reader saw goes to N.json, the decoded attachment to
+N.att. N.json is written last, under a temporary name first, so its presence means the message is
+complete.
+"""
+import asyncio
+import base64
+import email
+import json
+import os
+import sys
+from email import policy
+
+from aiosmtpd.smtp import SMTP
+
+
+def describe(raw):
+    msg = email.message_from_bytes(raw, policy=policy.default)
+    info = {
+        "headers": [[k, str(v)] for k, v in msg.items()],
+        "to_addresses": [a.addr_spec for a in msg["To"].addresses] if msg["To"] is not None else [],
+        "multipart": msg.is_multipart(),
+        "defects": [type(d).__name__ for d in msg.defects],
+    }
+    if not msg.is_multipart():
+        info["body_b64"] = base64.b64encode(msg.get_payload(decode=True)).decode()
+        return info, None
+    parts = list(msg.iter_parts())
+    info["preamble"] = msg.preamble
+    info["parts"] = len(parts)
+    info["body_b64"] = base64.b64encode(parts[0].get_payload(decode=True)).decode()
+    info["body_part_headers"] = list(parts[0].keys())
+    attachment = None
+    if len(parts) > 1:
+        att = parts[1]
+        encoded = att.get_payload(decode=False)
+        info["attachment"] = {
+            "content_type": att.get_content_type(),
+            "filename": att.get_filename(),
+            "name_param": att.get_param("name"),
+            "transfer_encoding": att["Content-Transfer-Encoding"],
+            "disposition": att.get_content_disposition(),
+            "line_lengths": [len(line.rstrip("\r")) for line in encoded.split("\n") if line.rstrip("\r")],
+            "defects": [type(d).__name__ for d in att.defects],
+        }
+        attachment = att.get_payload(decode=True)
+    return info, attachment
+
+
+class Capture:
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        base = os.path.join(self.folder, str(self.count))
+        raw = envelope.original_content
+        with open(base + ".eml", "wb") as f:
+            f.write(raw)
+        info, attachment = describe(raw)
+        info["mail_from"] = envelope.mail_from
+        info["rcpt_tos"] = envelope.rcpt_tos
+        info["helo"] = session.host_name
+        if attachment is not None:
+            with open(base + ".att", "wb") as f:
+                f.write(attachment)
+        with open(base + ".json.tmp", "w") as f:
+            json.dump(info, f)
+        os.rename(base + ".json.tmp", base + ".json")
+        return "250 Message accepted"
+
+
+async def main(folder):
+    loop = asyncio.get_running_loop()
+    handler = Capture(folder)
+    server = await loop.create_server(
+        lambda: SMTP(handler, hostname="capture.test", data_size_limit=256 * 1024 * 1024), "127.0.0.1", 0
+    )
+    print(server.sockets[0].getsockname()[1], flush=True)
+    await server.serve_forever()
+
+
+if __name__ == "__main__":
+    asyncio.run(main(sys.argv[1]))
