@@ -6,10 +6,16 @@
 #include <QDir>
 #include <QHash>
 #include <QObject>
+#include <QOpenGLContext>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <unistd.h>
+
+// Qt's own hook for the context every GL context of the application shares with; exported by
+// QtGui for the engine, which reads it while it starts.
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace ProbeProfile
 {
@@ -71,6 +77,11 @@ void PrepareEngine()
     static const bool done = [] {
         const QByteArray flags = ChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), geteuid() == 0);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        // The engine expects the application to have made a shared GL context before it started;
+        // the monitor is a widget program that loads the engine late, so it has none. Without a
+        // created context the engine renders in software, which an invisible page needs anyway.
+        if (qt_gl_global_share_context() == nullptr)
+            qt_gl_set_global_share_context(new QOpenGLContext());
         return true;
     }();
     (void)done;
