@@ -215,7 +215,7 @@ bool frmAbout::GetKeyValue(uint32_t KeyRoot, const QString& KeyName, const QStri
         QByteArray text = buffer.left(qsizetype(size));
         if (text.endsWith('\0'))
             text.chop(1);
-        KeyVal = QString::fromLatin1(text);
+        KeyVal = QString::fromLocal8Bit(text);
     } else if (type == Reg::REG_DWORD) {
         uint32_t n = 0;
         for (int i = 3; i >= 0; --i)

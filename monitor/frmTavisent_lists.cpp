@@ -167,10 +167,12 @@ void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
 
 bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         for (size_t i = 0; i < Image2.size(); ++i) {
             if (watched != Image2[i])
                 continue;
+            if (event->type() == QEvent::MouseButtonPress)
+                return true; // the image keeps the press, so the release comes back to it
             const auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() == Qt::LeftButton && Image2[i]->rect().contains(m->position().toPoint()))
                 Image2_Click(int16_t(i));

@@ -114,6 +114,8 @@ bool frmTavisent::menuEvent(QObject* watched, QEvent* event)
             lblMenu_MouseMove(int16_t(i));
             return true; // the window beneath must not take it as a move over its free surface
         }
+        if (event->type() == QEvent::MouseButtonPress)
+            return true; // the label keeps the press, so the release comes back to it
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() == Qt::LeftButton && lblMenu[i]->rect().contains(m->position().toPoint()))

@@ -371,3 +371,16 @@ TEST_F(Menu, ExitClosesTheProgramThroughItsClosingSequence)
     EXPECT_TRUE(form->Unloading);
     EXPECT_TRUE(Sandbox::ReadAll(eventLog()).endsWith("-Application closed       OK"));
 }
+
+TEST_F(Menu, RealPointerMovesOpenAndCloseTheMenu)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QTest::mouseMove(form->lblMenu[0], QPoint(10, 8));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menuShown(); }, 2000));
+    QTest::mouseMove(form->lblMenu[5], QPoint(20, 5));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return background(form->lblMenu[5]) == kNavy; }, 2000));
+    EXPECT_TRUE(menuShown());
+    QTest::mouseMove(form.get(), QPoint(form->width() - 4, 200));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menuHidden(); }, 2000));
+}

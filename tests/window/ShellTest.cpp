@@ -181,3 +181,19 @@ TEST_F(Shell, ShowingTheWindowChecksMinimiseToTray)
     fresh.show();
     EXPECT_TRUE(fresh.chkMinimizeToTray->isChecked());
 }
+
+TEST_F(Shell, CaptionsAreTransparentInTheHighlightTextColour)
+{
+    const QColor text = form->palette().color(QPalette::HighlightedText);
+    int captions = 0;
+    for (QLabel* l : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (!l->pixmap().isNull() || l->text().startsWith("  ") || l->text().startsWith("---") ||
+            l->text() == "File")
+            continue; // pictures and the label menu
+        SCOPED_TRACE(l->text().toStdString());
+        EXPECT_FALSE(l->autoFillBackground());
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), text);
+        ++captions;
+    }
+    EXPECT_GE(captions, 17);
+}
