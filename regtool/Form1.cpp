@@ -9,7 +9,7 @@
 
 namespace
 {
-// Twips / 15: the form's design size, kept although the form never appears.
+// A small fixed size (4800 x 3600 twips); the form never appears, so nothing depends on it.
 constexpr int kWidth = 4800 / 15;
 constexpr int kHeight = 3600 / 15;
 } // namespace
