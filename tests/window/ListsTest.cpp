@@ -136,6 +136,14 @@ TEST_F(Lists, ThePerformanceBoxRefusesAThirdDigitEvenOverASelection)
     QTest::keyClicks(form->Combo1[0], "x");
     EXPECT_EQ(form->Combo1[0]->currentText(), "15");
     EXPECT_EQ(beeps, 2);
+    // Keys that reach the combo's own line edit follow the same rule, once.
+    QTest::keyClicks(form->Combo1[0]->lineEdit(), "7");
+    EXPECT_EQ(form->Combo1[0]->currentText(), "15");
+    EXPECT_EQ(beeps, 3);
+    form->Combo1[0]->setEditText("");
+    QTest::keyClicks(form->Combo1[0]->lineEdit(), "3");
+    EXPECT_EQ(form->Combo1[0]->currentText(), "3");
+    EXPECT_EQ(beeps, 3);
 }
 
 TEST_F(Lists, ShortcutsAndPastedTextAreNotChanged)
