@@ -1,5 +1,7 @@
 #include "frmTavisent.h"
 
+#include "Clock.h"
+#include "DateFormats.h"
 #include "FormLayout.h"
 #include "Icons.h"
 
@@ -202,6 +204,14 @@ void frmTavisent::buildControls()
     connect(Timer4, &QTimer::timeout, this, &frmTavisent::Timer4_Timer);
     Timer3->start();
     Timer3_Timer();
+
+    // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too.
+    auto* datePanel = new QTimer(SB1);
+    datePanel->setInterval(1000);
+    const auto showDate = [this] { SB1Panels[2]->setText(FormatDateMDY(CurrentClock().Now())); };
+    connect(datePanel, &QTimer::timeout, SB1, showDate);
+    datePanel->start();
+    showDate();
 }
 
 QString frmTavisent::StatusPanelText(int panel) const

@@ -94,6 +94,7 @@ TEST_F(StartupClosing, FirstStartWithAnEmptyStoreShowsEveryDefaultAndCreatesTheL
     EXPECT_EQ(form.StatusPanelText(1), modGeneral::GetCurrentUserName());
     EXPECT_FALSE(form.StatusPanelText(1).isEmpty());
     EXPECT_EQ(form.StatusPanelText(2), "Not activated");
+    EXPECT_EQ(form.StatusPanelText(3), "03/14/2026");
     EXPECT_TRUE(form.Command1[0]->isEnabled());
     EXPECT_FALSE(form.Command1[1]->isEnabled());
     EXPECT_TRUE(form.Timer3->isActive());
