@@ -17,7 +17,7 @@ namespace
 constexpr double kAmplitude = 0.3 * 32767.0;
 // A server that did not answer is asked again only after this long, so a sweep without a server does
 // not try to connect 41 times.
-constexpr int64_t kRetryAfterMs = 5000;
+constexpr int64_t kRetryAfterMs = 1000;
 
 struct State {
     Sound::BeepHandler beepHandler;
