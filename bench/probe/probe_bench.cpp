@@ -280,5 +280,6 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
     RemoveComponentFactory(QStringLiteral("SHDocVw.InternetExplorer"));
+    settle(500); // the last page goes before the engine does
     return 0;
 }

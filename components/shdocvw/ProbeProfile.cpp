@@ -3,10 +3,12 @@
 #include "ChromiumFlags.h"
 #include "ProbeCacheFolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QObject>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -27,6 +29,7 @@ struct Profiles {
     QWebEngineProfile* current = nullptr;
     QString folder;
     QHash<QWebEngineProfile*, int> pages;
+    QList<QPointer<QWebEnginePage>> livePages;
 };
 
 Profiles& profiles()
@@ -70,6 +73,22 @@ QWebEngineProfile* currentProfile()
     return profile;
 }
 
+// The program is ending: pages first, then their profiles, while the engine still runs.
+void endAll()
+{
+    Profiles& p = profiles();
+    const auto all = p.pages.keys();
+    p.pages.clear();
+    p.current = nullptr;
+    p.folder.clear();
+    const auto pages = p.livePages;
+    p.livePages.clear();
+    for (const QPointer<QWebEnginePage>& page : pages)
+        delete page.data();
+    for (QWebEngineProfile* profile : all)
+        delete profile;
+}
+
 } // namespace
 
 void PrepareEngine()
@@ -82,6 +101,8 @@ void PrepareEngine()
         // created context the engine renders in software, which an invisible page needs anyway.
         if (qt_gl_global_share_context() == nullptr)
             qt_gl_set_global_share_context(new QOpenGLContext());
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, endAll);
         return true;
     }();
     (void)done;
@@ -93,8 +114,12 @@ QWebEnginePage* NewPage()
     QWebEngineProfile* profile = currentProfile();
     auto* page = new QWebEnginePage(profile);
     ++profiles().pages[profile];
+    profiles().livePages << page;
     QObject::connect(page, &QObject::destroyed, [profile] {
         Profiles& p = profiles();
+        p.livePages.removeAll(nullptr);
+        if (!p.pages.contains(profile))
+            return; // the program is ending and endAll() has it
         if (--p.pages[profile] <= 0)
             retireIfUnused(profile);
     });

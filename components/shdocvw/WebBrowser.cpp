@@ -12,16 +12,26 @@ WebBrowser::WebBrowser() : m_page(ProbeProfile::NewPage())
     // must measure what a person looking at the page would wait for.
     m_page->setVisible(true);
     QObject::connect(m_page, &QWebEnginePage::loadingChanged, &m_events,
-                     [this](const QWebEngineLoadingInfo& info) { loadingChanged(info); });
+                     [this](const QWebEngineLoadingInfo& info) {
+                         const std::weak_ptr<int> alive = m_alive;
+                         m_inPageSignal = true;
+                         loadingChanged(info);
+                         if (!alive.expired())
+                             m_inPageSignal = false;
+                     });
 }
 
 WebBrowser::~WebBrowser()
 {
-    // The object may be dropped from inside one of the page's own signals, so the page goes once
-    // control is back in the event loop; no signal reaches this object after now.
+    if (!m_page)
+        return;
     QObject::disconnect(m_page, nullptr, &m_events, nullptr);
-    if (m_page)
+    // Dropped from inside the page's own signal, the page must outlive the signal: it goes once
+    // control is back in the event loop. Otherwise it goes now, renderer and all.
+    if (m_inPageSignal)
         m_page->deleteLater();
+    else
+        delete m_page.data();
 }
 
 void WebBrowser::Navigate(const QString& URL)
@@ -31,6 +41,9 @@ void WebBrowser::Navigate(const QString& URL)
         throw PlatformError(-2147467259, QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
                                                         "\"%1\" is not a web address")
                                              .arg(URL));
+    if (!m_page)
+        throw PlatformError(-2147467259, QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
+                                                        "the browser has ended with the program"));
     m_errorPage.clear();
     m_page->load(url);
 }

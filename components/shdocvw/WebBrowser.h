@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
+#include <memory>
 
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
@@ -33,4 +34,6 @@ private:
     QPointer<QWebEnginePage> m_page;
     QObject m_events; // receiver of the page's signals; they stop with this object
     QString m_errorPage;
+    bool m_inPageSignal = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this object
 };

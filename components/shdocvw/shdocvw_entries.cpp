@@ -6,7 +6,11 @@
 namespace
 {
 constexpr const char* kProgId = "SHDocVw.InternetExplorer";
-}
+
+// Something of this library only: an exported entry's address may resolve to the same-named entry
+// of another component that was loaded with global symbols first.
+void anchor() {}
+} // namespace
 
 extern "C" __attribute__((visibility("default"))) ComObject* TavisentCreateObject(const char* progId)
 {
@@ -18,7 +22,7 @@ extern "C" __attribute__((visibility("default"))) ComObject* TavisentCreateObjec
 extern "C" __attribute__((visibility("default"))) int DllRegisterServer()
 {
     return ComponentRecords::RegisterSelf(QString::fromLatin1(kProgId),
-                                          reinterpret_cast<const void*>(&DllRegisterServer));
+                                          reinterpret_cast<const void*>(&anchor));
 }
 
 extern "C" __attribute__((visibility("default"))) int DllUnregisterServer()

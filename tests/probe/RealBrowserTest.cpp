@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "ComponentRecords.h"
 #include "CreateObject.h"
 #include "FixtureHttpServer.h"
 #include "IUrlCache.h"
@@ -9,8 +10,10 @@
 #include "ScriptedUrlCache.h"
 #include "frmTavisent.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTest>
@@ -165,4 +168,38 @@ TEST_F(RealBrowser, TextThatIsNoAddressIsRefused)
 {
     auto browser = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
     EXPECT_THROW(browser->Navigate(QString()), PlatformError);
+}
+
+TEST_F(RealBrowser, TheProgramEndingWhileAProbeWaitsEndsThePageAndItsRenderer)
+{
+    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+    form->Text1[0]->setText(server.Url("/hold"));
+    form->LastPerformanceTime = ZeroDate();
+    form->Timer4_Timer();
+    auto* diagnostics = dynamic_cast<IWebBrowserDiagnostics*>(form->mIE.get());
+    ASSERT_NE(diagnostics, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return diagnostics->RenderProcessId() > 0; }, kLoadLimitMs));
+    const int64_t renderer = diagnostics->RenderProcessId();
+    QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    EXPECT_TRUE(waitForExit(renderer, 10000)) << "renderer " << renderer << " still runs";
+    EXPECT_EQ(form->mIE->LocationURL(), QString());
+    EXPECT_THROW(form->mIE->Navigate(server.Url("/hold")), PlatformError);
+    form.reset();
+}
+
+TEST(BrowserComponent, RegistersAndUnregistersItsOwnPath)
+{
+    Sandbox sb;
+    const QString file = QStringLiteral(TAVISENT_BIN_DIR "/shdocvw.dll");
+    QLibrary lib(file);
+    ASSERT_TRUE(lib.load()) << qPrintable(lib.errorString());
+    auto reg = reinterpret_cast<DllEntryFn>(lib.resolve("DllRegisterServer"));
+    auto unreg = reinterpret_cast<DllEntryFn>(lib.resolve("DllUnregisterServer"));
+    ASSERT_TRUE(reg && unreg);
+    EXPECT_EQ(reg(), 0);
+    EXPECT_EQ(ComponentRecords::RegisteredPath("SHDocVw.InternetExplorer"),
+              QFileInfo(file).absoluteFilePath());
+    EXPECT_EQ(unreg(), 0);
+    EXPECT_EQ(ComponentRecords::RegisteredPath("SHDocVw.InternetExplorer"), QString());
 }
