@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -89,6 +90,20 @@ void endAll()
         delete profile;
 }
 
+// The engine describes its whole start-up configuration at info level; the monitor's terminal is no
+// place for it. Every other category keeps the filter it had.
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void quietEngineStart(QLoggingCategory* category)
+{
+    if (previousFilter != nullptr)
+        previousFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0) {
+        category->setEnabled(QtInfoMsg, false);
+        category->setEnabled(QtDebugMsg, false);
+    }
+}
+
 } // namespace
 
 void PrepareEngine()
@@ -96,6 +111,7 @@ void PrepareEngine()
     static const bool done = [] {
         const QByteArray flags = ChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), geteuid() == 0);
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        previousFilter = QLoggingCategory::installFilter(quietEngineStart);
         // The engine expects the application to have made a shared GL context before it started;
         // the monitor is a widget program that loads the engine late, so it has none. Without a
         // created context the engine renders in software, which an invisible page needs anyway.

@@ -131,6 +131,11 @@ const Case kCases[] = {
      {"FindFirstUrlCacheGroup", "FindFirstUrlCacheEntryA (all)"}},
 };
 
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CleanCacheCases : public ::testing::TestWithParam<Case>
 {
 };
