@@ -3,10 +3,10 @@
 #include <QTimer>
 #include <sys/socket.h>
 
-ScriptedSmtpServer::ScriptedSmtpServer()
+ScriptedSmtpServer::ScriptedSmtpServer(quint16 port)
 {
     OnCommand = &ScriptedSmtpServer::StandardTurn;
-    m_server.listen(QHostAddress::LocalHost, 0);
+    m_server.listen(QHostAddress::LocalHost, port);
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedSmtpServer::onConnection);
 }
 

@@ -21,7 +21,7 @@ public:
     };
     static constexpr int kPieceGapMs = 60;
 
-    ScriptedSmtpServer();
+    explicit ScriptedSmtpServer(quint16 port = 0);
     quint16 Port() const { return m_server.serverPort(); }
 
     // What the server does when a client connects, and on each command line (CRLF removed; the end

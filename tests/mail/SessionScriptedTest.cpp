@@ -3,8 +3,10 @@
 #include "ScriptedSmtpServer.h"
 #include "clsSendMail.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -328,4 +330,32 @@ TEST_F(ScriptedSession, TheSocketQueueNeverHoldsTheAttachment)
     ASSERT_GT(end, start);
     const qsizetype from = server.Data.indexOf("\r\n\r\n", start) + 4;
     EXPECT_EQ(QByteArray::fromBase64(server.Data.mid(from, end - from)), bytes);
+}
+
+TEST_F(ScriptedSession, TheProductTalksToPort25)
+{
+    // Port 25 is owned in a private network namespace of our own, where loopback and every port
+    // are ours: the test runs itself again in one.
+    if (qEnvironmentVariableIsEmpty("TAVISENT_MAIL_NETNS")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAVISENT_MAIL_NETNS", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
+                                QCoreApplication::applicationFilePath(),
+                                "--gtest_filter=ScriptedSession.TheProductTalksToPort25"});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        const QByteArray out = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    ScriptedSmtpServer port25(25);
+    ASSERT_EQ(port25.Port(), 25);
+    clsSendMail mail;
+    mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody);
+    EXPECT_TRUE(Boxes.isEmpty());
+    EXPECT_TRUE(port25.DataComplete);
+    EXPECT_EQ(port25.Commands, standardCommands(Socket->LocalHostName(), 1));
 }
