@@ -46,10 +46,17 @@ bool deleteGroups(IUrlCache& cache)
             break;
         }
         // Without the next-group lookup no later group can be reached: the groups are done.
-        if (!present([&] { cache.FindNextUrlCacheGroup(hGroup, groupId); }))
+        bool found = false;
+        if (!present([&] { found = cache.FindNextUrlCacheGroup(hGroup, groupId); }))
             break;
         if (cache.GetLastError() == UrlCache::ERROR_FILE_NOT_FOUND)
             break;
+        // A lookup that failed for another reason gave no new group; deleting the old one again
+        // could only fail, or succeed for ever.
+        if (!found) {
+            goOn = false;
+            break;
+        }
     }
     present([&] { cache.FindCloseUrlCache(hGroup); });
     return goOn;

@@ -86,6 +86,16 @@ const Case kCases[] = {
      {},
      {9},
      {}},
+    {"FailedNextGroupLookupEndsTheWholeCleaning",
+     [](ScriptedUrlCache& c) {
+         threeEntries(c);
+         c.groups = {7, 9};
+         c.nextGroupError = 6;
+     },
+     kAllThree,
+     {9},
+     {"FindFirstUrlCacheGroup", "DeleteUrlCacheGroup 7 flags 2", "FindNextUrlCacheGroup",
+      "FindCloseUrlCache"}},
     {"EmptyCacheEndsWithoutADelete",
      [](ScriptedUrlCache&) {},
      {},

@@ -22,6 +22,7 @@ public:
     std::vector<int64_t> groups;
     QSet<int64_t> undeletableGroups;
     uint32_t firstGroupError = UrlCache::ERROR_FILE_NOT_FOUND; // when there is no group
+    uint32_t nextGroupError = 0;                               // 0: the next lookup works
     std::vector<Entry> entries;
     QSet<QString> missing; // functions the library does not export
     QStringList calls;
@@ -43,6 +44,8 @@ public:
         call("FindNextUrlCacheGroup");
         if (h != kGroupHandle)
             return fail(UrlCache::ERROR_INVALID_HANDLE);
+        if (nextGroupError != 0)
+            return fail(nextGroupError);
         if (++m_groupPos >= m_groupSnapshot.size())
             return fail(UrlCache::ERROR_FILE_NOT_FOUND);
         id = m_groupSnapshot[m_groupPos];
