@@ -203,3 +203,16 @@ TEST(BrowserComponent, RegistersAndUnregistersItsOwnPath)
     EXPECT_EQ(unreg(), 0);
     EXPECT_EQ(ComponentRecords::RegisteredPath("SHDocVw.InternetExplorer"), QString());
 }
+
+TEST_F(RealBrowser, ABrowserStillWaitingIsReplacedAndNeverLogged)
+{
+    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+    server.Route("/quick", {0, 200, "text/html", "<html>quick</html>", {}});
+    form->Text1[0]->setText(server.Url("/hold"));
+    form->LastPerformanceTime = ZeroDate();
+    form->Timer4_Timer();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
+    const QByteArray entry = probe(server.Url("/quick"));
+    EXPECT_EQ(address(entry), server.Url("/quick").toLatin1());
+    EXPECT_EQ(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"), 1);
+}
