@@ -35,9 +35,9 @@ TavisentFactoryFn loadFactory(const QString& path, QString& why)
         why = QStringLiteral("%1 does not exist").arg(path);
         return nullptr;
     }
+    // Loaded locally: the components all export the same entry names, and interfaces still match
+    // across libraries because the runtime compares type names.
     QLibrary lib(path);
-    // Interfaces are matched by type across libraries; global symbols keep their type information one.
-    lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);
     if (!lib.load()) {
         why = lib.errorString();
         return nullptr;
