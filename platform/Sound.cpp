@@ -2,6 +2,10 @@
 
 #include "Clock.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -15,6 +19,8 @@ namespace
 
 // Loud enough to hear, far from clipping.
 constexpr double kAmplitude = 0.3 * 32767.0;
+// A stream left without tones this long is closed, so the sound server can let its device sleep.
+constexpr int kIdleCloseMs = 3000;
 // A server that did not answer is asked again only after this long, so a sweep without a server does
 // not try to connect 41 times.
 constexpr int64_t kRetryAfterMs = 1000;
@@ -22,6 +28,7 @@ constexpr int64_t kRetryAfterMs = 1000;
 struct State {
     Sound::BeepHandler beepHandler;
     pa_simple* stream = nullptr;
+    QPointer<QTimer> idleClose;
     int64_t lastFailureMs = 0;
     bool failedOnce = false;
 };
@@ -64,14 +71,30 @@ pa_simple* stream()
     return s.stream;
 }
 
-void closeStream()
+void closeStream(bool failed)
 {
     State& s = state();
     if (s.stream != nullptr)
         pa_simple_free(s.stream);
     s.stream = nullptr;
-    s.failedOnce = true;
-    s.lastFailureMs = CurrentClock().InstantMs();
+    if (failed) {
+        s.failedOnce = true;
+        s.lastFailureMs = CurrentClock().InstantMs();
+    }
+}
+
+// (Re)arms the close of an idle stream; without an event loop the stream simply stays open.
+void closeWhenIdle()
+{
+    State& s = state();
+    if (!s.idleClose) {
+        if (QCoreApplication::instance() == nullptr)
+            return;
+        s.idleClose = new QTimer(QCoreApplication::instance());
+        s.idleClose->setSingleShot(true);
+        QObject::connect(s.idleClose, &QTimer::timeout, [] { closeStream(false); });
+    }
+    s.idleClose->start(kIdleCloseMs);
 }
 
 } // namespace
@@ -107,7 +130,9 @@ void Beep(int frequency, int duration)
     if (pa_simple* out = stream(); out != nullptr && !samples.empty()) {
         int error = 0;
         if (pa_simple_write(out, samples.data(), samples.size() * sizeof(int16_t), &error) < 0)
-            closeStream();
+            closeStream(true);
+        else
+            closeWhenIdle();
     }
     // The write returns once the tone is queued; the call lasts as long as the tone, as the system
     // tone does, whether it was heard or not.

@@ -4,6 +4,7 @@
 #include "Sandbox.h"
 
 #include <QLibrary>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -181,4 +182,20 @@ TEST_F(InetComponent, RegistersAndUnregistersItself)
     EXPECT_TRUE(records.contains("msinet.ocx"));
     EXPECT_EQ(unreg(), 0);
     EXPECT_FALSE(Sandbox::ReadAll(sb.ConfigFolder() + "/Components.ini").contains("InetCtlsObjects.Inet"));
+}
+
+TEST_F(InetComponent, AnUntrustedCertificateIsACertificateAuthorityError)
+{
+    const QString cert = sb.Root() + "/cert.pem", key = sb.Root() + "/key.pem";
+    const int made =
+        QProcess::execute(QStringLiteral("openssl"),
+                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                           "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (made != 0)
+        GTEST_SKIP() << "openssl cannot make a test certificate here";
+    ASSERT_TRUE(web.Start(SystemPython(), {PeersFolder() + "/http_peer.py", "tls", "0", cert, key}, "PORT "))
+        << web.Diagnostics().toStdString();
+    EXPECT_EQ(run(QStringLiteral("https://127.0.0.1:%1/").arg(QString::fromLatin1(web.ReadyValue()))),
+              IInet::icError);
+    EXPECT_EQ(codeAtEnd, IInet::ErrorInvalidCa);
 }

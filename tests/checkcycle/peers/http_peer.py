@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """A loopback web server for the check-cycle tests.
 
-    http_peer.py MODE [PORT]
+    http_peer.py MODE [PORT [CERT KEY]]
 
 MODE  ok       answers every request: / 200 with a small page, /redirect 302, /missing 404, /error 500
       hang     accepts connections, reads the request and never answers
       endless  sends a status line and headers, then body bytes without end
       close    accepts connections and closes them without a word
+      tls      as ok, over TLS with the certificate and key in the files CERT and KEY
 
 Prints "PORT <n>" once it listens (PORT 0 or none picks a free port), "REQUEST <path>" for each
 request and, in endless mode, "CLOSED <bytes sent>" when the client has gone away.
 """
 import socket
 import socketserver
+import ssl
 import sys
 import time
 
@@ -82,5 +84,9 @@ class Server(socketserver.ThreadingTCPServer):
 
 
 with Server(("127.0.0.1", PORT), Handler) as server:
+    if MODE == "tls":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     say("PORT %d" % server.server_address[1])
     server.serve_forever()

@@ -4,8 +4,9 @@
     smtp_peer.py HOST PORT FOLDER [DATA_DELAY_SECONDS]
 
 Each accepted message is written to FOLDER as <n>.eml (the bytes as received) with <n>.rcpt (one
-recipient a line) beside it; "READY" is printed once the server listens and "MESSAGE <n>" after each
-message. DATA_DELAY_SECONDS holds back the answer to the end of each message's data.
+recipient a line) beside it; "READY" is printed once the server listens, and after each message
+"ACCEPTED <n> <seconds since the epoch>" (taken just before the server's answer to the data) and
+"MESSAGE <n>". DATA_DELAY_SECONDS holds back the answer to the end of each message's data.
 """
 import asyncio
 import os
@@ -34,6 +35,7 @@ class Keeper:
         with open(tmp, "wb") as f:
             f.write(data)
         os.rename(tmp, os.path.join(FOLDER, "%d.eml" % n))
+        print("ACCEPTED %d %.6f" % (n, time.time()), flush=True)
         print("MESSAGE %d" % n, flush=True)
         return "250 OK"
 

@@ -1,0 +1,226 @@
+// Figures of the check cycle, measured on the real window and components.
+//
+//   checkcycle_bench idle SECONDS URL [noprobe]  CPU of a running job between checks (noprobe: with no
+//                                           page-load probe falling due)
+//   checkcycle_bench check COUNT URL        one check (Execute to state 12) next to curl, interleaved
+//   checkcycle_bench alert COUNT            refused check to the alert mail accepted by the SMTP server
+//                                           on 127.0.0.1:25 (its ACCEPTED lines come on stdin's file)
+#include "AppPaths.h"
+#include "Clock.h"
+#include "CreateObject.h"
+#include "IInet.h"
+#include "MsgBox.h"
+#include "SettingsStore.h"
+#include "frmTavisent.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace
+{
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` or the limit; true when done.
+bool waitUntil(const std::function<bool()>& done, int limitMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// Settings, logs and components of a fresh installation in a temporary folder.
+struct Installation {
+    QTemporaryDir dir;
+    Installation()
+    {
+        QDir().mkpath(dir.path() + "/program");
+        QDir().mkpath(dir.path() + "/config");
+        SetSettingsFolder(dir.path() + "/config/Tavisent");
+        SetProgramFolder(dir.path() + "/program");
+        SetExeName(QStringLiteral("Tavisent"));
+        SetComponentFolder(QCoreApplication::applicationDirPath());
+        SetMsgBoxResponder([](const QString& p, int, const QString&) {
+            std::fprintf(stderr, "message box: %s\n", qPrintable(p));
+            return int(Vb::vbOK);
+        });
+    }
+};
+
+int idle(int seconds, const QString& url, bool withProbe)
+{
+    Installation inst;
+    frmTavisent form;
+    if (!form.Form_Load())
+        return 1;
+    form.show();
+    form.Text1[0]->setText(url);
+    // Without the probe: its interval counts from now, so none falls due during the measurement.
+    if (!withProbe)
+        form.LastPerformanceTime = CurrentClock().Now();
+    form.Command1_Click(0);
+    // The first check and the first probe are over before the measurement starts.
+    runFor(5000);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(seconds * 1000);
+    const double cpu = cpuSeconds() - cpu0;
+    const double share = cpu / (double(wall.elapsed()) / 1000.0) * 100.0;
+    std::printf("idle: %.3f s of CPU in %.1f s of a running job: %.3f %% of one core (state \"%s\")\n", cpu,
+                double(wall.elapsed()) / 1000.0, share, qPrintable(form.StatusPanelText(2)));
+    return 0;
+}
+
+int check(int count, const QString& url)
+{
+    Installation inst;
+    std::unique_ptr<IInet> inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+    bool completed = false;
+    std::chrono::steady_clock::time_point end;
+    inet->StateChanged = [&](int16_t s) {
+        if (s == IInet::icResponseCompleted || s == IInet::icError) {
+            end = std::chrono::steady_clock::now();
+            completed = s == IInet::icResponseCompleted;
+        }
+    };
+    std::vector<double> ours, curls;
+    for (int i = 0; i < count; ++i) {
+        completed = false;
+        end = {};
+        inet->SetURL(url);
+        const auto start = std::chrono::steady_clock::now();
+        inet->Execute(QString(), QStringLiteral("GET"));
+        if (!waitUntil([&] { return end != std::chrono::steady_clock::time_point{}; }, 10000) || !completed) {
+            std::fprintf(stderr, "check %d did not complete (code %d)\n", i, inet->ResponseCode());
+            return 1;
+        }
+        ours.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+
+        QProcess curl;
+        curl.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", url});
+        curl.waitForFinished(10000);
+        curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+    }
+    const double a = median(ours), b = median(curls);
+    std::printf("check: median %.3f ms from Execute to state 12; curl time_starttransfer median %.3f ms; "
+                "ratio %.2f (%d checks each, interleaved)\n",
+                a, b, b > 0 ? a / b : 0.0, count);
+    return 0;
+}
+
+int alert(int count, const QString& acceptedLog)
+{
+    Installation inst;
+    frmTavisent form;
+    if (!form.Form_Load())
+        return 1;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+    probe.close(); // now refused
+    form.Text1[0]->setText(url);
+    form.Check1[0]->setChecked(false); // no local message
+    form.Check1[2]->setChecked(true);
+    form.List1[1]->addItem(QStringLiteral("ops@example.org"));
+    form.EmailList = QStringLiteral("ops@example.org");
+    form.Text1[5]->setText(QStringLiteral("127.0.0.1"));
+    form.Text1[6]->setText(QStringLiteral("monitor@example.org"));
+    form.Text1[1]->setText(QStringLiteral("99"));
+    form.Command1_Click(0); // the first check alerts; the measured ones follow
+    QFile log(acceptedLog);
+    const auto accepted = [&] {
+        log.open(QIODevice::ReadOnly);
+        const QList<QByteArray> lines = log.readAll().split('\n');
+        log.close();
+        std::vector<double> times;
+        for (const QByteArray& l : lines)
+            if (l.startsWith("ACCEPTED "))
+                times.push_back(l.split(' ').value(2).toDouble());
+        return times;
+    };
+    if (!waitUntil([&] { return accepted().size() >= 1; }, 20000)) {
+        std::fprintf(stderr, "no alert mail arrived\n");
+        return 1;
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        const size_t before = accepted().size();
+        form.ServerDown = false; // a new outage each round
+        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()) /
+                             1e6;
+        form.Command1_Click(2);
+        if (!waitUntil([&] { return accepted().size() > before; }, 20000)) {
+            std::fprintf(stderr, "alert %d: no mail\n", i);
+            return 1;
+        }
+        ms.push_back((accepted().back() - start) * 1000.0);
+        waitUntil([&] { return !form.Inet1->StillExecuting(); }, 5000);
+    }
+    std::printf(
+        "alert: refused check to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
+        "%.1f)\n",
+        median(ms), count, *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (mode == "idle" && (args.size() == 4 || args.size() == 5))
+        return idle(args[2].toInt(), args[3], args.value(4) != QStringLiteral("noprobe"));
+    if (mode == "check" && args.size() == 4)
+        return check(args[2].toInt(), args[3]);
+    if (mode == "alert" && args.size() == 4)
+        return alert(args[2].toInt(), args[3]);
+    std::fprintf(
+        stderr,
+        "usage: checkcycle_bench idle SECONDS URL [noprobe] | check COUNT URL | alert COUNT ACCEPTED_LOG\n");
+    return 2;
+}
