@@ -485,3 +485,20 @@ TEST_F(CheckCycleTest, AlertEnteredAgainWhileItsMessageIsOpen)
     EXPECT_EQ(count(4), 2);
     EXPECT_EQ(panel(), kAlert);
 }
+
+// A messenger that cannot be started is skipped without a word; the alert goes on.
+TEST_F(CheckCycleTest, AMessengerThatCannotStartIsSkipped)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (sb.Root() + "/empty").toLocal8Bit());
+    form->Check1[0]->setChecked(true);
+    form->Check1[1]->setChecked(true);
+    form->List1[0]->addItem(QStringLiteral("alpha"));
+    form->NetSendList = QStringLiteral("alpha,,beta");
+    form->SendAlert();
+    QTest::qWait(50);
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.size(), 1u); // only the local message
+    EXPECT_TRUE(boxes[0].prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")));
+    EXPECT_EQ(count(4), 1);
+}

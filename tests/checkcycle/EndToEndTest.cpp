@@ -140,7 +140,8 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     form->Check1[1]->setChecked(true);
     for (const char* name : {"alpha", "beta"})
         form->List1[0]->addItem(QString::fromLatin1(name));
-    form->NetSendList = QStringLiteral("alpha,beta");
+    // A list ending in "," gives a last message with an empty name.
+    form->NetSendList = QStringLiteral("alpha,beta,");
     form->Check1[2]->setChecked(true);
     for (const char* to : {"ops@example.org", "dev@example.org"})
         form->List1[1]->addItem(QString::fromLatin1(to));
@@ -175,7 +176,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     EXPECT_EQ(Sandbox::ReadAll(maildir + "/1.rcpt"), QByteArray("ops@example.org\ndev@example.org\n"));
 
     // One network message per computer: the argument vector and subject, CRLF, body on stdin.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return messengerCalls().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messengerCalls().size() == 3; }, 5000));
     QStringList names;
     for (const auto& [args, input] : messengerCalls()) {
         ASSERT_EQ(args.size(), 3);
@@ -185,7 +186,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
         EXPECT_EQ(input, (subject + "\r\n" + body).toLocal8Bit());
     }
     names.sort();
-    EXPECT_EQ(names, (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(names, (QStringList{"", "alpha", "beta"}));
 
     // A second failure of the same outage sends nothing.
     clock.AdvanceSeconds(2 * 60 + 1);
