@@ -33,7 +33,8 @@ const QString kAlert = QStringLiteral("Running in alert mode");
 } // namespace
 
 // The monitor with its real components, against real servers on loopback: nothing is faked between
-// the window and the network.
+// the window and the network. The mail servers must own port 25; each test that starts one uses a
+// loopback address of its own, should the tests have to share the machine's loopback.
 class EndToEnd : public ::testing::Test
 {
 protected:
@@ -131,7 +132,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     QDir().mkpath(maildir);
     Peer smtp;
     ASSERT_TRUE(
-        smtp.Start(SystemPython(), {PeersFolder() + "/smtp_peer.py", "127.0.0.1", "25", maildir}, "READY"))
+        smtp.Start(SystemPython(), {PeersFolder() + "/smtp_peer.py", "127.0.0.25", "25", maildir}, "READY"))
         << smtp.Diagnostics().toStdString();
 
     openWindow();
@@ -146,7 +147,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     for (const char* to : {"ops@example.org", "dev@example.org"})
         form->List1[1]->addItem(QString::fromLatin1(to));
     form->EmailList = QStringLiteral("ops@example.org,dev@example.org");
-    form->Text1[5]->setText(QStringLiteral("127.0.0.1"));
+    form->Text1[5]->setText(QStringLiteral("127.0.0.25"));
     form->Text1[6]->setText(QStringLiteral("monitor@example.org"));
 
     form->Command1_Click(0);
@@ -214,8 +215,8 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     QDir().mkpath(maildir);
     Peer smtp;
     // The server holds back its answer to each message's data for two seconds.
-    ASSERT_TRUE(smtp.Start(SystemPython(), {PeersFolder() + "/smtp_peer.py", "127.0.0.1", "25", maildir, "2"},
-                           "READY"))
+    ASSERT_TRUE(smtp.Start(SystemPython(),
+                           {PeersFolder() + "/smtp_peer.py", "127.0.0.26", "25", maildir, "2"}, "READY"))
         << smtp.Diagnostics().toStdString();
     openWindow();
     QTcpServer closed;
@@ -226,7 +227,7 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     form->Check1[2]->setChecked(true);
     form->List1[1]->addItem(QStringLiteral("ops@example.org"));
     form->EmailList = QStringLiteral("ops@example.org");
-    form->Text1[5]->setText(QStringLiteral("127.0.0.1"));
+    form->Text1[5]->setText(QStringLiteral("127.0.0.26"));
     form->Text1[6]->setText(QStringLiteral("monitor@example.org"));
 
     // While the first session waits, the next check falls due and fails too.

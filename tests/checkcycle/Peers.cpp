@@ -80,7 +80,8 @@ long ResidentKiB()
 
 namespace
 {
-void runInnerTest()
+// False when no private network namespace can be made here.
+bool runInnerTest()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
@@ -95,20 +96,24 @@ void runInnerTest()
     const QString mode = geteuid() == 0 ? QStringLiteral("-n") : QStringLiteral("-rn");
     inner.start(QStringLiteral("unshare"), {mode, QCoreApplication::applicationFilePath(), filter});
     if (!inner.waitForStarted(10000)) {
-        ADD_FAILURE() << "unshare could not be started";
-        return;
+        return false;
     }
     const bool ended = inner.waitForFinished(240000);
     const QByteArray output = inner.readAll();
-    if (output.contains("unshare failed") || output.contains("unshare: "))
-        GTEST_SKIP() << "no private network namespace here: " << output.toStdString();
+    if (output.startsWith("unshare: ")) {
+        std::printf("no private network namespace here (%s); the test runs on the shared loopback\n",
+                    output.trimmed().constData());
+        return false;
+    }
     EXPECT_TRUE(ended) << "the inner run did not end in time";
     if (output.contains("[  SKIPPED ]")) {
         std::printf("%s", output.constData());
-        GTEST_SKIP() << "the inner run skipped";
+        [] { GTEST_SKIP() << "the inner run skipped"; }();
+        return true;
     }
     EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return true;
 }
 } // namespace
 
@@ -119,6 +124,6 @@ bool InPrivateNetwork()
         EXPECT_EQ(QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", "up"}), 0);
         return true;
     }
-    runInnerTest();
-    return false;
+    // Without a namespace of its own the test runs here, on the loopback it shares with the machine.
+    return !runInnerTest();
 }

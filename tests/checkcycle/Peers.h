@@ -39,5 +39,6 @@ long ResidentKiB();
 
 // Runs the current test again in a network namespace of its own, where loopback and every port
 // (25 for mail, 139 for the messenger) belong to it alone. Returns true in that inner run; in the
-// outer run it reports the inner run's outcome and returns false.
+// outer run it reports the inner run's outcome and returns false. Where no namespace can be made it
+// returns true at once, and the test runs on the machine's own loopback.
 bool InPrivateNetwork();
