@@ -67,6 +67,16 @@ pa_simple* stream()
     if (s.stream == nullptr) {
         s.failedOnce = true;
         s.lastFailureMs = now;
+        return nullptr;
+    }
+    // A new stream loses the first moment of what it plays while the device starts: let that be
+    // silence, not the first tone.
+    const std::vector<int16_t> lead(bytesFor(30) / sizeof(int16_t), 0);
+    if (pa_simple_write(s.stream, lead.data(), lead.size() * sizeof(int16_t), &error) < 0) {
+        pa_simple_free(s.stream);
+        s.stream = nullptr;
+        s.failedOnce = true;
+        s.lastFailureMs = now;
     }
     return s.stream;
 }

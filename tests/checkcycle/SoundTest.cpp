@@ -125,12 +125,13 @@ TEST(Sound, TheSweepIsPlayedThroughTheSoundServer)
     ASSERT_LT(first, last) << "nothing was heard";
     const double soundingMs = double(last - first) * 1000.0 / Sound::SampleRate;
     const int crossings = zeroCrossings(s + first, last - first + 1);
-    // 41 tones of 20 ms; 2 f / 50 crossings each, 2460 in all.
-    EXPECT_NEAR(soundingMs, 820.0, 200.0);
-    EXPECT_NEAR(crossings, 2460, 250);
+    // 41 tones of 20 ms; 2 f / 50 crossings each, 2460 in all. A tone lost or added shows: the
+    // shortest has 20 ms and 20 crossings.
+    EXPECT_NEAR(soundingMs, 820.0, 12.0);
+    EXPECT_NEAR(crossings, 2460, 12);
     // The sweep rises: the first 20 ms near 500 Hz, the last near 2500 Hz.
     const size_t tone = Sound::SampleRate / 50;
-    EXPECT_NEAR(zeroCrossings(s + first, tone) * 25, 500, 150);
+    EXPECT_NEAR(zeroCrossings(s + first, tone) * 25, 500, 30);
     EXPECT_NEAR(zeroCrossings(s + last + 1 - tone, tone) * 25, 2500, 250);
     std::printf("sounding %.0f ms, %d sign changes, from %zu to %zu\n", soundingMs, crossings, first, last);
 }
