@@ -9,6 +9,7 @@
 #include "SmtpText.h"
 #include "WaitLimit.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -214,14 +215,18 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
     while (Winsock1->BytesToSend() > kSendQueueBound) {
         m_draining = true;
         m_progressed = false;
-        const bool moved = WaitUntil([this] {
+        const WaitEnd end = WaitUntil([this] {
             return m_progressed || m_ended || Winsock1->BytesToSend() <= kSendQueueBound ||
                    Winsock1->State() != IWinsock::sckConnected;
         });
         m_draining = false;
+        if (end == WaitEnd::Quitting) {
+            EndQuietly();
+            return false;
+        }
         if (m_ended)
             return false;
-        if (!moved) {
+        if (end == WaitEnd::TimedOut) {
             EndWithTimeout();
             return false;
         }
@@ -237,10 +242,10 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
     return true;
 }
 
-bool clsSendMail::WaitUntil(const std::function<bool()>& finished)
+clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finished)
 {
     if (finished())
-        return true;
+        return WaitEnd::Done;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -249,28 +254,35 @@ bool clsSendMail::WaitUntil(const std::function<bool()>& finished)
     QEventLoop* outer = m_loop;
     m_loop = &loop;
     const int64_t startMs = CurrentClock().InstantMs();
-    bool done = false;
+    WaitEnd end = WaitEnd::TimedOut;
     for (;;) {
         if (finished()) {
-            done = true;
+            end = WaitEnd::Done;
             break;
         }
         const int64_t nowMs = CurrentClock().InstantMs();
         if (WaitLimit::TimedOut(startMs, nowMs, m_waitLimitSeconds))
             break;
         limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_waitLimitSeconds)));
-        loop.exec();
+        // Once the application has been told to quit, every nested loop returns -1 at once and
+        // nothing more will arrive: waiting on would only spin until the limit.
+        if (loop.exec() == -1 || QCoreApplication::closingDown()) {
+            end = WaitEnd::Quitting;
+            break;
+        }
     }
     m_loop = outer;
-    return done;
+    return end;
 }
 
 void clsSendMail::WaitForAnswer()
 {
     const int16_t remembered = SessionStep;
-    const bool answered = WaitUntil(
+    const WaitEnd end = WaitUntil(
         [this, remembered] { return Winsock1->State() == IWinsock::sckClosed || SessionStep != remembered; });
-    if (!answered)
+    if (end == WaitEnd::Quitting)
+        EndQuietly();
+    else if (end == WaitEnd::TimedOut)
         EndWithTimeout();
 }
 
@@ -299,6 +311,15 @@ void clsSendMail::EndWithTimeout()
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();
     Wake();
+}
+
+void clsSendMail::EndQuietly()
+{
+    // The program is going away: the user asked for that, so no box stands in the way.
+    m_ended = true;
+    SessionStep = 0;
+    if (Winsock1->State() != IWinsock::sckClosed)
+        Winsock1->Close();
 }
 
 void clsSendMail::Winsock1_DataArrival(int32_t)

@@ -47,11 +47,14 @@ private:
     void SendMessageText(const Message& m);
     bool SendAttachment(const QString& strAttachment);
     bool HandOverLine(const QByteArray& line);
-    bool WaitUntil(const std::function<bool()>& finished);
+    // How a wait ended: what it waited for came, the limit passed, or the program is quitting.
+    enum class WaitEnd { Done, TimedOut, Quitting };
+    WaitEnd WaitUntil(const std::function<bool()>& finished);
     void WaitForAnswer();
     void Wake();
     void EndWithError(const QString& description);
     void EndWithTimeout();
+    void EndQuietly();
 
     void Winsock1_DataArrival(int32_t bytesTotal);
     void Winsock1_Error(int32_t number, const QString& description);

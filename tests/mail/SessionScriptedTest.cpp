@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace
 {
@@ -207,6 +211,48 @@ TEST_F(ScriptedSession, UnreachableServersEndWithTheSocketsDescription)
     Send(QStringLiteral("r1@example.test"));
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_TRUE(server.DataComplete);
+}
+
+// Runs in a child process of its own: once quit() has been called, every nested loop in that
+// process returns at once, so no later test could wait on anything.
+class QuitDuringSession : public ScriptedSession
+{
+protected:
+    [[noreturn]] void QuitWhileTheServerIsSilent()
+    {
+        server.Greeting = {Action::Silent, {}};
+        clsSendMail mail(server.Port(), 30);
+        qint64 ms = -1;
+        qint64 cpuMs = -1;
+        QTimer::singleShot(0, qApp, [&] {
+            // Closing the window or SIGTERM while an alert mail waits for its answer.
+            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+            QElapsedTimer t;
+            t.start();
+            const std::clock_t cpu = std::clock();
+            mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody);
+            ms = t.elapsed();
+            cpuMs = qint64((std::clock() - cpu) * 1000 / CLOCKS_PER_SEC);
+        });
+        QCoreApplication::exec();
+        const bool quiet = ms >= 0 && ms < 10000 && cpuMs < 5000 && Boxes.isEmpty() &&
+                           mail.SessionStep == 0 && Socket->State() == IWinsock::sckClosed &&
+                           server.Connections == 1;
+        std::fprintf(
+            stderr,
+            "session returned after %lld ms (%lld ms CPU), %lld boxes%s%s, step %d, socket state %d\n",
+            (long long)ms, (long long)cpuMs, (long long)Boxes.size(), Boxes.isEmpty() ? "" : ": ",
+            Boxes.isEmpty() ? "" : qPrintable(Boxes[0].prompt), int(mail.SessionStep), int(Socket->State()));
+        std::fprintf(stderr, quiet ? "ended quietly\n" : "did not end quietly\n");
+        std::fflush(stderr);
+        std::_Exit(quiet ? 0 : 1);
+    }
+};
+
+TEST_F(QuitDuringSession, QuittingTheProgramEndsAWaitingSessionAtOnceWithoutABox)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QuitWhileTheServerIsSilent(), ::testing::ExitedWithCode(0), "ended quietly");
 }
 
 TEST_F(ScriptedSession, AnAttachmentThatCannotBeOpenedEndsTheSessionAndIsNotCreated)
