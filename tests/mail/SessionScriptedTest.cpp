@@ -378,19 +378,48 @@ TEST_F(ScriptedSession, TheSocketQueueNeverHoldsTheAttachment)
     EXPECT_EQ(QByteArray::fromBase64(server.Data.mid(from, end - from)), bytes);
 }
 
+namespace
+{
+const QString kLoopbackUp = QStringLiteral("ip link set lo up");
+
+// The unshare options that give this process a network namespace of its own with loopback up:
+// plain -n needs CAP_SYS_ADMIN, which root in a container often lacks; -rn makes a user namespace
+// first. Empty when neither works here.
+QStringList namespaceOptions()
+{
+    for (const QString& option : {QStringLiteral("-n"), QStringLiteral("-rn")}) {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QStringLiteral("unshare"),
+                    {option, QStringLiteral("sh"), QStringLiteral("-c"), kLoopbackUp});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0)
+            return {option};
+    }
+    return {};
+}
+} // namespace
+
 TEST_F(ScriptedSession, TheProductTalksToPort25)
 {
     // Port 25 is owned in a private network namespace of our own, where loopback and every port
     // are ours: the test runs itself again in one.
     if (qEnvironmentVariableIsEmpty("TAVISENT_MAIL_NETNS")) {
+        const QStringList options = namespaceOptions();
+        if (options.isEmpty())
+            GTEST_SKIP() << "no private network namespace can be made here (neither \"unshare -n\" nor "
+                            "\"unshare -rn\" with \""
+                         << kLoopbackUp.toStdString()
+                         << "\" succeeds), so port 25 cannot be taken without touching the machine's own";
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TAVISENT_MAIL_NETNS", "1");
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start("unshare", {"-n", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"",
-                                QCoreApplication::applicationFilePath(),
-                                "--gtest_filter=ScriptedSession.TheProductTalksToPort25"});
+        child.start("unshare",
+                    options + QStringList{"sh", "-c", kLoopbackUp + " && exec \"$0\" \"$@\"",
+                                          QCoreApplication::applicationFilePath(),
+                                          "--gtest_filter=ScriptedSession.TheProductTalksToPort25"});
         ASSERT_TRUE(child.waitForFinished(30000));
         const QByteArray out = child.readAll();
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
