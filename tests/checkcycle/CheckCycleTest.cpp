@@ -502,3 +502,24 @@ TEST_F(CheckCycleTest, AMessengerThatCannotStartIsSkipped)
     EXPECT_TRUE(boxes[0].prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")));
     EXPECT_EQ(count(4), 1);
 }
+
+// While the window is minimised the tray icon follows each swap of the window icon, and the
+// recovery's normal icon.
+TEST_F(CheckCycleTest, TheTrayIconFollowsTheAlarmWhileMinimised)
+{
+    form->TrayAvailable = [] { return true; };
+    start();
+    inet->Report(IInet::icError, IInet::ErrorCannotConnect);
+    form->showMinimized();
+    ASSERT_TRUE(form->isMinimized());
+
+    for (int tick = 0; tick < 2; ++tick) {
+        form->Timer2_Timer();
+        EXPECT_TRUE(form->TrayIconShown);
+        EXPECT_EQ(form->TrayIconData.hIcon, form->windowIcon().cacheKey());
+    }
+    inet->Report(IInet::icResponseCompleted);
+    EXPECT_TRUE(form->TrayIconShown);
+    EXPECT_EQ(form->TrayIconData.hIcon, form->windowIcon().cacheKey());
+    EXPECT_TRUE(sameIcon(form->windowIcon(), Icons::Normal()));
+}
