@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateFormats.h"
+#include "FormControls.h"
 #include "FormLayout.h"
 #include "Icons.h"
 
@@ -22,24 +23,6 @@
 
 namespace
 {
-
-QLabel* label(QWidget* parent, const QString& text, int left, int top, bool bold = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    l->setAutoFillBackground(false);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
-    l->setPalette(p);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    l->adjustSize();
-    l->move(Px(left), Px(top));
-    return l;
-}
 
 QLineEdit* textBox(QWidget* parent, const QString& tip, const QRect& r)
 {
@@ -66,7 +49,6 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent)
     buildMenu();
     buildLists();
     buildCheckCycle();
-    buildProbe();
 }
 
 frmTavisent::~frmTavisent() = default;
@@ -85,18 +67,18 @@ void frmTavisent::buildControls()
         move(s->availableGeometry().topLeft() + QPoint(32, 32));
 
     // " General Setting"
-    label(this, QStringLiteral(" General Setting"), 120, 360, true);
+    MakeCaption(this, QStringLiteral(" General Setting"), 120, 360, true);
     Text1[0] = textBox(this, QStringLiteral("Web page address"), TwipRect(2280, 600, 3100, 285));
     Text1[0]->setText(QString::fromLatin1(Defaults::WebSite));
-    Label1[0] = label(this, QStringLiteral("Web Address (URL)"), 240, 645);
+    Label1[0] = MakeCaption(this, QStringLiteral("Web Address (URL)"), 240, 645);
 
     Text1[1] = textBox(this, QStringLiteral("Specify the number of minutes between checks"),
                        TwipRect(2280, 960, 615, 285));
     Text1[1]->setText(QStringLiteral("1"));
     Text1[1]->setAlignment(Qt::AlignHCenter);
     Text1[1]->setMaxLength(2);
-    Label1[1] = label(this, QStringLiteral("Check WebServer every"), 240, 997);
-    Label1[2] = label(this, QStringLiteral("minute(s)"), 3120, 990);
+    Label1[1] = MakeCaption(this, QStringLiteral("Check WebServer every"), 240, 997);
+    Label1[2] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 990);
 
     Text1[2] = textBox(this, QStringLiteral("Specify the number of minutes between checks on server failure"),
                        TwipRect(4800, 960, 585, 285));
@@ -107,39 +89,39 @@ void frmTavisent::buildControls()
     Combo1[0] = new QComboBox(this);
     Combo1[0]->setEditable(true);
     Combo1[0]->setGeometry(TwipRect(2280, 1320, 615, 315));
-    Label1[3] = label(this, QStringLiteral("Check Performance every"), 240, 1350);
-    Label1[4] = label(this, QStringLiteral("minute(s)"), 3120, 1350);
+    Label1[3] = MakeCaption(this, QStringLiteral("Check Performance every"), 240, 1350);
+    Label1[4] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 1350);
 
     // " Notification Setting"
-    label(this, QStringLiteral(" Notification Setting"), 120, 1920, true);
+    MakeCaption(this, QStringLiteral(" Notification Setting"), 120, 1920, true);
     Check1[3] = checkBox(this, QStringLiteral("On failure play sound on local computer"), 240, 2280);
-    Label1[5] = label(this, QStringLiteral("Sound Alert"), 555, 2280);
+    Label1[5] = MakeCaption(this, QStringLiteral("Sound Alert"), 555, 2280);
     Check1[4] = checkBox(this, QStringLiteral("Display application window always on top"), 3840, 2280);
-    Label1[19] = label(this, QStringLiteral("Window On Top"), 4215, 2280);
+    Label1[19] = MakeCaption(this, QStringLiteral("Window On Top"), 4215, 2280);
     Check1[1] = checkBox(
         this, QStringLiteral("On failure send message over the network to other computer(s)"), 240, 2520);
-    Label1[6] = label(this, QStringLiteral("Send alert message over the network"), 555, 2520);
+    Label1[6] = MakeCaption(this, QStringLiteral("Send alert message over the network"), 555, 2520);
 
     Text1[3] = textBox(this, QStringLiteral("Enter computer name for sending message on failure"),
                        TwipRect(2280, 2760, 3100, 285));
-    Label1[7] = label(this, QStringLiteral("Computer Name"), 960, 2805);
+    Label1[7] = MakeCaption(this, QStringLiteral("Computer Name"), 960, 2805);
     List1[0] = new QListWidget(this);
     List1[0]->setGeometry(TwipRect(2280, 3120, 3105, 645));
 
     Check1[2] = checkBox(this, QStringLiteral("On failure send e-mail notification"), 240, 3960);
-    Label1[8] = label(this, QStringLiteral("Send Email Alert"), 555, 3960);
+    Label1[8] = MakeCaption(this, QStringLiteral("Send Email Alert"), 555, 3960);
     Text1[5] = textBox(this, QStringLiteral("SMTP"), TwipRect(2280, 4200, 3100, 285));
     Text1[5]->setText(QString::fromLatin1(Defaults::MailServerPlaceholder));
-    Label1[9] = label(this, QStringLiteral("Mail Server"), 960, 4230);
+    Label1[9] = MakeCaption(this, QStringLiteral("Mail Server"), 960, 4230);
     Text1[7] = textBox(
         this, QStringLiteral("Enter E-Mail address of the person You want to sent alert notification"),
         TwipRect(2280, 4560, 3100, 285));
-    Label1[10] = label(this, QStringLiteral("E-Mail Addresses"), 960, 4575);
+    Label1[10] = MakeCaption(this, QStringLiteral("E-Mail Addresses"), 960, 4575);
     List1[1] = new QListWidget(this);
     List1[1]->setGeometry(TwipRect(2280, 4920, 3105, 645));
     Text1[6] = textBox(this, QStringLiteral("Enter the sender's e-mail "), TwipRect(2280, 5640, 3100, 285));
     Text1[6]->setText(QString::fromLatin1(Defaults::SenderPlaceholder));
-    Label1[11] = label(this, QStringLiteral("Sender"), 960, 5685);
+    Label1[11] = MakeCaption(this, QStringLiteral("Sender"), 960, 5685);
 
     // Text1(4) has no place of its own on the form; it exists so the array is whole.
     Text1[4] = new QLineEdit(this);

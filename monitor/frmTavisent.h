@@ -22,6 +22,9 @@ class IFile;
 class ITextStream;
 class ComObject;
 class SingleInstance;
+namespace EventLogText {
+enum class TitleVariant;
+}
 
 // The monitor's one window. Events arrive here and are routed; rules with a life of their own (log
 // layout, list texts, alert texts, colours) live in plain functions beside it.
@@ -148,8 +151,9 @@ private:
     void buildMenu();
     void buildLists();
     void buildCheckCycle();
-    void buildProbe();
     void reportLogFailure(const QString& path, const QString& why);
+    // Creates the event log with its header block; throws PlatformError when it cannot.
+    void createEventLog(EventLogText::TitleVariant variant);
     void Form_Resize();
     void Form_QueryUnload();
 

@@ -15,17 +15,8 @@ void frmTavisent::WriteLogFile(int16_t Status)
         LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
         const QDateTime now = CurrentClock().Now();
         if (Status == 1) {
-            if (!LogFileSystem->FileExists(EventLogPath)) {
-                LogFileSystem->CreateTextFile(EventLogPath, true, false);
-                LogFile = LogFileSystem->GetFile(EventLogPath);
-                LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
-                for (const QString& line :
-                     EventLogText::HeaderWrites(now, EventLogText::TitleVariant::StartUp))
-                    LogStream->Write(line);
-                LogStream->Close();
-                LogStream.reset();
-                LogFile.reset();
-            }
+            if (!LogFileSystem->FileExists(EventLogPath))
+                createEventLog(EventLogText::TitleVariant::StartUp);
         } else if (!LogFileSystem->FileExists(EventLogPath)) {
             LogFileSystem.reset();
             return;
@@ -40,6 +31,18 @@ void frmTavisent::WriteLogFile(int16_t Status)
     LogStream.reset();
     LogFile.reset();
     LogFileSystem.reset();
+}
+
+void frmTavisent::createEventLog(EventLogText::TitleVariant variant)
+{
+    LogFileSystem->CreateTextFile(EventLogPath, true, false);
+    LogFile = LogFileSystem->GetFile(EventLogPath);
+    LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
+    for (const QString& line : EventLogText::HeaderWrites(CurrentClock().Now(), variant))
+        LogStream->Write(line);
+    LogStream->Close();
+    LogStream.reset();
+    LogFile.reset();
 }
 
 void frmTavisent::reportLogFailure(const QString& path, const QString& why)

@@ -1,5 +1,7 @@
 #include "frmTavisent.h"
 
+#include "FormControls.h"
+
 #include "FormLayout.h"
 #include "KeyRules.h"
 #include "ListText.h"
@@ -42,26 +44,6 @@ QPixmap listPicture(bool add)
     return pm;
 }
 
-QLabel* caption(QWidget* parent, const QString& text, int left, int top)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAutoFillBackground(false);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, p.color(QPalette::HighlightedText));
-    l->setPalette(p);
-    l->adjustSize();
-    l->move(Px(left), Px(top));
-    return l;
-}
-
-QStringList entriesOf(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 void addEntry(QLineEdit* box, QListWidget* list)
 {
     const QString text = box->text();
@@ -69,7 +51,7 @@ void addEntry(QLineEdit* box, QListWidget* list)
         return;
     // Outer spaces do not make a new entry; letter case does.
     const QString wanted = KeyRules::TrimSpaces(text);
-    for (const QString& entry : entriesOf(list)) {
+    for (const QString& entry : ListEntries(list)) {
         if (KeyRules::TrimSpaces(entry) == wanted) {
             MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
             return;
@@ -115,7 +97,7 @@ void frmTavisent::buildLists()
         Image2[i]->setCursor(Qt::PointingHandCursor);
         Image2[i]->installEventFilter(this);
         m_image2Captions[i] =
-            caption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
+            MakeCaption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
     }
 
     for (int i : {1, 3, 5, 7})
@@ -144,8 +126,8 @@ void frmTavisent::Image2_Click(int16_t Index)
         break;
     }
     // Whatever the click did, the next alert reads the lists as they are now.
-    NetSendList = ListText::Join(entriesOf(List1[0]));
-    EmailList = ListText::Join(entriesOf(List1[1]));
+    NetSendList = ListText::Join(ListEntries(List1[0]));
+    EmailList = ListText::Join(ListEntries(List1[1]));
 }
 
 void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
@@ -194,7 +176,9 @@ bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     // Only typed characters go through the rules: not keys without a character (arrows, Delete), not
     // focus moves, not shortcuts such as Ctrl+V (pasted text is not changed).
-    if (key->text().size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+    // Delete arrives with the character 127 on X11; it is an editing key, not a typed character.
+    if (key->text().size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+        key->key() == Qt::Key_Delete || key->text().at(0).unicode() == 127)
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))

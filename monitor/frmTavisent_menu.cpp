@@ -225,13 +225,7 @@ void frmTavisent::createLog()
             MsgBox(QStringLiteral("The log file already exists."), Vb::vbCritical,
                    QStringLiteral("File Exists"));
         } else {
-            LogFileSystem->CreateTextFile(EventLogPath, true, false);
-            LogFile = LogFileSystem->GetFile(EventLogPath);
-            LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
-            for (const QString& line :
-                 EventLogText::HeaderWrites(CurrentClock().Now(), EventLogText::TitleVariant::Menu))
-                LogStream->Write(line);
-            LogStream->Close();
+            createEventLog(EventLogText::TitleVariant::Menu);
         }
     } catch (const PlatformError& e) {
         MsgBox(QStringLiteral("The log file %1 could not be created: %2").arg(EventLogPath, e.Description()),

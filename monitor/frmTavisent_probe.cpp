@@ -16,8 +16,6 @@ void frmTavisent::ReleaseBrowser::operator()(IWebBrowser* browser) const
     delete browser;
 }
 
-void frmTavisent::buildProbe() {}
-
 void frmTavisent::Timer4_Timer()
 {
     // A failing step never stops the tick: LastPerformanceTime is already set, so the next probe

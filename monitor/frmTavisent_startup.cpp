@@ -1,6 +1,7 @@
 #include "frmTavisent.h"
 
 #include "AppPaths.h"
+#include "FormControls.h"
 #include "FormLayout.h"
 #include "ListText.h"
 #include "MsgBox.h"
@@ -49,25 +50,19 @@ QString edgeText(int twips)
 }
 
 // The window must open where the user can reach it, whatever an edited store says.
-int clampToScreen(double twips, int extentPx, int screenPx)
+// A panel may take the screen's edge, and a second screen may lie beside it: clamp into the area
+// windows may use.
+int clampToScreen(double twips, int extentPx, int firstPx, int endPx)
 {
     const double px = twips / TwipsPerPixel;
-    const double maxPx = std::max(0, screenPx - extentPx);
-    return int(std::clamp(px, 0.0, maxPx));
+    const double maxPx = std::max(firstPx, endPx - extentPx);
+    return int(std::clamp(px, double(firstPx), maxPx));
 }
 
 void fillList(QListWidget* list, const QString& text)
 {
     for (const QString& entry : ListText::Split(text))
         list->addItem(entry);
-}
-
-QString joinList(const QListWidget* list)
-{
-    QStringList entries;
-    for (int i = 0; i < list->count(); ++i)
-        entries << list->item(i)->text();
-    return ListText::Join(entries);
 }
 
 void restoreCheck(QCheckBox* box, const QString& key)
@@ -102,13 +97,13 @@ bool frmTavisent::Form_Load()
         placed.x() > 0
             ? clampToScreen(
                   storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0),
-                  frameGeometry().width(), screen.right() + 1)
+                  frameGeometry().width(), screen.left(), screen.right() + 1)
             : 0;
     const int y =
         placed.y() > 0
             ? clampToScreen(
                   storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0),
-                  frameGeometry().height(), screen.bottom() + 1)
+                  frameGeometry().height(), screen.top(), screen.bottom() + 1)
             : 0;
     move(x, y);
 
@@ -186,9 +181,9 @@ void frmTavisent::Form_Unload()
     save(settings, QStringLiteral("CheckPerformance"), Combo1[0]->currentText());
 
     // 4.
-    NetSendList = joinList(List1[0]);
+    NetSendList = ListText::Join(ListEntries(List1[0]));
     save(QStringLiteral("Alert"), QStringLiteral("NetSend"), NetSendList);
-    EmailList = joinList(List1[1]);
+    EmailList = ListText::Join(ListEntries(List1[1]));
     save(QStringLiteral("Alert"), QStringLiteral("Email"), EmailList);
 
     // 5.

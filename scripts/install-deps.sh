@@ -9,7 +9,7 @@ packages=(
   qt6-webengine-dev libqt6webenginecore6-bin
   libpulse-dev pulseaudio pulseaudio-utils
   libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool fonts-dejavu-core
+  xvfb xauth x11-utils xdotool xdg-utils fonts-dejavu-core
   python3 python3-aiosmtpd postfix
   smbclient samba
   iproute2 util-linux procps

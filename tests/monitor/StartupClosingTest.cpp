@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "MsgBox.h"
@@ -17,7 +18,6 @@
 #include <QSettings>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace
 {
@@ -281,21 +281,23 @@ TEST_F(StartupClosing, SecondInstanceIsRefusedAndTouchesNothing)
 
 TEST_F(StartupClosing, UnwritableProgramFolderNeverStopsStartOrCloseAndIsReportedOnce)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through folder permissions; covered by the missing-folder case";
-    QFile::setPermissions(sb.ProgramFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    // A program folder no one can write into, root included: its parent is a plain file.
+    Sandbox::WriteAll(sb.Root() + "/plainfile", "x");
+    SetProgramFolder(sb.Root() + "/plainfile/program");
     testing::internal::CaptureStderr();
     {
         frmTavisent form;
         ASSERT_TRUE(form.Form_Load());
+        form.WriteLogFile(2);
         form.WriteLogFile(1);
         form.Form_Unload();
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    QFile::setPermissions(sb.ProgramFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_NE(err.find("Tavisent.log"), std::string::npos) << err;
-    EXPECT_EQ(err.find("Tavisent.log"), err.rfind("Tavisent.log")) << "reported once: " << err;
+    EXPECT_NE(err.find("cannot write " + (sb.Root() + "/plainfile/program/Tavisent.log").toStdString()),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "reported once: " << err;
     EXPECT_NE(stored("Settings/WebSite"), "<absent>") << "the settings were still saved";
 }
 

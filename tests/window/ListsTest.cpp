@@ -121,6 +121,20 @@ TEST_F(Lists, TypedCharactersFollowEachBoxsRule)
     EXPECT_EQ(beeps, 3);
 }
 
+TEST_F(Lists, DeleteAsX11SendsItEditsTheNumberBoxesWithoutABeep)
+{
+    form->show();
+    for (QLineEdit* box : {form->Text1[1], form->Combo1[0]->lineEdit()}) {
+        box->setText("12");
+        box->setCursorPosition(0);
+        // X11 delivers Delete with the character 127.
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)));
+        QApplication::sendEvent(box, &del);
+        EXPECT_EQ(box->text(), "2");
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST_F(Lists, ThePerformanceBoxRefusesAThirdDigitEvenOverASelection)
 {
     form->show();
