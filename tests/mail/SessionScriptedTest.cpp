@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -178,26 +179,59 @@ TEST_F(ScriptedSession, AResetEndsTheSessionAtOnceWithTheSocketsWords)
     EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
 }
 
+namespace
+{
+// The longest the system resolver may take to give up on a name when no name server answers at
+// all: every try on every server, for the name itself and again with each search domain (glibc
+// asks DNS even for .invalid names; its defaults are 5 s and 2 tries).
+int resolverGiveUpSeconds()
+{
+    int servers = 0, timeout = 5, attempts = 2, domains = 0;
+    QFile conf(QStringLiteral("/etc/resolv.conf"));
+    if (conf.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray& line : conf.readAll().split('\n')) {
+            const QList<QByteArray> words = line.simplified().split(' ');
+            if (words.first() == "nameserver")
+                ++servers;
+            else if (words.first() == "search" || words.first() == "domain")
+                domains = int(words.size()) - 1;
+            else if (words.first() == "options")
+                for (const QByteArray& w : words) {
+                    if (w.startsWith("timeout:"))
+                        timeout = std::clamp(w.mid(8).toInt(), 1, 30);
+                    else if (w.startsWith("attempts:"))
+                        attempts = std::clamp(w.mid(9).toInt(), 1, 5);
+                }
+        }
+    }
+    return timeout * attempts * std::clamp(servers, 1, 3) * (1 + domains);
+}
+} // namespace
+
+// Slow where no name server answers: the name's lookup then takes the resolver's whole time-out.
 TEST_F(ScriptedSession, UnreachableServersEndWithTheSocketsDescription)
 {
     struct Case {
         QString server;
         int32_t port;
+        int32_t limitSeconds;
         QString words;
     };
     const quint16 closed = FreePort();
+    // The wait for the name must outlast the resolver, or a machine without DNS sees a time-out.
+    const int32_t lookupLimit = std::max(40, resolverGiveUpSeconds() + 10);
     const std::vector<Case> cases = {
-        {"127.0.0.1", closed,
+        {"127.0.0.1", closed, 5,
          QStringLiteral(
              "Email Sending Error: Connection refused: nothing accepts connections on 127.0.0.1 port %1")
              .arg(closed)},
-        {"no-such-host.invalid", 25,
+        {"no-such-host.invalid", 25, lookupLimit,
          "Email Sending Error: Host not found: no address is known for the name \"no-such-host.invalid\""},
-        {"", 25, "Email Sending Error: Host not found: no server name was given"},
+        {"", 25, 5, "Email Sending Error: Host not found: no server name was given"},
     };
     for (const Case& c : cases) {
         Boxes.clear();
-        clsSendMail mail(c.port, 5);
+        clsSendMail mail(c.port, c.limitSeconds);
         mail.SendEmail(Socket.get(), c.server, kFrom, "r1@example.test", kSubject, kBody);
         ASSERT_EQ(Boxes.size(), 1) << c.server.toStdString();
         EXPECT_TRUE(Boxes[0].prompt.startsWith(c.words)) << Boxes[0].prompt.toStdString();
