@@ -64,6 +64,19 @@ QString WebBrowser::ErrorPageAddress(const QUrl& failed, bool httpStatus, int co
            failed.toString(QUrl::FullyEncoded);
 }
 
+WebBrowser::FailedLoad WebBrowser::FailedLoadOutcome(bool isErrorPage, int errorDomain)
+{
+    // The engine shows its own error page for a failure it can describe (no connection, or an
+    // HTTP error answered without a body).
+    if (isErrorPage)
+        return FailedLoad::ErrorPage;
+    // An HTTP error answered with a body shows the server's own page, as any browser would.
+    if (errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return FailedLoad::ServerDocument;
+    // Anything else shows nothing new: the load was cut short, e.g. by the next navigation.
+    return FailedLoad::Cancelled;
+}
+
 void WebBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
 {
     switch (info.status()) {
@@ -73,12 +86,18 @@ void WebBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        // A load cut short by the next one shows nothing; only a load that ends on the engine's
-        // error page is complete.
-        if (!info.isErrorPage())
+        switch (FailedLoadOutcome(info.isErrorPage(), info.errorDomain())) {
+        case FailedLoad::ServerDocument:
+            // The server answered 4xx/5xx with a page of its own: that page is the document shown.
+            break;
+        case FailedLoad::ErrorPage:
+            m_errorPage = ErrorPageAddress(info.url(),
+                                           info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain,
+                                           info.errorCode());
+            break;
+        case FailedLoad::Cancelled:
             return;
-        m_errorPage = ErrorPageAddress(
-            info.url(), info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain, info.errorCode());
+        }
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
         return;

@@ -29,6 +29,10 @@ public:
     static QString ErrorPageAddress(const QUrl& failed, bool httpStatus, int code);
 
 private:
+    // What a load reported as failed leaves on screen. errorDomain is a
+    // QWebEngineLoadingInfo::ErrorDomain.
+    enum class FailedLoad { ServerDocument, ErrorPage, Cancelled };
+    static FailedLoad FailedLoadOutcome(bool isErrorPage, int errorDomain);
     void loadingChanged(const QWebEngineLoadingInfo& info);
 
     QPointer<QWebEnginePage> m_page;

@@ -216,3 +216,34 @@ TEST_F(RealBrowser, ABrowserStillWaitingIsReplacedAndNeverLogged)
     EXPECT_EQ(address(entry), server.Url("/quick").toLatin1());
     EXPECT_EQ(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"), 1);
 }
+
+TEST_F(RealBrowser, AnHttpErrorAnsweredWithThePagesOwnDocumentIsLoggedAsMeasured)
+{
+    for (const auto& [path, status] :
+         {std::pair{QStringLiteral("/broken"), 500}, std::pair{QStringLiteral("/missing"), 404}}) {
+        SCOPED_TRACE(status);
+        server.Route(path,
+                     {200,
+                      status,
+                      "text/html",
+                      "<html><body><h1>" + QByteArray::number(status) + " from the server</h1></body></html>",
+                      {}});
+        const int linesBefore = int(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"));
+        const QByteArray entry = probe(server.Url(path));
+        EXPECT_EQ(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"), linesBefore + 1);
+        EXPECT_EQ(address(entry), server.Url(path).toLatin1());
+        EXPECT_GE(loadTime(entry), 200) << entry.constData();
+        EXPECT_EQ(server.Requests(path), 1);
+    }
+}
+
+TEST_F(RealBrowser, AnHttpErrorWithoutABodyLogsZeroAndTheErrorPage)
+{
+    server.Route("/empty", {0, 500, "text/html", "", {}});
+    const QByteArray entry = probe(server.Url("/empty"));
+    EXPECT_EQ(entry.mid(34, 5), "    0");
+    EXPECT_EQ(address(entry),
+              (WebBrowserErrorPagePrefix + QStringLiteral("httperror.htm?status=500#") + server.Url("/empty"))
+                  .toLatin1())
+        << entry.constData();
+}
