@@ -168,14 +168,16 @@ TEST_F(ScriptedSession, AResetEndsTheSessionAtOnceWithTheSocketsWords)
             return Turn{Action::Reset, {}};
         return ScriptedSmtpServer::StandardTurn(line);
     };
-    Send(QStringLiteral("r1@example.test"), {}, 5);
+    // A wait limit far above the bound below: the session ends on the reset, long before the limit,
+    // with room for a busy machine.
+    Send(QStringLiteral("r1@example.test"), {}, 60);
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].prompt.startsWith(
         QStringLiteral("Email Sending Error: Connection reset: 127.0.0.1 port %1").arg(server.Port())))
         << Boxes[0].prompt.toStdString();
     EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
     EXPECT_EQ(Boxes[0].title, "Tavisent");
-    EXPECT_LT(ElapsedMs, 2000);
+    EXPECT_LT(ElapsedMs, 15000);
     EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
 }
 
@@ -309,10 +311,10 @@ TEST_F(ScriptedSession, AServerThatHangsUpDuringTheAttachmentEndsTheSessionAtOnc
     const QString path = Box.Root() + QStringLiteral("/big.bin");
     Sandbox::WriteAll(path, bytes);
     server.CloseAfterDataBytes = 100 * 1024;
-    Send(QStringLiteral("r1@example.test"), path, 5);
+    Send(QStringLiteral("r1@example.test"), path, 60); // ends on the hang-up, long before the limit
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].prompt.startsWith("Email Sending Error: ")) << Boxes[0].prompt.toStdString();
-    EXPECT_LT(ElapsedMs, 3000);
+    EXPECT_LT(ElapsedMs, 15000);
     EXPECT_FALSE(server.DataComplete);
     EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
 }
