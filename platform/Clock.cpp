@@ -4,10 +4,15 @@
 
 QDateTime SystemClock::Now() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    const QTime t = now.time();
-    now.setTime(QTime(t.hour(), t.minute(), t.second()));
-    return now;
+    // The check tick reads the clock twenty times a second, and every local-time lookup means a
+    // time-zone lookup: the local offset is taken once a minute (offsets only change on whole
+    // minutes) and the time is handed out with that fixed offset, which compares and adds cheaply.
+    const qint64 secs = QDateTime::currentSecsSinceEpoch();
+    if (secs / 60 != m_offsetMinute) {
+        m_offsetMinute = secs / 60;
+        m_offsetSeconds = QDateTime::fromSecsSinceEpoch(secs).offsetFromUtc();
+    }
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, m_offsetSeconds);
 }
 
 int64_t SystemClock::InstantMs() const

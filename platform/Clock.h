@@ -19,6 +19,10 @@ class SystemClock final : public Clock
 public:
     QDateTime Now() const override;
     int64_t InstantMs() const override;
+
+private:
+    mutable qint64 m_offsetMinute = -1;
+    mutable int m_offsetSeconds = 0;
 };
 
 class TestClock final : public Clock

@@ -53,7 +53,7 @@ pa_simple* stream()
     if (s.failedOnce && now - s.lastFailureMs < kRetryAfterMs)
         return nullptr;
 
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, uint32_t(Sound::SampleRate), 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(Sound::SampleRate), 1};
     // A short queue: tones follow one another closely, and a tone ends soon after Beep returns.
     pa_buffer_attr attr{};
     attr.maxlength = uint32_t(-1);
@@ -62,7 +62,7 @@ pa_simple* stream()
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     int error = 0;
-    s.stream = pa_simple_new(nullptr, "Tavisent", PA_STREAM_PLAYBACK, nullptr, "Alarm", &spec, nullptr, &attr,
+    s.stream = pa_simple_new(nullptr, "Tavisent", PA_STREAM_PLAYBACK, nullptr, "Alarm", &format, nullptr, &attr,
                              &error);
     if (s.stream == nullptr) {
         s.failedOnce = true;
