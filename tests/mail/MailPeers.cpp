@@ -1,5 +1,6 @@
 #include "MailPeers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -15,13 +16,20 @@ QString captureScript()
     return QStringLiteral(TAVISENT_SOURCE_DIR "/tests/mail/peers/smtp_capture.py");
 }
 
-bool acceptsConnections(quint16 port)
+// The first line whatever listens on the port says; empty when nothing accepts or says anything.
+QByteArray greetingOn(quint16 port)
 {
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, port);
-    const bool ok = probe.waitForConnected(200);
+    if (!probe.waitForConnected(1000))
+        return {};
+    QByteArray got;
+    while (!got.contains('\n') && probe.waitForReadyRead(2000))
+        got += probe.readAll();
+    probe.write("QUIT\r\n");
+    probe.waitForBytesWritten(500);
     probe.abort();
-    return ok;
+    return got;
 }
 } // namespace
 
@@ -85,15 +93,40 @@ SmtpSink::SmtpSink(const QStringList& extraArgs)
 {
     // smtp-sink drops its privileges to nobody before it writes the dumps.
     QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7777));
-    m_port = FreePort();
-    QStringList args{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("-c"),
-                     QStringLiteral("-d"), m_dir.path() + QStringLiteral("/%M.")};
-    args << extraArgs << QStringLiteral("127.0.0.1:%1").arg(m_port) << QStringLiteral("10");
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("/usr/sbin/smtp-sink"), args);
-    if (!m_process.waitForStarted(5000))
-        return;
-    m_started = QTest::qWaitFor([&] { return acceptsConnections(m_port); }, 10000);
+    // The free port may be taken by another test between our look and smtp-sink's bind: then
+    // smtp-sink exits, or the greeting is not its own, and a new port is tried.
+    for (int attempt = 0; attempt < 5 && !m_started; ++attempt) {
+        m_port = FreePort();
+        const QString name =
+            QStringLiteral("sink-%1-%2.tavisent.test").arg(QCoreApplication::applicationPid()).arg(m_port);
+        QStringList args{QStringLiteral("-u"),
+                         QStringLiteral("nobody"),
+                         QStringLiteral("-c"),
+                         QStringLiteral("-h"),
+                         name,
+                         QStringLiteral("-d"),
+                         m_dir.path() + QStringLiteral("/%M.")};
+        args << extraArgs << QStringLiteral("127.0.0.1:%1").arg(m_port) << QStringLiteral("10");
+        m_process.start(QStringLiteral("/usr/sbin/smtp-sink"), args);
+        if (!m_process.waitForStarted(5000))
+            return; // not installed or not runnable: no other port helps
+        const QByteArray ours = "220 " + name.toLatin1() + ' ';
+        bool greeted = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (m_process.state() != QProcess::Running)
+                    return true;
+                greeted = greetingOn(m_port).startsWith(ours);
+                return greeted;
+            },
+            10000);
+        m_started = greeted && m_process.state() == QProcess::Running;
+        if (!m_started) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
 }
 
 SmtpSink::~SmtpSink()
