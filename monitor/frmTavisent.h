@@ -155,6 +155,7 @@ private:
     // Creates the event log with its header block; throws PlatformError when it cannot.
     void createEventLog(EventLogText::TitleVariant variant);
     void Form_Resize();
+    void setSettingsEnabled(bool enabled);
     void Form_QueryUnload();
 
     std::unique_ptr<SingleInstance> m_instance;

@@ -126,26 +126,25 @@ void frmTavisent::singleCheck(bool mayRepeat)
 
 void frmTavisent::DisableControls()
 {
-    for (QLineEdit* t : Text1)
-        t->setEnabled(false);
-    for (QCheckBox* c : Check1)
-        c->setEnabled(false);
-    for (QListWidget* l : List1)
-        l->setEnabled(false);
-    for (QComboBox* c : Combo1)
-        c->setEnabled(false);
+    setSettingsEnabled(false);
 }
 
 void frmTavisent::EnableControls()
 {
+    setSettingsEnabled(true);
+}
+
+// The four settings arrays; the buttons, the images, chkMinimizeToTray and the menus are not touched.
+void frmTavisent::setSettingsEnabled(bool enabled)
+{
     for (QLineEdit* t : Text1)
-        t->setEnabled(true);
+        t->setEnabled(enabled);
     for (QCheckBox* c : Check1)
-        c->setEnabled(true);
+        c->setEnabled(enabled);
     for (QListWidget* l : List1)
-        l->setEnabled(true);
+        l->setEnabled(enabled);
     for (QComboBox* c : Combo1)
-        c->setEnabled(true);
+        c->setEnabled(enabled);
 }
 
 void frmTavisent::Timer1_Timer()
