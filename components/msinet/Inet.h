@@ -2,17 +2,20 @@
 
 #include "IInet.h"
 
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QAbstractSocket;
+class QHostInfo;
 
-// The transfer control on QNetworkAccessManager. A response counts once its status line and headers
-// are in; the body is never read, so a large or endless body costs nothing. Redirects are answers,
-// not followed.
+// The transfer control on a socket of the caller's own thread: resolving, connecting and the HTTP
+// exchange all run on its event loop, with no hand-over to another thread. A response counts once
+// its status line and headers are in; the connection is then closed and the body never read, so a
+// large or endless body costs nothing. Redirects are answers, not followed.
 class Inet final : public IInet
 {
 public:
@@ -31,28 +34,40 @@ public:
 private:
     void advanceTo(int16_t state);
     void progress();
-    void onHeaders();
-    void onFinished();
+    void onResolved(const QHostInfo& info);
+    void connectNext();
+    void onConnected();
+    void onBytesWritten();
+    void onReadyRead();
+    void onSocketError(int socketError);
+    void onDisconnected();
     void onIdleTimeout();
     void finish(int16_t state, int32_t code, const QString& info);
-    void dropReply();
-    int32_t errorCodeOf(int networkError) const;
+    void dropSocket();
+    int32_t errorCodeOf(int socketError) const;
 
-    // Receiver of the reply's signals and of the queued state reports; going away with the object
+    // Receiver of the socket's signals and of the queued state reports; going away with the object
     // takes every pending report with it.
     QObject m_context;
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QAbstractSocket* m_socket = nullptr;
     QTimer m_idle;
     QString m_url;
     int32_t m_timeoutSeconds = 60;
     bool m_executing = false;
     bool m_done = false;
-    // Set only when our own no-progress limit aborted the reply: Qt reports that abort as a
-    // cancellation, and it must read as a time-out.
-    bool m_timedOut = false;
     int16_t m_lastState = icNone;
+    int m_lookupId = -1;
+
+    // The request under way.
+    bool m_secure = false;
+    QString m_host;
+    quint16 m_port = 0;
+    QByteArray m_request;
+    QList<QHostAddress> m_addresses;
+    int m_nextAddress = 0;
+    QByteArray m_head;
     int32_t m_sslCode = 0;
+
     int32_t m_responseCode = 0;
     QString m_responseInfo;
 };

@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,92 @@ TEST_F(InetComponent, AnyAnswerIsACompletedResponseReportedInOrder)
     // The redirect was an answer of its own, not followed.
     EXPECT_TRUE(web.WaitFor("REQUEST /redirect\n", 2000));
     EXPECT_EQ(web.Output().count("REQUEST /\n"), 1);
+}
+
+// A server scripted in the test: it takes one request, keeps its text and answers with `reply`,
+// closing the connection afterwards when asked to.
+class ScriptedServer
+{
+public:
+    bool Listen(const QHostAddress& address)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* s = m_server.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                m_request += s->readAll();
+                if (!m_answered && m_request.contains("\r\n\r\n")) {
+                    m_answered = true;
+                    s->write(reply);
+                    if (closeAfter)
+                        s->disconnectFromHost();
+                }
+            });
+        });
+        return m_server.listen(address, 0);
+    }
+    quint16 Port() const { return m_server.serverPort(); }
+    QByteArray Request() const { return m_request; }
+
+    QByteArray reply = "HTTP/1.1 204 No Content\r\n\r\n";
+    bool closeAfter = false;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_request;
+    bool m_answered = false;
+};
+
+TEST_F(InetComponent, TheRequestNamesTheHostAndAsksTheServerToClose)
+{
+    struct Row {
+        QHostAddress listen;
+        const char* host;
+    };
+    for (const Row& row :
+         {Row{QHostAddress::LocalHost, "127.0.0.1"}, Row{QHostAddress::LocalHostIPv6, "[::1]"}}) {
+        SCOPED_TRACE(row.host);
+        ScriptedServer server;
+        if (!server.Listen(row.listen)) {
+            ADD_FAILURE_AT(__FILE__, __LINE__) << "cannot listen on " << row.host;
+            continue;
+        }
+        const QString authority = QStringLiteral("%1:%2").arg(QLatin1String(row.host)).arg(server.Port());
+        EXPECT_EQ(run(QStringLiteral("http://%1/page?q=1#part").arg(authority)), IInet::icResponseCompleted);
+        EXPECT_EQ(states, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 12}));
+        const QByteArray request = server.Request();
+        EXPECT_TRUE(request.startsWith("GET /page?q=1 HTTP/1.1\r\n")) << request.constData();
+        EXPECT_TRUE(request.contains("\r\nHost: " + authority.toLatin1() + "\r\n")) << request.constData();
+        EXPECT_TRUE(request.contains("\r\nUser-Agent: ")) << request.constData();
+        EXPECT_TRUE(request.contains("\r\nConnection: close\r\n")) << request.constData();
+        EXPECT_TRUE(request.endsWith("\r\n\r\n"));
+    }
+}
+
+TEST_F(InetComponent, AnswersThatAreNoHttpResponseAreInvalid)
+{
+    struct Row {
+        const char* name;
+        QByteArray reply;
+        bool closeAfter;
+    };
+    const QByteArray endlessHeaders =
+        "HTTP/1.1 200 OK\r\n" + QByteArray("X-Filler: " + QByteArray(1000, 'x') + "\r\n").repeated(300);
+    const std::vector<Row> rows = {
+        {"header section without end", endlessHeaders, false},
+        {"no status line", "SSH-2.0-OpenSSH_9.2\r\n\r\n", false},
+        {"closed within the headers", "HTTP/1.1 200 OK\r\nContent-", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server;
+        server.reply = row.reply;
+        server.closeAfter = row.closeAfter;
+        ASSERT_TRUE(server.Listen(QHostAddress::LocalHost));
+        inet->SetRequestTimeout(20);
+        EXPECT_EQ(run(QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())), IInet::icError);
+        EXPECT_EQ(codeAtEnd, IInet::ErrorInvalidServerResponse);
+        EXPECT_FALSE(stillExecutingAtEnd);
+    }
 }
 
 TEST_F(InetComponent, AnAddressWithoutASchemeIsHttp)
