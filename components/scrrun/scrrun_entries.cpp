@@ -1,27 +1,4 @@
-#include "ComponentRecords.h"
+#include "ComponentEntries.h"
 #include "FileSystemObject.h"
 
-#include <cstring>
-
-namespace
-{
-constexpr const char* kProgId = "Scripting.FileSystemObject";
-}
-
-extern "C" __attribute__((visibility("default"))) ComObject* TavisentCreateObject(const char* progId)
-{
-    if (progId == nullptr || std::strcmp(progId, kProgId) != 0)
-        return nullptr;
-    return new FileSystemObject();
-}
-
-extern "C" __attribute__((visibility("default"))) int DllRegisterServer()
-{
-    return ComponentRecords::RegisterSelf(QString::fromLatin1(kProgId),
-                                          reinterpret_cast<const void*>(&DllRegisterServer));
-}
-
-extern "C" __attribute__((visibility("default"))) int DllUnregisterServer()
-{
-    return ComponentRecords::Remove(QString::fromLatin1(kProgId));
-}
+TAVISENT_COMPONENT_ENTRIES("Scripting.FileSystemObject", FileSystemObject)
