@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool xdg-utils fonts-dejavu-core
   python3 python3-aiosmtpd postfix
   smbclient samba
-  iproute2 util-linux procps
+  iproute2 util-linux procps openssl curl
 )
 
 missing=()
