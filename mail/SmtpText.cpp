@@ -5,17 +5,6 @@
 namespace SmtpText
 {
 
-QString TrimBlanks(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 NextRecipient TakeRecipient(RecipientWalk& walk)
 {
     const qsizetype comma = walk.working.indexOf(QLatin1Char(','));

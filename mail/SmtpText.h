@@ -1,17 +1,20 @@
 #pragma once
 
+#include "TextRules.h"
+
 #include <QByteArray>
 #include <QString>
 
 // The texts of one SMTP session: commands, the recipient walk, the message layout and the pieces of
 // the attachment part. Plain functions, so the layout can be checked without a socket.
+
 namespace SmtpText
 {
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
 // Blanks (spaces) removed at both ends; other white space stays.
-QString TrimBlanks(const QString& text);
+using TextRules::TrimBlanks;
 
 // The recipient walk of step 3. `working` starts as the caller's list, `rebuilt` empty.
 struct RecipientWalk {

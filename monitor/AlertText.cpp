@@ -69,17 +69,6 @@ QString AlertText::ErrorCaption(int32_t number)
     return QStringLiteral("Error ") + QString::number(number);
 }
 
-QString AlertText::TrimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 int64_t AlertText::MinutesValue(const QString& text)
 {
     qsizetype i = 0;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "TextRules.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 // The texts of a check and of an alert: window captions, the alert's subject and body, the network
 // message. Pure functions, so every byte can be checked without a window.
+
 namespace AlertText
 {
 
@@ -35,7 +38,7 @@ QString ConnectionLostCaption();
 QString ErrorCaption(int32_t number);
 
 // The text with its blanks (spaces) at both ends removed.
-QString TrimBlanks(const QString& text);
+using TextRules::TrimBlanks;
 
 // The numeric value of a minutes box: blanks before it skipped, then its leading digits; no digit
 // reads as 0. Far too large values are capped at a hundred years.

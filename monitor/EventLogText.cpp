@@ -2,6 +2,8 @@
 
 #include "DateFormats.h"
 
+#include "TextRules.h"
+
 #include <QStringList>
 
 namespace EventLogText
@@ -10,10 +12,6 @@ namespace EventLogText
 namespace
 {
 const QString kCrLf = QStringLiteral("\r\n");
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 } // namespace
 
 QString AsteriskLine()
@@ -23,17 +21,17 @@ QString AsteriskLine()
 
 QString CreateDateLine(const QDateTime& now)
 {
-    return QStringLiteral("* Create Date: ") + blanks(4) + FormatDateMDY(now) + blanks(4) +
-           FormatTime12(now) + QStringLiteral(" *");
+    return QStringLiteral("* Create Date: ") + TextRules::Blanks(4) + FormatDateMDY(now) +
+           TextRules::Blanks(4) + FormatTime12(now) + QStringLiteral(" *");
 }
 
 QString TitleLine(TitleVariant variant)
 {
-    const QString head =
-        blanks(3) + QStringLiteral("Date") + blanks(10) + QStringLiteral("Time") + blanks(13);
+    const QString head = TextRules::Blanks(3) + QStringLiteral("Date") + TextRules::Blanks(10) +
+                         QStringLiteral("Time") + TextRules::Blanks(13);
     if (variant == TitleVariant::StartUp)
-        return head + QStringLiteral("Event ") + blanks(12) + QStringLiteral("Response");
-    return head + QStringLiteral("Event") + blanks(10) + QStringLiteral("Response");
+        return head + QStringLiteral("Event ") + TextRules::Blanks(12) + QStringLiteral("Response");
+    return head + QStringLiteral("Event") + TextRules::Blanks(10) + QStringLiteral("Response");
 }
 
 QStringList HeaderWrites(const QDateTime& now, TitleVariant variant)
@@ -83,8 +81,8 @@ QString ResponseText(int16_t status)
 
 QString Entry(int16_t status, const QDateTime& now)
 {
-    return kCrLf + FormatDateMDY(now) + blanks(4) + FormatTime12(now) + blanks(4) + EventText(status) +
-           ResponseText(status);
+    return kCrLf + FormatDateMDY(now) + TextRules::Blanks(4) + FormatTime12(now) + TextRules::Blanks(4) +
+           EventText(status) + ResponseText(status);
 }
 
 } // namespace EventLogText

@@ -1,4 +1,5 @@
 #include "KeyRules.h"
+#include "TextRules.h"
 
 namespace KeyRules
 {
@@ -38,19 +39,9 @@ Outcome ComboKeyPress(int16_t index, int keyAscii, const QString& currentText)
     if (index != 0 || keyAscii == kBackspace)
         return {keyAscii, false};
     // The whole current text counts, even when the key would replace a selection.
-    if (isDigit(keyAscii) && TrimSpaces(currentText).size() <= 1)
+    if (isDigit(keyAscii) && TextRules::TrimBlanks(currentText).size() <= 1)
         return {keyAscii, false};
     return {0, true};
-}
-
-QString TrimSpaces(const QString& text)
-{
-    qsizetype from = 0, to = text.size();
-    while (from < to && text[from] == QLatin1Char(' '))
-        ++from;
-    while (to > from && text[to - 1] == QLatin1Char(' '))
-        --to;
-    return text.mid(from, to - from);
 }
 
 } // namespace KeyRules

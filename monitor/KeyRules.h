@@ -17,7 +17,4 @@ Outcome TextKeyPress(int16_t index, int keyAscii);
 // Combo1(0): backspace, and a digit while the trimmed text holds at most one character.
 Outcome ComboKeyPress(int16_t index, int keyAscii, const QString& currentText);
 
-// The text without its leading and trailing spaces (only spaces, not tabs).
-QString TrimSpaces(const QString& text);
-
 } // namespace KeyRules

@@ -1,4 +1,5 @@
 #include "PerformanceLog.h"
+#include "TextRules.h"
 
 #include "DateFormats.h"
 #include "IWebBrowser.h"
@@ -8,23 +9,20 @@ namespace PerformanceLog
 
 namespace
 {
-QString blanks(int n)
-{
-    return QString(n, QLatin1Char(' '));
-}
 } // namespace
 
 QString TitleLine()
 {
-    return blanks(3) + QStringLiteral("Date") + blanks(10) + QStringLiteral("Time") + blanks(9) +
-           QStringLiteral("LoadTime (ms)") + blanks(15) + QStringLiteral("URL");
+    return TextRules::Blanks(3) + QStringLiteral("Date") + TextRules::Blanks(10) + QStringLiteral("Time") +
+           TextRules::Blanks(9) + QStringLiteral("LoadTime (ms)") + TextRules::Blanks(15) +
+           QStringLiteral("URL");
 }
 
 QString LoadTimeText(const QString& pageLoadResult)
 {
     const qsizetype n = pageLoadResult.size();
     if (n >= 1 && n <= 4)
-        return blanks(int(5 - n)) + pageLoadResult;
+        return TextRules::Blanks(int(5 - n)) + pageLoadResult;
     return pageLoadResult;
 }
 
@@ -36,13 +34,14 @@ bool IsErrorPage(const QString& locationURL)
 
 QString LoadTimeField(const QString& pageLoadResult, const QString& locationURL)
 {
-    return IsErrorPage(locationURL) ? blanks(4) + QStringLiteral("0") : LoadTimeText(pageLoadResult);
+    return IsErrorPage(locationURL) ? TextRules::Blanks(4) + QStringLiteral("0")
+                                    : LoadTimeText(pageLoadResult);
 }
 
 QString Entry(const QDateTime& now, const QString& loadTimeField, const QString& locationURL)
 {
-    return QStringLiteral("\r\n") + FormatDateMDY(now) + blanks(4) + FormatTime12(now) + blanks(9) +
-           loadTimeField + blanks(11) + locationURL;
+    return QStringLiteral("\r\n") + FormatDateMDY(now) + TextRules::Blanks(4) + FormatTime12(now) +
+           TextRules::Blanks(9) + loadTimeField + TextRules::Blanks(11) + locationURL;
 }
 
 } // namespace PerformanceLog

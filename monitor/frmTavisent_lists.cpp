@@ -1,6 +1,7 @@
 #include "frmTavisent.h"
 
 #include "FormControls.h"
+#include "TextRules.h"
 
 #include "FormLayout.h"
 #include "KeyRules.h"
@@ -50,9 +51,9 @@ void addEntry(QLineEdit* box, QListWidget* list)
     if (text.isEmpty())
         return;
     // Outer spaces do not make a new entry; letter case does.
-    const QString wanted = KeyRules::TrimSpaces(text);
+    const QString wanted = TextRules::TrimBlanks(text);
     for (const QString& entry : ListEntries(list)) {
-        if (KeyRules::TrimSpaces(entry) == wanted) {
+        if (TextRules::TrimBlanks(entry) == wanted) {
             MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
             return;
         }

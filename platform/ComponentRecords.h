@@ -5,6 +5,8 @@
 // DllRegisterServer entries and the monitor reads it, and neither may carry a second copy of the
 // other's state.
 
+#include "TextRules.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +19,7 @@ namespace ComponentRecords
 
 inline QString ConfigFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Tavisent");
+    return TextRules::XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) + QStringLiteral("/Tavisent");
 }
 
 inline QString RegistryFile()

@@ -4,6 +4,8 @@
 // Header-only and stateless: the browser component writes there and the URL cache layer reads the
 // same place, and neither may carry the other's state.
 
+#include "TextRules.h"
+
 #include <QDir>
 #include <QString>
 
@@ -12,10 +14,7 @@ namespace ProbeCacheFolder
 
 inline QString Root()
 {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.cache");
-    return base + QStringLiteral("/Tavisent");
+    return TextRules::XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) + QStringLiteral("/Tavisent");
 }
 
 // The browser profile's cache path; the engine keeps its HTTP cache below it.
