@@ -181,15 +181,7 @@ TEST_F(RegToolTest, ToolEndsRightAfterTheBoxWhileAnEntryStillRuns)
     timer.start();
     // In the child the entry sleeps for a minute after the box; the tool must not wait for it, and
     // ending must not run into it.
-    EXPECT_EXIT(
-        {
-            SetMsgBoxResponder([](const QString&, int, const QString& title) {
-                std::fprintf(stderr, "box: %s\n", qPrintable(title));
-                return int(Vb::vbOK);
-            });
-            std::exit(RunTool(RegMode::Register) + 100);
-        },
-        ::testing::ExitedWithCode(0), "box: File Error");
+    EXPECT_EXIT(RunRegisterToolInChild(), ::testing::ExitedWithCode(0), "box: File Error");
     EXPECT_LT(timer.elapsed(), 40000);
 }
 
@@ -198,13 +190,5 @@ TEST_F(RegToolTest, ToolEndsTheOrdinaryWayWhenNoEntryWasLeftRunning)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (int i = 0; i < 4; ++i)
         Place(i, Fixture::Registers);
-    EXPECT_EXIT(
-        {
-            SetMsgBoxResponder([](const QString&, int, const QString& title) {
-                std::fprintf(stderr, "box: %s\n", qPrintable(title));
-                return int(Vb::vbOK);
-            });
-            std::exit(RunTool(RegMode::Register) + 100);
-        },
-        ::testing::ExitedWithCode(100), "box: Registering DLLs");
+    EXPECT_EXIT(RunRegisterToolInChild(), ::testing::ExitedWithCode(100), "box: Registering DLLs");
 }

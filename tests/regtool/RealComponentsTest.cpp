@@ -3,6 +3,7 @@
 #include "CreateObject.h"
 #include "Form1.h"
 #include "MsgBox.h"
+#include "RegToolFixture.h"
 #include "RunTool.h"
 #include "Sandbox.h"
 
@@ -114,13 +115,5 @@ TEST_F(RegToolRealComponents, UnwritableRegistryStillCountsAsRegistered)
 TEST_F(RegToolRealComponents, ToolOverTheBuiltComponentsEndsCleanly)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            SetMsgBoxResponder([](const QString&, int, const QString& title) {
-                std::fprintf(stderr, "box: %s\n", qPrintable(title));
-                return int(Vb::vbOK);
-            });
-            std::exit(RunTool(RegMode::Register) + 100);
-        },
-        ::testing::ExitedWithCode(100), "box: Registering DLLs");
+    EXPECT_EXIT(RunRegisterToolInChild(), ::testing::ExitedWithCode(100), "box: Registering DLLs");
 }

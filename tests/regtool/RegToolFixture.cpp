@@ -2,9 +2,12 @@
 
 #include "ComponentRecords.h"
 #include "MsgBox.h"
+#include "RunTool.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
 
 QString FixtureFile(Fixture kind)
 {
@@ -66,4 +69,13 @@ bool RegToolTest::WasLoaded(int index) const
 QString RegToolTest::RecordOf(int index) const
 {
     return ComponentRecords::RegisteredPath(QFileInfo(PathOf(index)).fileName());
+}
+
+void RunRegisterToolInChild()
+{
+    SetMsgBoxResponder([](const QString&, int, const QString& title) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(title));
+        return int(Vb::vbOK);
+    });
+    std::exit(RunTool(RegMode::Register) + 100);
 }

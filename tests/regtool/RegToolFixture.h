@@ -48,3 +48,8 @@ private:
     std::unique_ptr<Sandbox> m_sandbox;
     QByteArray m_oldLog;
 };
+
+// For a child process of EXPECT_EXIT: runs the whole register tool, says each box's title on
+// standard error ("box: <title>") and exits with the tool's result + 100, unless the tool ends the
+// process itself first.
+[[noreturn]] void RunRegisterToolInChild();
