@@ -22,6 +22,11 @@ public:
     // The browser has no window of its own; it is never shown.
     virtual bool Visible() const = 0;
 
+    // Raised on the UI thread once the browser is ready and the navigation asked for has begun: a
+    // page's load time counts from here, not from the browser's own start-up. Navigate may return
+    // before it (the browser still starting); it comes at most once per Navigate, never after the
+    // document is complete.
+    std::function<void()> NavigateStarted;
     // Raised on the UI thread when a document is complete; for the top-level document pDisp is the
     // browser object itself. The handler may drop the browser.
     std::function<void(ComObject* pDisp, const QString& URL)> DocumentComplete;
