@@ -1,13 +1,19 @@
 #include "CreateObject.h"
 
 #include "ComponentRecords.h"
+#include "Diagnostics.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +58,44 @@ TavisentFactoryFn loadFactory(const QString& path, QString& why)
     return fn;
 }
 
+// Why `what` (the library or its folder, as `label` says) may not be trusted, or an empty text. As ssh
+// does for its keys: only the user or root may own it, and neither its group nor others may write it,
+// or someone else could put code into the monitor through it.
+QString untrustedBecause(const QString& what, const QString& label)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(what).constData(), &st) != 0)
+        return QStringLiteral("%1 cannot be examined: %2")
+            .arg(label, QString::fromLocal8Bit(std::strerror(errno)));
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("%1 is owned by uid %2, neither you nor root").arg(label).arg(st.st_uid);
+    if ((st.st_mode & S_IWOTH) != 0)
+        return QStringLiteral("%1 is writable by others").arg(label);
+    if ((st.st_mode & S_IWGRP) != 0)
+        return QStringLiteral("%1 is writable by its group").arg(label);
+    return {};
+}
+
+// The registered library's real path when it may be loaded; otherwise an empty text and the reason.
+// The real path is what is checked and what is then loaded, so a link cannot be turned elsewhere in
+// between.
+QString trustedLibrary(const QString& path, QString& why)
+{
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) {
+        why = QStringLiteral("%1 does not exist").arg(path);
+        return {};
+    }
+    const QString folder = QFileInfo(real).absolutePath();
+    why = untrustedBecause(real, real == path ? QStringLiteral("the file")
+                                              : QStringLiteral("the file it leads to, ") + real);
+    if (why.isEmpty())
+        why = untrustedBecause(folder, QStringLiteral("its folder ") + folder);
+    return why.isEmpty() ? real : QString();
+}
+
 std::unique_ptr<ComObject> createFrom(const QString& path, const QString& progId, QString& why)
 {
     TavisentFactoryFn fn = loadFactory(path, why);
@@ -87,8 +131,15 @@ std::unique_ptr<ComObject> CreateObject(const QString& progId)
     const QString registered = ComponentRecords::RegisteredPath(progId);
     if (!registered.isEmpty()) {
         QString why;
-        if (auto object = createFrom(registered, progId, why))
-            return object;
+        const QString trusted = trustedLibrary(registered, why);
+        if (!trusted.isEmpty()) {
+            if (auto object = createFrom(trusted, progId, why))
+                return object;
+        } else if (QFileInfo::exists(registered)) {
+            Diagnostic(
+                QStringLiteral("not loading %1, registered for %2: %3; using the program's folder instead")
+                    .arg(registered, progId, why));
+        }
         reasons << QStringLiteral("registered library: %1").arg(why);
     }
     const QString file = ComponentLibraryFile(progId);

@@ -8,6 +8,8 @@
 #include <QLibrary>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -23,6 +25,29 @@ const QString kFso = QStringLiteral("Scripting.FileSystemObject");
 QString builtLibrary()
 {
     return QStringLiteral(TAVISENT_BIN_DIR "/scrrun.dll");
+}
+
+constexpr QFile::Permissions kOwnerOnlyWrites = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::ExeOther;
+constexpr QFile::Permissions kEveryoneWrites = kOwnerOnlyWrites | QFile::WriteGroup | QFile::WriteOther;
+
+// A copy of the built scrrun.dll at `path`, in a folder of its own with the given rights.
+QString copyOfTheLibrary(const QString& path, QFile::Permissions folderRights = kOwnerOnlyWrites)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    EXPECT_TRUE(QFile::copy(builtLibrary(), path)) << path.toStdString();
+    EXPECT_TRUE(QFile::setPermissions(path, kOwnerOnlyWrites));
+    EXPECT_TRUE(QFile::setPermissions(folder, folderRights));
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// Whether the loader has the file mapped into this process: which copy a CreateObject really took.
+bool mapped(const QString& canonicalPath)
+{
+    const QByteArray maps = Sandbox::ReadAll(QStringLiteral("/proc/self/maps"));
+    return maps.contains(' ' + QFile::encodeName(canonicalPath) + '\n');
 }
 
 } // namespace
@@ -50,15 +75,82 @@ TEST(CreateObject, RegisteredPathIsTakenFirst)
 {
     Sandbox sb;
     // The only copy lies outside the program's folder; the registry record is what finds it.
-    const QString elsewhere = sb.Root() + "/elsewhere/scrrun.dll";
-    QDir().mkpath(sb.Root() + "/elsewhere");
-    ASSERT_TRUE(QFile::copy(builtLibrary(), elsewhere));
+    const QString elsewhere = copyOfTheLibrary(sb.Root() + "/elsewhere/scrrun.dll");
     SetComponentFolder(sb.Root() + "/empty");
     ASSERT_EQ(ComponentRecords::Write(kFso, elsewhere), 0);
+    testing::internal::CaptureStderr();
     auto fs = CreateObjectAs<IFileSystemObject>(kFso);
+    const std::string said = testing::internal::GetCapturedStderr();
     SetComponentFolder({});
     EXPECT_NE(fs, nullptr);
+    EXPECT_TRUE(mapped(elsewhere));
+    EXPECT_EQ(said, "");
 }
+
+// A registered library that someone else could have written is not loaded: one line says which and
+// why, and the copy in the program's folder serves instead.
+struct UntrustedCase {
+    const char* name;
+    QFile::Permissions folderRights;
+    QFile::Permissions fileRights;
+    bool otherOwner;  // the file belongs to another user (needs root to arrange)
+    bool throughLink; // the record names a link in a safe folder that leads into the planted folder
+    const char* reason;
+};
+
+class UntrustedRegisteredLibrary : public testing::TestWithParam<UntrustedCase>
+{
+};
+
+TEST_P(UntrustedRegisteredLibrary, IsRefusedAndTheProgramFolderCopyIsUsed)
+{
+    const UntrustedCase& c = GetParam();
+    Sandbox sb;
+    const QString programCopy = copyOfTheLibrary(sb.ProgramFolder() + "/scrrun.dll");
+    const QString planted = copyOfTheLibrary(sb.Root() + "/planted/scrrun.dll");
+    ASSERT_TRUE(QFile::setPermissions(planted, c.fileRights));
+    if (c.otherOwner && ::chown(QFile::encodeName(planted).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give the file to another user";
+    QString registered = planted;
+    if (c.throughLink) {
+        registered = sb.Root() + "/safe/scrrun.dll";
+        QDir().mkpath(sb.Root() + "/safe");
+        ASSERT_TRUE(QFile::link(planted, registered));
+    }
+    // Rights last: a folder without its owner's write right would refuse the copy.
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(planted).absolutePath(), c.folderRights));
+    SetComponentFolder(sb.ProgramFolder());
+    ASSERT_EQ(ComponentRecords::Write(kFso, registered), 0);
+
+    testing::internal::CaptureStderr();
+    auto fs = CreateObjectAs<IFileSystemObject>(kFso);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetComponentFolder({});
+    QFile::setPermissions(QFileInfo(planted).absolutePath(), kOwnerOnlyWrites);
+
+    ASSERT_NE(fs, nullptr);
+    EXPECT_TRUE(fs->FileExists(programCopy));
+    EXPECT_TRUE(mapped(programCopy));
+    EXPECT_FALSE(mapped(planted));
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("Tavisent: ")) << said.toStdString();
+    EXPECT_TRUE(said.contains(registered)) << said.toStdString();
+    EXPECT_TRUE(said.contains(c.reason)) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CreateObject, UntrustedRegisteredLibrary,
+    testing::Values(UntrustedCase{"WorldWritableFolder", kEveryoneWrites, kOwnerOnlyWrites, false, false,
+                                  "planted is writable by others"},
+                    UntrustedCase{"GroupWritableFolder", kOwnerOnlyWrites | QFile::WriteGroup,
+                                  kOwnerOnlyWrites, false, false, "planted is writable by its group"},
+                    UntrustedCase{"WorldWritableFile", kOwnerOnlyWrites, kOwnerOnlyWrites | QFile::WriteOther,
+                                  false, false, "the file is writable by others"},
+                    UntrustedCase{"FileOfAnotherUser", kOwnerOnlyWrites, kOwnerOnlyWrites, true, false,
+                                  "owned by uid 65534"},
+                    UntrustedCase{"LinkIntoAWorldWritableFolder", kEveryoneWrites, kOwnerOnlyWrites, false,
+                                  true, "planted is writable by others"}),
+    [](const testing::TestParamInfo<UntrustedCase>& info) { return std::string(info.param.name); });
 
 TEST(CreateObject, MissingComponentNamesItAndCorvanel)
 {
