@@ -44,15 +44,22 @@ Interval ProbeInterval(const QString& comboText)
     return {n, false};
 }
 
-bool ProbeDue(const QDateTime& last, const QDateTime& now, double minutes)
+int64_t IntervalSeconds(double minutes)
 {
     // Intervals are whole minutes, a fraction rounded to the nearest one.
     constexpr double longest = 1e12; // far beyond any calendar the clock can reach
     const double whole = std::nearbyint(minutes);
     if (!(whole <= longest))
+        return -1;
+    return int64_t(whole) * 60;
+}
+
+bool ProbeDue(const QDateTime& last, const QDateTime& now, double minutes)
+{
+    const int64_t seconds = IntervalSeconds(minutes);
+    if (seconds < 0)
         return false;
-    const int64_t due = last.toSecsSinceEpoch() + int64_t(whole) * 60;
-    return due < now.toSecsSinceEpoch();
+    return last.toSecsSinceEpoch() + seconds < now.toSecsSinceEpoch();
 }
 
 } // namespace ProbeSchedule

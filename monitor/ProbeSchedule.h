@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 // When the page-load probe is due.
 namespace ProbeSchedule
@@ -17,6 +18,8 @@ struct Interval {
     bool corrected;
 };
 Interval ProbeInterval(const QString& comboText);
+// The interval in seconds, whole minutes; -1 for one too long for the calendar, which never elapses.
+int64_t IntervalSeconds(double minutes);
 // True when `last` plus `minutes` whole minutes is strictly earlier than `now`, both taken at whole
 // seconds. An interval too long for the calendar never elapses.
 bool ProbeDue(const QDateTime& last, const QDateTime& now, double minutes);

@@ -5,6 +5,7 @@
 #include "FormControls.h"
 #include "FormLayout.h"
 #include "Icons.h"
+#include "TickSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "IFileSystemObject.h"
 #include "SingleInstance.h"
@@ -172,27 +175,42 @@ void frmTavisent::buildControls()
     SB1Panels[3]->setMinimumWidth(Px(1200));
     SB1Panels[1]->setText(QStringLiteral("Not activated"));
 
+    // The check, clock and probe ticks are armed for the moment they are next needed rather than
+    // polling: a window waiting in the tray all day should not wake twenty times a second. Precise
+    // timers, because a coarse one may land a twentieth of its interval late.
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setInterval(50);
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
     Timer3 = new QTimer(this);
-    Timer3->setInterval(500);
+    Timer3->setTimerType(Qt::PreciseTimer);
+    Timer3->setInterval(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
     Timer4 = new QTimer(this);
+    Timer4->setTimerType(Qt::PreciseTimer);
     Timer4->setInterval(500);
     connect(Timer1, &QTimer::timeout, this, &frmTavisent::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &frmTavisent::Timer2_Timer);
     connect(Timer3, &QTimer::timeout, this, &frmTavisent::Timer3_Timer);
     connect(Timer4, &QTimer::timeout, this, &frmTavisent::Timer4_Timer);
+    m_probeLimit = new QTimer(this);
+    m_probeLimit->setSingleShot(true);
+    m_probeLimit->setInterval(kProbeLimitMs);
+    connect(m_probeLimit, &QTimer::timeout, this, &frmTavisent::probeTimedOut);
     Timer3->start();
     Timer3_Timer();
 
-    // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too.
+    // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
+    // wakes at midnight, or within the hour after a change of the wall clock.
     auto* datePanel = new QTimer(SB1);
-    datePanel->setInterval(1000);
-    const auto showDate = [this] { SB1Panels[2]->setText(FormatDateMDY(CurrentClock().Now())); };
+    datePanel->setSingleShot(true);
+    const auto showDate = [this, datePanel] {
+        const QDateTime now = CurrentClock().Now();
+        SB1Panels[2]->setText(FormatDateMDY(now));
+        const int64_t untilMidnight = TickSchedule::MsUntilNextDay(now, TickSchedule::MsIntoSecond());
+        datePanel->start(int(std::clamp<int64_t>(untilMidnight, 0, 3'600'000)));
+    };
     connect(datePanel, &QTimer::timeout, SB1, showDate);
-    datePanel->start();
     showDate();
 }
 

@@ -22,7 +22,8 @@ class IFile;
 class ITextStream;
 class ComObject;
 class SingleInstance;
-namespace EventLogText {
+namespace EventLogText
+{
 enum class TitleVariant;
 }
 
@@ -51,6 +52,8 @@ public:
     bool Form_Load();
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
+    // Writes the settings, the lists and the window's place to the settings store.
+    void SaveSettings();
 
     // ---- controls (public so that tests can drive the window as a person would) ----
     std::array<QLineEdit*, 8> Text1{};
@@ -58,8 +61,8 @@ public:
     std::array<QListWidget*, 2> List1{};
     std::array<QComboBox*, 1> Combo1{};
     std::array<QPushButton*, 3> Command1{};
-    std::array<QLabel*, 3> Image1{};  // hidden: normal, alert and alternate alert icon
-    std::array<QLabel*, 4> Image2{};  // add / remove pictures of the two lists
+    std::array<QLabel*, 3> Image1{}; // hidden: normal, alert and alternate alert icon
+    std::array<QLabel*, 4> Image2{}; // add / remove pictures of the two lists
     std::array<QLabel*, 11> lblMenu{};
     std::array<QLabel*, 20> Label1{};
     QCheckBox* chkMinimizeToTray = nullptr;
@@ -173,7 +176,7 @@ public:
         uint32_t uID = 0;
         uint32_t uFlags = 0;
         uint32_t uCallbackMessage = 0;
-        qint64 hIcon = 0;  // the window icon's cache key
+        qint64 hIcon = 0; // the window icon's cache key
         QByteArray szTip; // 64 bytes: the tip, a NUL, spaces
     };
     NotifyIconData TrayIconData;
@@ -211,6 +214,9 @@ public:
 
 private:
     void singleCheck(bool mayRepeat);
+    // Arm the check and probe ticks for the moment the next check or probe falls due.
+    void armCheckTick();
+    void armProbeTick();
     void sendAlertMail(const QString& subject, const QString& body);
     bool m_alarmTicking = false;
     bool m_winsockLent = false;
@@ -226,6 +232,12 @@ public:
     void mIE_DocumentComplete(ComObject* pDisp, const QString& URL);
     void LoadFile();
 
+    // How long a probe may take before its browser is ended unlogged.
+    static constexpr int kProbeLimitMs = 120'000;
+
 private:
+    void probeTick();
+    void probeTimedOut();
+    QTimer* m_probeLimit = nullptr;
     // ---- end probe ----
 };

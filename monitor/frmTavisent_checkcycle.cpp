@@ -7,6 +7,9 @@
 #include "IInet.h"
 #include "Icons.h"
 #include "MsgBox.h"
+#include "ProbeSchedule.h"
+#include "SettingsStore.h"
+#include "TickSchedule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,14 +37,33 @@ void turnOn(QTimer* timer)
 
 void frmTavisent::buildCheckCycle()
 {
+    // The transfer control is loaded at the first check, not with the window: a monitor that is
+    // never started never maps it.
     LastCheckTime = ZeroDate();
     LastPerformanceTime = ZeroDate();
-    try {
-        Inet1 = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
-        Inet1->StateChanged = [this](int16_t State) { Inet1_StateChanged(State); };
-    } catch (const PlatformError&) {
-        // Asked again at the first check, whose failure handling shows the reason.
-    }
+}
+
+void frmTavisent::armCheckTick()
+{
+    if (!Timer1->isActive())
+        return;
+    const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(Text1[1]->text()));
+    Timer1->start(TickSchedule::ArmMs(TickSchedule::MsUntilDue(
+        LastCheckTime, minutes * 60, CurrentClock().Now(), TickSchedule::MsIntoSecond())));
+}
+
+void frmTavisent::armProbeTick()
+{
+    if (!Timer4->isActive())
+        return;
+    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(Combo1[0]->currentText());
+    const int64_t seconds = ProbeSchedule::IntervalSeconds(interval.minutes);
+    // An interval too long for the calendar never falls due; the timer only looks again later.
+    const int64_t ms = seconds < 0
+                           ? TickSchedule::kLongestArmMs
+                           : TickSchedule::MsUntilDue(LastPerformanceTime, seconds, CurrentClock().Now(),
+                                                      TickSchedule::MsIntoSecond());
+    Timer4->start(TickSchedule::ArmMs(ms));
 }
 
 void frmTavisent::Command1_Click(int16_t Index)
@@ -53,8 +75,11 @@ void frmTavisent::Command1_Click(int16_t Index)
         WriteLogFile(2);
         Command1[0]->setEnabled(false);
         Command1[1]->setEnabled(true);
-        turnOn(Timer1);
-        turnOn(Timer4);
+        // What was typed since the program started survives a crash or a power cut from here on.
+        SaveSettings();
+        // The reference address waits for the timers' first ticks, 50 and 500 ms away.
+        Timer1->start(50);
+        Timer4->start(500);
         if (Text1[0]->text() != QString::fromLatin1(AlertText::ReferenceAddress)) {
             Timer1_Timer();
             Timer4_Timer();
@@ -160,8 +185,9 @@ void frmTavisent::Timer1_Timer()
             Command1_Click(2);
         }
     } catch (const std::exception&) {
-        // The tick comes again in 50 ms.
+        // The tick comes again when the next check is due.
     }
+    armCheckTick();
 }
 
 void frmTavisent::Inet1_StateChanged(int16_t State)
@@ -170,7 +196,10 @@ void frmTavisent::Inet1_StateChanged(int16_t State)
     // would raise alerts, sound the alarm and restart the probe with no job running.
     if (!Timer1->isActive())
         return;
-    turnOn(Timer4);
+    if (!Timer4->isActive()) {
+        Timer4->start();
+        armProbeTick();
+    }
 
     if (State == IInet::icResponseCompleted) {
         if (ServerDown) {
@@ -200,6 +229,7 @@ void frmTavisent::Inet1_StateChanged(int16_t State)
             SendAlert();
         ServerDown = true;
         LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(Text1[2]->text()) * 60);
+        armCheckTick();
         setWindowTitle(AlertText::DownCaption(Text1[0]->text()));
         SetStatusPanelText(2, alertMode);
         setWindowIcon(Icons::Alert());
@@ -224,4 +254,7 @@ void frmTavisent::Inet1_StateChanged(int16_t State)
 void frmTavisent::Timer3_Timer()
 {
     SetStatusPanelText(4, FormatTime12(CurrentClock().Now()));
+    // Once a second, just after the second turns, so the panel never shows a stale second.
+    if (Timer3->isActive())
+        Timer3->start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
 }

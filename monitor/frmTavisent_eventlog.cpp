@@ -5,6 +5,8 @@
 #include "EventLogText.h"
 #include "IFileSystemObject.h"
 
+#include <QFile>
+
 #include <cstdio>
 
 void frmTavisent::WriteLogFile(int16_t Status)
@@ -36,11 +38,20 @@ void frmTavisent::WriteLogFile(int16_t Status)
 void frmTavisent::createEventLog(EventLogText::TitleVariant variant)
 {
     LogFileSystem->CreateTextFile(EventLogPath, true, false);
-    LogFile = LogFileSystem->GetFile(EventLogPath);
-    LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
-    for (const QString& line : EventLogText::HeaderWrites(CurrentClock().Now(), variant))
-        LogStream->Write(line);
-    LogStream->Close();
+    try {
+        LogFile = LogFileSystem->GetFile(EventLogPath);
+        LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
+        for (const QString& line : EventLogText::HeaderWrites(CurrentClock().Now(), variant))
+            LogStream->Write(line);
+        LogStream->Close();
+    } catch (const PlatformError&) {
+        // A log without its whole header (a full disk) would take later entries as if it were
+        // whole; without the file, the next start creates it afresh.
+        LogStream.reset();
+        LogFile.reset();
+        QFile::remove(EventLogPath);
+        throw;
+    }
     LogStream.reset();
     LogFile.reset();
 }

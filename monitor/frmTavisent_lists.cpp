@@ -178,15 +178,17 @@ bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
     // Only typed characters go through the rules: not keys without a character (arrows, Delete), not
     // focus moves, not shortcuts such as Ctrl+V (pasted text is not changed).
     // Delete arrives with the character 127 on X11; it is an editing key, not a typed character.
-    if (key->text().size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-        key->key() == Qt::Key_Delete || key->text().at(0).unicode() == 127)
+    // A character beyond the 16-bit range arrives as two halves; it is one typed character.
+    const QList<uint> typedText = key->text().toUcs4();
+    if (typedText.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
+        key->key() == Qt::Key_Delete || typedText.at(0) == 127)
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers();
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
         return false;
-    const int typed = key->text().at(0).unicode();
-    if (typed > 255)
-        return false;
+    // Characters beyond the single-byte range meet the same rules: the digit-only boxes refuse
+    // them with the beep, the case rules leave them as typed.
+    const int typed = int(typedText.at(0));
 
     int keyAscii = typed;
     if (combo)

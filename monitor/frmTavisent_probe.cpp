@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 
 void frmTavisent::ReleaseBrowser::operator()(IWebBrowser* browser) const
 {
@@ -17,6 +18,12 @@ void frmTavisent::ReleaseBrowser::operator()(IWebBrowser* browser) const
 }
 
 void frmTavisent::Timer4_Timer()
+{
+    probeTick();
+    armProbeTick();
+}
+
+void frmTavisent::probeTick()
 {
     // A failing step never stops the tick: LastPerformanceTime is already set, so the next probe
     // comes when it is due again.
@@ -28,17 +35,30 @@ void frmTavisent::Timer4_Timer()
         return;
 
     LastPerformanceTime = now;
+    // Taken again when the browser has started and begun to navigate: the figure is the page's load
+    // time, not the browser's start-up. A browser that never gets that far is timed from here.
     PageLoadStart = CurrentClock().InstantMs();
     // A browser still waiting is abandoned: its probe is never logged.
     mIE.reset();
+    m_probeLimit->stop();
     try {
         mIE.reset(CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer")).release());
+        mIE->NavigateStarted = [this] { PageLoadStart = CurrentClock().InstantMs(); };
         mIE->DocumentComplete = [this](ComObject* pDisp, const QString& URL) {
             mIE_DocumentComplete(pDisp, URL);
         };
+        // A page that never completes (a script spinning in a loop, a server that never ends the
+        // page) is ended before it can hold a core until the next probe.
+        m_probeLimit->start();
         mIE->Navigate(Text1[0]->text());
     } catch (const PlatformError&) {
     }
+}
+
+void frmTavisent::probeTimedOut()
+{
+    // The browser ends with its object; nothing is logged, as for any probe that never completes.
+    mIE.reset();
 }
 
 void frmTavisent::mIE_DocumentComplete(ComObject* pDisp, const QString&)
@@ -46,6 +66,7 @@ void frmTavisent::mIE_DocumentComplete(ComObject* pDisp, const QString&)
     // Frames complete before their page; only the browser object itself means the page is done.
     if (!mIE || pDisp != static_cast<ComObject*>(mIE.get()))
         return;
+    m_probeLimit->stop();
     PageLoadEnd = CurrentClock().InstantMs();
     PageLoadResult = QString::number(PageLoadEnd - PageLoadStart);
     LoadFile();

@@ -165,7 +165,15 @@ void frmTavisent::Form_Unload()
 
     // 1.
     Unloading = true;
+    SaveSettings();
 
+    // 7.
+    WriteLogFile(6);
+    m_instance.reset();
+}
+
+void frmTavisent::SaveSettings()
+{
     // 2. An edge at or past the screen's edge is not saved; the stored value stays.
     const QPoint at = pos();
     if (at.x() > 0)
@@ -204,10 +212,6 @@ void frmTavisent::Form_Unload()
     QString why;
     if (!Settings().Flush(&why))
         qWarning("Tavisent: settings not saved: %s", qPrintable(why));
-
-    // 7.
-    WriteLogFile(6);
-    m_instance.reset();
 }
 
 void frmTavisent::closeEvent(QCloseEvent* event)

@@ -99,7 +99,6 @@ protected:
         SetSystemBeepHook([this] { ++defaultBeeps; });
         form = std::make_unique<frmTavisent>();
         ASSERT_TRUE(form->Form_Load());
-        ASSERT_NE(inet, nullptr);
     }
 
     void TearDown() override

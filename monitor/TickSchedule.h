@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <cstdint>
+
+// When the job's timers must next wake. A check or a probe falls due at the first moment the
+// whole-second clock reads past `last` plus the interval; instead of polling for that moment, the
+// timer is armed for it.
+namespace TickSchedule
+{
+
+// A timer armed for a moment further away wakes after this long anyway and is armed again, so a
+// changed wall clock (a time-zone change, a resumed laptop) delays a check by a minute at most.
+constexpr int64_t kLongestArmMs = 60'000;
+// Woken this much after the second has turned, the whole-second clock already reads the new second.
+constexpr int64_t kLandingMs = 3;
+
+// How far the wall clock is into its current second, 0 to 999.
+int MsIntoSecond();
+
+// Milliseconds from now until the whole-second clock first reads a moment strictly later than
+// `last` plus `intervalSeconds`: 0 when that is so already. `now` is the whole-second clock,
+// `msIntoSecond` how far the wall clock is into that second.
+int64_t MsUntilDue(const QDateTime& last, int64_t intervalSeconds, const QDateTime& now, int msIntoSecond);
+
+// What to arm a timer with for that moment: never longer than kLongestArmMs.
+int ArmMs(int64_t msUntilDue);
+
+// Milliseconds until the next whole second, landed just after it.
+int MsUntilNextSecond(int msIntoSecond);
+
+// Milliseconds until just after the next local midnight, when the date panel must change.
+int64_t MsUntilNextDay(const QDateTime& now, int msIntoSecond);
+
+} // namespace TickSchedule
