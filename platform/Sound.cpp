@@ -1,13 +1,16 @@
 #include "Sound.h"
 
 #include "Clock.h"
+#include "Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
-#include <pulse/error.h>
+// Only the declarations: the library itself is opened at the first tone (see pulse() below).
 #include <pulse/simple.h>
+
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -25,8 +28,21 @@ constexpr int kIdleCloseMs = 3000;
 // not try to connect 41 times.
 constexpr int64_t kRetryAfterMs = 1000;
 
+// The sound library's file; opened when the first tone plays, so a monitor that never sounds its
+// alarm never maps it, and a machine without it still starts and keeps its timing.
+constexpr const char* kLibrary = "libpulse-simple.so.0";
+
+// The three calls the tones need, taken from the library.
+struct PulseSimple {
+    decltype(&pa_simple_new) simpleNew = nullptr;
+    decltype(&pa_simple_write) write = nullptr;
+    decltype(&pa_simple_free) free = nullptr;
+};
+
 struct State {
     Sound::BeepHandler beepHandler;
+    PulseSimple api;
+    bool libraryTried = false;
     pa_simple* stream = nullptr;
     QPointer<QTimer> idleClose;
     int64_t lastFailureMs = 0;
@@ -37,6 +53,34 @@ State& state()
 {
     static State s;
     return s;
+}
+
+// The library's calls, or nullptr when it cannot be loaded. Tried once: a library missing at the first
+// tone stays missing, and saying so once is enough.
+const PulseSimple* pulse()
+{
+    State& s = state();
+    if (s.libraryTried)
+        return s.api.simpleNew != nullptr ? &s.api : nullptr;
+    s.libraryTried = true;
+    // Kept open for the life of the process: a stream may be open at any moment.
+    void* handle = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        Diagnostic(QStringLiteral("tones are silent: %1").arg(QString::fromLocal8Bit(::dlerror())));
+        return nullptr;
+    }
+    PulseSimple api;
+    api.simpleNew = reinterpret_cast<decltype(api.simpleNew)>(::dlsym(handle, "pa_simple_new"));
+    api.write = reinterpret_cast<decltype(api.write)>(::dlsym(handle, "pa_simple_write"));
+    api.free = reinterpret_cast<decltype(api.free)>(::dlsym(handle, "pa_simple_free"));
+    if (api.simpleNew == nullptr || api.write == nullptr || api.free == nullptr) {
+        Diagnostic(QStringLiteral("tones are silent: %1 lacks the simple playback calls")
+                       .arg(QLatin1String(kLibrary)));
+        ::dlclose(handle);
+        return nullptr;
+    }
+    s.api = api;
+    return &s.api;
 }
 
 size_t bytesFor(int ms)
@@ -52,6 +96,9 @@ pa_simple* stream()
     const int64_t now = CurrentClock().InstantMs();
     if (s.failedOnce && now - s.lastFailureMs < kRetryAfterMs)
         return nullptr;
+    const PulseSimple* api = pulse();
+    if (api == nullptr)
+        return nullptr;
 
     const pa_sample_spec format{PA_SAMPLE_S16LE, uint32_t(Sound::SampleRate), 1};
     // A short queue: tones follow one another closely, and a tone ends soon after Beep returns.
@@ -62,8 +109,8 @@ pa_simple* stream()
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     int error = 0;
-    s.stream = pa_simple_new(nullptr, "Tavisent", PA_STREAM_PLAYBACK, nullptr, "Alarm", &format, nullptr, &attr,
-                             &error);
+    s.stream = api->simpleNew(nullptr, "Tavisent", PA_STREAM_PLAYBACK, nullptr, "Alarm", &format, nullptr,
+                              &attr, &error);
     if (s.stream == nullptr) {
         s.failedOnce = true;
         s.lastFailureMs = now;
@@ -72,8 +119,8 @@ pa_simple* stream()
     // A new stream loses the first moment of what it plays while the device starts: let that be
     // silence, not the first tone.
     const std::vector<int16_t> lead(bytesFor(30) / sizeof(int16_t), 0);
-    if (pa_simple_write(s.stream, lead.data(), lead.size() * sizeof(int16_t), &error) < 0) {
-        pa_simple_free(s.stream);
+    if (api->write(s.stream, lead.data(), lead.size() * sizeof(int16_t), &error) < 0) {
+        api->free(s.stream);
         s.stream = nullptr;
         s.failedOnce = true;
         s.lastFailureMs = now;
@@ -85,7 +132,7 @@ void closeStream(bool failed)
 {
     State& s = state();
     if (s.stream != nullptr)
-        pa_simple_free(s.stream);
+        s.api.free(s.stream);
     s.stream = nullptr;
     if (failed) {
         s.failedOnce = true;
@@ -139,7 +186,7 @@ void Beep(int frequency, int duration)
     const std::vector<int16_t> samples = Sound::ToneSamples(frequency, duration);
     if (pa_simple* out = stream(); out != nullptr && !samples.empty()) {
         int error = 0;
-        if (pa_simple_write(out, samples.data(), samples.size() * sizeof(int16_t), &error) < 0)
+        if (s.api.write(out, samples.data(), samples.size() * sizeof(int16_t), &error) < 0)
             closeStream(true);
         else
             closeWhenIdle();
