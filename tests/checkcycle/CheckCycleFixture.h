@@ -80,10 +80,14 @@ protected:
     {
         SetClock(&clock);
         SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
+        // Made before the window asks for it, so a test can script it before the first check.
+        unclaimedInet = std::make_unique<ScriptedInet>();
+        inet = unclaimedInet.get();
         InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
-            auto inet = std::make_unique<ScriptedInet>();
-            this->inet = inet.get();
-            return std::unique_ptr<ComObject>(std::move(inet));
+            if (!unclaimedInet)
+                unclaimedInet = std::make_unique<ScriptedInet>();
+            this->inet = unclaimedInet.get();
+            return std::unique_ptr<ComObject>(std::move(unclaimedInet));
         });
         SetMsgBoxResponder([this](const QString& p, int s, const QString& t) {
             boxes.push_back({p, s, t});
@@ -142,6 +146,7 @@ protected:
     Sandbox sb;
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
     ScriptedInet* inet = nullptr;
+    std::unique_ptr<ScriptedInet> unclaimedInet; // the control until the window has asked for it
     std::unique_ptr<frmTavisent> form;
     std::vector<ShownBox> boxes;
     std::function<void(const QString&)> onBox;

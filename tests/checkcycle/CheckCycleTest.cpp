@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -51,6 +52,14 @@ TEST_F(CheckCycleTest, StartRunsAJobAndChecksAtOnce)
     EXPECT_EQ(form->LastCheckTime, clock.Now());
     EXPECT_EQ(form->windowTitle(), caption);
     EXPECT_FALSE(form->ServerDown);
+}
+
+TEST_F(CheckCycleTest, TheTransferControlIsLoadedAtTheFirstCheckNotWithTheWindow)
+{
+    EXPECT_NE(unclaimedInet, nullptr) << "asked for before any job ran";
+    start();
+    EXPECT_EQ(unclaimedInet, nullptr);
+    EXPECT_EQ(inet->requested.size(), 1);
 }
 
 TEST_F(CheckCycleTest, StopEndsTheJobAndForgetsTheCheckTimes)
@@ -338,6 +347,51 @@ TEST_F(CheckCycleTest, ChecksComeEveryNMinutesAndOneSecond)
     tick();
     EXPECT_EQ(inet->requested.size(), 2);
     EXPECT_EQ(form->LastCheckTime, clock.Now());
+}
+
+TEST_F(CheckCycleTest, TheCheckTimerIsArmedForTheMomentTheNextCheckFallsDue)
+{
+    // 13:05:09.000: the check at Start makes the next one due when the clock reads 13:06:10.
+    form->Text1[1]->setText(QStringLiteral("1"));
+    start();
+    inet->Report(IInet::icResponseCompleted);
+    EXPECT_EQ(form->Timer1->interval(), 60'000); // further than a minute away: looked at again
+    EXPECT_EQ(form->Timer1->timerType(), Qt::PreciseTimer);
+
+    clock.AdvanceMs(57'400); // 13:06:06.400
+    tick();
+    EXPECT_EQ(inet->requested.size(), 1);
+    EXPECT_EQ(form->Timer1->interval(), 3'600 + 3);
+    clock.AdvanceMs(3'600); // 13:06:10.000, where that timer lands
+    tick();
+    EXPECT_EQ(inet->requested.size(), 2);
+
+    // A failure puts the next check off by the fail interval; the timer follows it.
+    form->Text1[2]->setText(QStringLiteral("1"));
+    inet->Report(IInet::icError, IInet::ErrorCannotConnect);
+    clock.AdvanceSeconds(2 * 60); // 13:08:10, one second before F + N minutes and a second
+    tick();
+    EXPECT_EQ(inet->requested.size(), 2);
+    EXPECT_EQ(form->Timer1->interval(), 1'000 + 3);
+}
+
+TEST_F(CheckCycleTest, TheClockPanelWakesOnceASecondJustAfterItTurns)
+{
+    clock.AdvanceMs(250);
+    form->Timer3_Timer();
+    EXPECT_EQ(form->Timer3->interval(), 750 + 3);
+    EXPECT_TRUE(form->Timer3->isActive());
+}
+
+TEST_F(CheckCycleTest, WhatWasTypedIsInTheSettingsFileOnceAJobStarts)
+{
+    form->Text1[0]->setText(QStringLiteral("http://typed.example/"));
+    form->Text1[1]->setText(QStringLiteral("7"));
+    start();
+    // Read as another program would, while this one still runs (a crash from here on loses nothing).
+    QSettings stored(sb.SettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/WebSite").toString(), "http://typed.example/");
+    EXPECT_EQ(stored.value("Settings/CheckMinutes").toString(), "7");
 }
 
 TEST_F(CheckCycleTest, ReportsOfAStoppedJobAreDropped)

@@ -1,7 +1,9 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "IFileSystemObject.h"
 #include "MsgBox.h"
+#include "PlatformError.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
 #include "frmTavisent.h"
@@ -315,4 +317,77 @@ TEST_F(StartupClosing, LogThatCannotBeCreatedNeverStopsStartOrClose)
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
     EXPECT_EQ(stored("Settings/CheckMinutes"), "1");
+}
+
+namespace
+{
+
+// The file service on a disk that fills up after the first write: the file exists, its first line
+// is in, and every later write fails as a full disk does.
+class FillingDisk final : public IFileSystemObject
+{
+public:
+    class Stream final : public ITextStream
+    {
+    public:
+        explicit Stream(QString path) : m_path(std::move(path)) {}
+        void Write(const QString& text) override
+        {
+            if (++writes() > 1)
+                throw PlatformError(61, QStringLiteral("Disk full"));
+            QFile f(m_path);
+            f.open(QIODevice::Append);
+            f.write(text.toLatin1());
+        }
+        void Close() override {}
+        static int& writes()
+        {
+            static int n = 0;
+            return n;
+        }
+
+    private:
+        QString m_path;
+    };
+    class File final : public IFile
+    {
+    public:
+        explicit File(QString path) : m_path(std::move(path)) {}
+        std::unique_ptr<ITextStream> OpenAsTextStream(int, int) override
+        {
+            return std::make_unique<Stream>(m_path);
+        }
+
+    private:
+        QString m_path;
+    };
+    bool FileExists(const QString& path) override { return QFile::exists(path); }
+    std::unique_ptr<ITextStream> CreateTextFile(const QString& path, bool, bool) override
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return std::make_unique<Stream>(path);
+    }
+    std::unique_ptr<IFile> GetFile(const QString& path) override { return std::make_unique<File>(path); }
+};
+
+} // namespace
+
+TEST_F(StartupClosing, AHeaderCutShortByAFullDiskLeavesNoLogBehind)
+{
+    FillingDisk::Stream::writes() = 0;
+    InstallComponentFactory(QStringLiteral("Scripting.FileSystemObject"),
+                            [] { return std::unique_ptr<ComObject>(std::make_unique<FillingDisk>()); });
+    testing::internal::CaptureStderr();
+    {
+        frmTavisent form;
+        ASSERT_TRUE(form.Form_Load());
+        EXPECT_FALSE(QFile::exists(logPath()))
+            << "a log without its whole header was left: " << log().constData();
+        form.Form_Unload();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    RemoveComponentFactory(QStringLiteral("Scripting.FileSystemObject"));
+    EXPECT_NE(err.find("Disk full"), std::string::npos) << err;
+    EXPECT_FALSE(QFile::exists(logPath())) << "the closing entry found a header-less log";
 }

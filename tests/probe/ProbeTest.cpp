@@ -149,6 +149,18 @@ TEST_F(Probe, ADueTickReplacesABrowserStillWaiting)
     EXPECT_EQ(log(), kTitle + "\r\n03/14/2026    09:15:08 PM            42           http://a.example/page");
 }
 
+TEST_F(Probe, TheLoadTimeCountsFromTheNavigationNotFromTheBrowsersStart)
+{
+    form->Timer4_Timer();
+    ScriptedBrowser* b = browsers.Live(0);
+    b->location = "http://a.example/page";
+    clock.AdvanceMs(230); // the browser starting up
+    b->Started();
+    clock.AdvanceMs(37);
+    b->Complete();
+    EXPECT_TRUE(log().endsWith("   37           http://a.example/page")) << log().constData();
+}
+
 TEST_F(Probe, ErrorPageIsLoggedWithLoadTimeZero)
 {
     const QString ours =

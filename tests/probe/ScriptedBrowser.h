@@ -38,6 +38,12 @@ public:
     QString LocationURL() const override { return location; }
     bool Visible() const override { return false; }
 
+    // The browser has started and begun to navigate.
+    void Started()
+    {
+        if (NavigateStarted)
+            NavigateStarted();
+    }
     // The top-level document completes (from == nullptr) or a frame of it (from == a frame object).
     void Complete(ComObject* from = nullptr)
     {

@@ -135,6 +135,30 @@ TEST_F(Lists, DeleteAsX11SendsItEditsTheNumberBoxesWithoutABeep)
     EXPECT_EQ(beeps, 0);
 }
 
+TEST_F(Lists, CharactersBeyondOneByteAreRefusedByTheNumberBoxesWithTheBeep)
+{
+    form->show();
+    // An Arabic-Indic three, a Euro sign and a character beyond the 16-bit range (two halves).
+    const QStringList wide = {QString(QChar(0x0663)), QString(QChar(0x20AC)),
+                              QString::fromUcs4(U"\U0001F600", 1)};
+    for (QLineEdit* box : {form->Text1[1], form->Combo1[0]->lineEdit()}) {
+        box->setText("1");
+        box->end(false);
+        for (const QString& ch : wide) {
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
+            QApplication::sendEvent(box, &typed);
+        }
+        EXPECT_EQ(box->text(), "1");
+    }
+    EXPECT_EQ(beeps, 6);
+    // The case rules leave such a character as it was typed.
+    form->Text1[3]->clear();
+    QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
+    QApplication::sendEvent(form->Text1[3], &euro);
+    EXPECT_EQ(form->Text1[3]->text(), QString(QChar(0x20AC)));
+    EXPECT_EQ(beeps, 6);
+}
+
 TEST_F(Lists, ThePerformanceBoxRefusesAThirdDigitEvenOverASelection)
 {
     form->show();
