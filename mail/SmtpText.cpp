@@ -100,6 +100,64 @@ QByteArray ToWire(const QString& text)
     return text.toLatin1();
 }
 
+namespace
+{
+// The value with its control characters spelled out, so the box shows where they are.
+QString visible(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
+    out.replace(QLatin1Char('\n'), QStringLiteral("<LF>"));
+    out.replace(QChar(0), QStringLiteral("<NUL>"));
+    return out;
+}
+
+QString breakIn(const QString& value)
+{
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\r'))
+            return QStringLiteral("a carriage return (CR)");
+        if (c == QLatin1Char('\n'))
+            return QStringLiteral("a line feed (LF)");
+        if (c == QChar(0))
+            return QStringLiteral("a NUL character");
+    }
+    return {};
+}
+
+QString unsafe(const QString& setting, const QString& value)
+{
+    const QString what = breakIn(value);
+    if (what.isEmpty())
+        return {};
+    return QStringLiteral("the %1 \"%2\" holds %3, which would end the mail server's command early "
+                          "and pass the rest as commands of its own; nothing was sent")
+        .arg(setting, visible(value), what);
+}
+} // namespace
+
+QString UnsafeSetting(const QString& server, const QString& from, const QString& to)
+{
+    QString problem = unsafe(QStringLiteral("Mail Server setting"), server);
+    if (problem.isEmpty())
+        problem = unsafe(QStringLiteral("Sender setting"), from);
+    for (const QString& address : to.split(QLatin1Char(',')))
+        if (problem.isEmpty())
+            problem = unsafe(QStringLiteral("E-Mail Addresses entry"), TrimBlanks(address));
+    return problem;
+}
+
+QString RefusedRecipients(const QList<QPair<QString, QString>>& refused, bool noneAccepted)
+{
+    QString text = noneAccepted ? QStringLiteral("the mail server refused every recipient, so the message "
+                                                 "was not sent:")
+                                : QStringLiteral("the mail server refused these recipients; the message "
+                                                 "went to the others only:");
+    for (const auto& [address, reply] : refused)
+        text += CRLF + QStringLiteral("<") + address + QStringLiteral(">: ") + reply;
+    return text;
+}
+
 QString AttachmentPartHeader(const QString& fileName)
 {
     const QChar quote(QLatin1Char('"'));

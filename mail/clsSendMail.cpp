@@ -53,8 +53,14 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
 {
     if (SmtpText::TrimBlanks(strTo).isEmpty())
         return;
+    // Checked before anything goes out: a line break here would write commands of its own.
+    const QString unsafe = SmtpText::UnsafeSetting(strMailServer, strFrom, strTo);
+    if (!unsafe.isEmpty()) {
+        ShowSendingError(unsafe);
+        return;
+    }
     if (Wnsk == nullptr) {
-        MsgBox(QStringLiteral("Email Sending Error: no socket control was given to the mail sender"));
+        ShowSendingError(QStringLiteral("no socket control was given to the mail sender"));
         return;
     }
     // Two sessions on one socket would both take every reply; the later one gives way.
@@ -77,12 +83,15 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
             Wake();
         }
     };
-    Winsock1->PeerClosed = [this] { Wake(); };
+    Winsock1->PeerClosed = [this] { Winsock1_PeerClosed(); };
 
     const Message m{strMailServer, strFrom, strSubject, strBody, strAttachment};
     m_working = strTo;
     m_rebuilt.clear();
     m_ended = false;
+    m_refused.clear();
+    m_accepted = 0;
+    m_confirmed = false;
     for (;;) {
         if (SessionStep < 0 || SessionStep > 6) {
             SessionStep = 0;
@@ -93,6 +102,9 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
         if (SessionStep == 0)
             break;
     }
+    // The message went out; the person still learns who did not get it.
+    if (m_confirmed && !m_refused.isEmpty())
+        ShowSendingError(SmtpText::RefusedRecipients(m_refused, false));
 
     Winsock1->DataArrival = std::move(savedArrival);
     Winsock1->Error = std::move(savedError);
@@ -100,6 +112,20 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     Winsock1->PeerClosed = std::move(savedClosed);
     socketsInUse().erase(Wnsk);
     Winsock1 = nullptr;
+}
+
+void clsSendMail::ShowSendingError(const QString& reason)
+{
+    MsgBox(QStringLiteral("Email Sending Error: ") + reason, Vb::vbOKOnly);
+}
+
+clsSendMail::Awaiting clsSendMail::AnswerOfStep(int16_t step)
+{
+    // What the command of each step, 0 (connect) to 6 (QUIT), is answered by.
+    static constexpr Awaiting kAnswers[] = {Awaiting::Greeting, Awaiting::Helo, Awaiting::MailFrom,
+                                            Awaiting::Rcpt,     Awaiting::Data, Awaiting::EndOfData,
+                                            Awaiting::Quit};
+    return step >= 0 && step <= 6 ? kAnswers[step] : Awaiting::Nothing;
 }
 
 void clsSendMail::PerformStep(const Message& m)
@@ -112,12 +138,15 @@ void clsSendMail::PerformStep(const Message& m)
             Winsock1->SetLocalPort(0);
             Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
             m_replies.Reset();
+            m_awaiting = Awaiting::Greeting;
             Winsock1->Connect(m.server, m_remotePort);
             break;
         case 1:
+            m_awaiting = Awaiting::Helo;
             SendText(SmtpText::HeloCommand(Winsock1->LocalHostName()));
             break;
         case 2:
+            m_awaiting = Awaiting::MailFrom;
             SendText(SmtpText::MailFromCommand(m.from));
             break;
         case 3: {
@@ -128,19 +157,32 @@ void clsSendMail::PerformStep(const Message& m)
             // The answer to this command brings the session back here for the next address.
             if (next.more)
                 SessionStep -= 1;
+            m_awaiting = Awaiting::Rcpt;
+            m_recipient = next.address;
             SendText(SmtpText::RcptToCommand(next.address));
             break;
         }
         case 4:
+            if (m_accepted == 0) {
+                // Nobody would get the message.
+                EndWithError(SmtpText::RefusedRecipients(m_refused, true));
+                break;
+            }
+            m_awaiting = Awaiting::Data;
             SendText(QStringLiteral("DATA") + SmtpText::CRLF);
             break;
         case 5:
+            // A reply while the message is still going out answers nothing that was asked.
+            m_awaiting = Awaiting::Nothing;
             SendMessageText(m);
             if (!m.attachment.isEmpty() && !SendAttachment(m.attachment))
                 return;
             SendText(SmtpText::EndOfData());
+            if (!m_ended)
+                m_awaiting = Awaiting::EndOfData;
             break;
         case 6:
+            m_awaiting = Awaiting::Quit;
             SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
             break;
         default:
@@ -294,9 +336,27 @@ void clsSendMail::Wake()
 
 void clsSendMail::EndWithError(const QString& description)
 {
+    if (m_ended)
+        return; // the session has already ended and said why
+    Abandon();
+    ShowSendingError(description);
+}
+
+void clsSendMail::Abandon()
+{
+    // In the middle of the message's data the server would take QUIT as part of the text.
+    const bool commandMode = m_awaiting != Awaiting::Nothing;
     m_ended = true;
-    MsgBox(QStringLiteral("Email Sending Error: ") + description, Vb::vbOKOnly);
     SessionStep = 0;
+    m_awaiting = Awaiting::Nothing;
+    if (commandMode && Winsock1->State() == IWinsock::sckConnected) {
+        try {
+            SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
+            Winsock1->Flush();
+        } catch (const PlatformError&) {
+            // Nothing more can be said to this server.
+        }
+    }
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();
     Wake();
@@ -332,11 +392,41 @@ void clsSendMail::Winsock1_DataArrival(int32_t)
     } catch (const PlatformError&) {
         return; // a failed read is no answer
     }
-    const int replies = m_replies.Feed(data);
-    if (replies == 0)
-        return;
-    SessionStep = int16_t(std::min(SessionStep + replies, 7));
-    Wake();
+    const QList<SmtpReply> replies = m_replies.Feed(data);
+    for (const SmtpReply& reply : replies) {
+        if (m_ended)
+            break;
+        OnReply(reply);
+    }
+    if (!replies.isEmpty())
+        Wake();
+}
+
+void clsSendMail::OnReply(const SmtpReply& reply)
+{
+    const Awaiting answered = m_awaiting;
+    switch (answered) {
+    case Awaiting::Rcpt:
+        // One refused address does not stop the message to the others.
+        if (reply.IsRefusal())
+            m_refused.append({m_recipient, reply.Text});
+        else
+            ++m_accepted;
+        break;
+    case Awaiting::Quit:
+        break;
+    default:
+        if (reply.IsRefusal()) {
+            EndWithError(reply.Text);
+            return;
+        }
+        break;
+    }
+    if (answered == Awaiting::EndOfData)
+        m_confirmed = true;
+    SessionStep = int16_t(std::min(SessionStep + 1, 7));
+    // A further reply in the same arrival answers the command of the step now reached.
+    m_awaiting = AnswerOfStep(SessionStep);
 }
 
 void clsSendMail::Winsock1_Error(int32_t, const QString& description)
@@ -344,4 +434,14 @@ void clsSendMail::Winsock1_Error(int32_t, const QString& description)
     if (m_ended)
         return;
     EndWithError(description);
+}
+
+void clsSendMail::Winsock1_PeerClosed()
+{
+    // Without the server's word the message may or may not have been delivered; waiting on for an
+    // answer that cannot come would only hold the user up.
+    if (!m_ended && m_awaiting == Awaiting::EndOfData)
+        EndWithError(QStringLiteral("the mail server closed the connection after the message without "
+                                    "confirming it, so it may not have been delivered"));
+    Wake();
 }

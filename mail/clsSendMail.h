@@ -2,6 +2,8 @@
 
 #include "SmtpReply.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -10,7 +12,8 @@ class IWinsock;
 class QEventLoop;
 
 // The SMTP client that sends one message per session over a socket the caller lends it. The
-// session moves on one step per complete reply; the replies' codes are not acted on.
+// session moves on one step per complete reply. A refusal (4xx or 5xx) of the greeting, HELO, MAIL,
+// DATA or the message ends the session at once; a refused recipient only drops that recipient.
 class clsSendMail
 {
 public:
@@ -25,6 +28,10 @@ public:
     // to the user here. A socket that another session still holds is left alone: nothing is sent.
     void SendEmail(IWinsock* Wnsk, const QString& strMailServer, const QString& strFrom, const QString& strTo,
                    const QString& strSubject, const QString& strBody, const QString& strAttachment = {});
+
+    // Shows a failure that kept a session from starting (no socket component, say) in the same box
+    // as a failure of the session itself.
+    void ShowSendingError(const QString& reason);
 
     // Whether a session is running on this socket right now.
     static bool SocketInUse(const IWinsock* socket);
@@ -41,6 +48,9 @@ private:
     struct Message {
         QString server, from, subject, body, attachment;
     };
+    // What the reply that comes next answers. Nothing: no command is waiting for one.
+    enum class Awaiting { Greeting, Helo, MailFrom, Rcpt, Data, EndOfData, Quit, Nothing };
+    static Awaiting AnswerOfStep(int16_t step);
 
     void PerformStep(const Message& m);
     void SendText(const QString& text);
@@ -52,12 +62,16 @@ private:
     WaitEnd WaitUntil(const std::function<bool()>& finished);
     void WaitForAnswer();
     void Wake();
+    void OnReply(const SmtpReply& reply);
     void EndWithError(const QString& description);
+    // Says goodbye without waiting for the answer and closes.
+    void Abandon();
     void EndWithTimeout();
     void EndQuietly();
 
     void Winsock1_DataArrival(int32_t bytesTotal);
     void Winsock1_Error(int32_t number, const QString& description);
+    void Winsock1_PeerClosed();
 
     IWinsock* Winsock1 = nullptr;
     int32_t m_remotePort;
@@ -65,6 +79,11 @@ private:
     QString m_working;
     QString m_rebuilt;
     SmtpReplyCounter m_replies;
+    Awaiting m_awaiting = Awaiting::Nothing;
+    QString m_recipient;                      // the address of the RCPT command last sent
+    QList<QPair<QString, QString>> m_refused; // address and the server's reply
+    int m_accepted = 0;                       // recipients the server took
+    bool m_confirmed = false;                 // the server took the message
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
     bool m_draining = false;

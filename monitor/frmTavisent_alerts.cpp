@@ -88,6 +88,7 @@ void frmTavisent::SendAlert()
 
 void frmTavisent::sendAlertMail(const QString& subject, const QString& body)
 {
+    clsSendMail mail;
     // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
     // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
     // other.
@@ -103,7 +104,8 @@ void frmTavisent::sendAlertMail(const QString& subject, const QString& body)
             socket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
         }
     } catch (const PlatformError& e) {
-        std::fprintf(stderr, "Tavisent: alert e-mail not sent: %s\n", qPrintable(e.Description()));
+        // Without its socket the mail cannot go out: the person hears of it as of any failed session.
+        mail.ShowSendingError(e.Description());
         return;
     }
 
@@ -111,11 +113,10 @@ void frmTavisent::sendAlertMail(const QString& subject, const QString& body)
     if (borrowsWinsock1)
         lent.emplace(m_winsockLent);
     try {
-        clsSendMail mail;
         mail.SendEmail(socket.get(), Text1[5]->text(), Text1[6]->text(), QString(EmailList), subject, body,
                        QString());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tavisent: alert e-mail not sent: %s\n", e.what());
+        mail.ShowSendingError(QString::fromLocal8Bit(e.what()));
     }
 }
 

@@ -56,6 +56,9 @@ public:
     virtual QByteArray GetData() = 0;
     // Bytes handed to SendData that the system has not yet taken from the queue.
     virtual int64_t BytesToSend() const = 0;
+    // Hands what SendData queued to the system now, as far as it takes it without waiting, so a Close
+    // right after it does not lose a last command.
+    virtual void Flush() {}
 
     // Events; the owner sets them for as long as it listens.
     std::function<void(int32_t bytesTotal)> DataArrival;

@@ -139,6 +139,12 @@ int64_t Winsock::BytesToSend() const
     return m_socket.bytesToWrite();
 }
 
+void Winsock::Flush()
+{
+    if (m_state == sckConnected)
+        m_socket.flush();
+}
+
 void Winsock::onStateChanged(QAbstractSocket::SocketState s)
 {
     // Closed, closing and error are set where they happen, so Qt's own way back to "unconnected"

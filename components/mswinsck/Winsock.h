@@ -23,6 +23,7 @@ public:
     void SendData(const QByteArray& data) override;
     QByteArray GetData() override;
     int64_t BytesToSend() const override;
+    void Flush() override;
 
 private:
     void onStateChanged(QAbstractSocket::SocketState state);

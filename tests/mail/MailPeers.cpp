@@ -42,10 +42,11 @@ quint16 FreePort()
     return port;
 }
 
-CapturingSmtpd::CapturingSmtpd()
+CapturingSmtpd::CapturingSmtpd(const QJsonObject& config)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(kPython, {captureScript(), m_dir.path()});
+    m_process.start(kPython, {captureScript(), m_dir.path(),
+                              QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
     if (!m_process.waitForStarted(5000))
         return;
     QByteArray line;
@@ -87,6 +88,18 @@ QByteArray CapturingSmtpd::Attachment(int n) const
 int CapturingSmtpd::MessageCount() const
 {
     return int(QDir(m_dir.path()).entryList({QStringLiteral("*.json")}, QDir::Files).size());
+}
+
+QByteArray CapturingSmtpd::Wire() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("wire.log")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int CapturingSmtpd::EndedConnections() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("ended.log")));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("END\n")) : 0;
 }
 
 SmtpSink::SmtpSink(const QStringList& extraArgs)

@@ -11,11 +11,11 @@
 // Real SMTP servers on loopback, started and stopped by a test.
 
 // Debian's aiosmtpd with a handler that keeps each message and reads it back with Python's email
-// package (tests/mail/peers/smtp_capture.py).
+// package (tests/mail/peers/smtp_capture.py). `config` may make it refuse (see the script).
 class CapturingSmtpd
 {
 public:
-    CapturingSmtpd();
+    explicit CapturingSmtpd(const QJsonObject& config = {});
     ~CapturingSmtpd();
     bool Started() const { return m_port != 0; }
     quint16 Port() const { return m_port; }
@@ -24,6 +24,9 @@ public:
     QByteArray Raw(int n) const;
     QByteArray Attachment(int n) const;
     int MessageCount() const;
+    // Every byte the clients sent, and how many of their connections have ended.
+    QByteArray Wire() const;
+    int EndedConnections() const;
 
 private:
     QTemporaryDir m_dir;

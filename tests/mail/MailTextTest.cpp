@@ -178,9 +178,42 @@ TEST(ReplyCompletion, StepsOncePerCompleteReplyWhateverTheSplit)
         SmtpReplyCounter counter;
         std::vector<int> got;
         for (const char* a : c.arrivals)
-            got.push_back(counter.Feed(QByteArrayView(a)));
+            got.push_back(int(counter.Feed(QByteArrayView(a)).size()));
         EXPECT_EQ(got, c.replies) << c.arrivals.front();
     }
+}
+
+TEST(ReplyCompletion, EachReplyGivesItsCodeAndAllItsLines)
+{
+    struct Case {
+        std::vector<const char*> arrivals;
+        std::vector<std::pair<int, const char*>> replies; // code and text, in order
+    };
+    const std::vector<Case> cases = {
+        {{"220 ready\r\n"}, {{220, "220 ready"}}},
+        {{"550-5.1.1 first\r\n550-5.1.1 sec", "ond\r\n550 5.1.1 last\r\n"},
+         {{550, "550-5.1.1 first\r\n550-5.1.1 second\r\n550 5.1.1 last"}}},
+        {{"250 OK\r\n421 4.3.2 closing\r\n"}, {{250, "250 OK"}, {421, "421 4.3.2 closing"}}},
+        {{"354\r\n"}, {{354, "354"}}},
+        {{"hello\r\n"}, {{0, "hello"}}},       // no code: neither agreement nor refusal
+        {{"2500 odd\r\n"}, {{0, "2500 odd"}}}, // four digits are no reply code
+        {{"452 full\n"}, {{452, "452 full"}}},
+    };
+    for (const Case& c : cases) {
+        SmtpReplyCounter counter;
+        std::vector<std::pair<int, std::string>> got;
+        for (const char* a : c.arrivals)
+            for (const SmtpReply& r : counter.Feed(QByteArrayView(a)))
+                got.emplace_back(r.Code, r.Text.toStdString());
+        std::vector<std::pair<int, std::string>> want;
+        for (const auto& [code, text] : c.replies)
+            want.emplace_back(code, text);
+        EXPECT_EQ(got, want) << c.arrivals.front();
+    }
+    EXPECT_TRUE((SmtpReply{421, {}}).IsRefusal());
+    EXPECT_TRUE((SmtpReply{554, {}}).IsRefusal());
+    EXPECT_FALSE((SmtpReply{354, {}}).IsRefusal());
+    EXPECT_FALSE((SmtpReply{0, {}}).IsRefusal());
 }
 
 TEST(ReplyCompletion, AnEndlessLineKeepsOnlyItsStart)
@@ -188,8 +221,55 @@ TEST(ReplyCompletion, AnEndlessLineKeepsOnlyItsStart)
     SmtpReplyCounter counter;
     const QByteArray junk(1 << 20, 'x');
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(counter.Feed(junk), 0);
-    EXPECT_EQ(counter.Feed("\r\n"), 1);
+        EXPECT_TRUE(counter.Feed(junk).isEmpty());
+    const QList<SmtpReply> replies = counter.Feed("\r\n");
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_LE(replies[0].Text.size(), SmtpReplyCounter::kTextLimit + 3);
+    EXPECT_TRUE(replies[0].Text.endsWith("..."));
+}
+
+TEST(ReplyCompletion, EndlessContinuationLinesKeepOnlyTheReplysStart)
+{
+    SmtpReplyCounter counter;
+    QByteArray lines;
+    for (int i = 0; i < 10000; ++i)
+        lines += "250-more of the same\r\n";
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(counter.Feed(lines).isEmpty());
+    const QList<SmtpReply> replies = counter.Feed("250 end\r\n");
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_EQ(replies[0].Code, 250);
+    EXPECT_TRUE(replies[0].Text.startsWith("250-more of the same\r\n"));
+    EXPECT_LE(replies[0].Text.size(), SmtpReplyCounter::kTextLimit + 3);
+}
+
+TEST(SettingChecks, ALineBreakOrNulInAnAddressOrTheServerIsNamed)
+{
+    struct Case {
+        QString server, from, to;
+        const char* problem; // empty: nothing to refuse
+    };
+    const std::vector<Case> cases = {
+        {"mail.example.test", "me@example.test", "a@example.test, b@example.test", ""},
+        {"mail.example.test\r\nRSET", "me@example.test", "a@example.test",
+         "the Mail Server setting \"mail.example.test<CR><LF>RSET\" holds a carriage return (CR)"},
+        {"mail.example.test", "me@example.test>\nRCPT TO: <eve@evil.test", "a@example.test",
+         "the Sender setting \"me@example.test><LF>RCPT TO: <eve@evil.test\" holds a line feed (LF)"},
+        {"mail.example.test", "me@example.test", QStringLiteral("a@example.test, b@x") + QChar(0) + "y",
+         "the E-Mail Addresses entry \"b@x<NUL>y\" holds a NUL character"},
+        {"mail.example.test", "me@example.test", "a@example.test,b@example.test>\r\nBcc: eve@evil.test",
+         "the E-Mail Addresses entry \"b@example.test><CR><LF>Bcc: eve@evil.test\" holds a carriage return "
+         "(CR)"},
+    };
+    for (const Case& c : cases) {
+        const QString got = UnsafeSetting(c.server, c.from, c.to);
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(got.isEmpty()) << got.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(got.startsWith(QString::fromLatin1(c.problem))) << got.toStdString();
+        EXPECT_TRUE(got.endsWith("; nothing was sent")) << got.toStdString();
+    }
 }
 
 TEST(WaitLimitTest, ElapsedCountsInRoundedSeconds)

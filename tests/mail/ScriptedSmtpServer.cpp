@@ -33,6 +33,7 @@ void ScriptedSmtpServer::onConnection()
         m_client = s;
         s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(s, &QTcpSocket::readyRead, this, &ScriptedSmtpServer::onReadyRead);
+        connect(s, &QTcpSocket::disconnected, this, [this] { ConnectionEnded = true; });
         play(Greeting);
     }
 }

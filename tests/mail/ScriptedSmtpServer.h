@@ -38,6 +38,7 @@ public:
     QStringList Early;          // commands that came while a reply was still under way
     int Connections = 0;
     bool DataComplete = false;
+    bool ConnectionEnded = false; // either side closed the connection
 
 private:
     void onConnection();

@@ -202,3 +202,76 @@ TEST_F(RealServerSession, AServerThatAnswers421AndHangsUpEndsTheSessionWithOneBo
     for (const QString& dump : sink.DumpFiles())
         EXPECT_FALSE(Sandbox::ReadAll(dump).contains("Subject:"));
 }
+
+TEST_F(RealServerSession, RefusalsOfARealServerGiveTheirBoxesAndStopWhatTheyMust)
+{
+    struct Case {
+        const char* name;
+        QJsonObject config;
+        QString box;
+        QByteArray wireAfterHelo; // every byte the server took after the HELO line; "<message>" stands
+                                  // for the message data through its final CRLF "." CRLF
+        QStringList kept;         // the envelope recipients of the one message the server kept; empty: none
+    };
+    const QString two = QStringLiteral("ops@example.test, oncall@example.test");
+    const QByteArray commands = "MAIL FROM: <monitor@example.test>\r\nRCPT TO: <ops@example.test>\r\n"
+                                "RCPT TO: <oncall@example.test>\r\n";
+    const std::vector<Case> cases = {
+        {"sender refused",
+         QJsonObject{{"refuse_mail", "553 5.7.1 <monitor@example.test>: Sender address rejected"}},
+         "Email Sending Error: 553 5.7.1 <monitor@example.test>: Sender address rejected",
+         "MAIL FROM: <monitor@example.test>\r\nQUIT\r\n",
+         {}},
+        {"one of two recipients refused",
+         QJsonObject{{"refuse_rcpt", QJsonObject{{"oncall@example.test", "550 5.1.1 User unknown"}}}},
+         "Email Sending Error: the mail server refused these recipients; the message went to the others "
+         "only:\r\n<oncall@example.test>: 550 5.1.1 User unknown",
+         commands + "DATA\r\n<message>QUIT\r\n",
+         {"ops@example.test"}},
+        {"every recipient refused",
+         QJsonObject{{"refuse_rcpt", QJsonObject{{"ops@example.test", "550 5.1.1 User unknown"},
+                                                 {"oncall@example.test", "452 4.2.2 Mailbox full"}}}},
+         "Email Sending Error: the mail server refused every recipient, so the message was not sent:\r\n"
+         "<ops@example.test>: 550 5.1.1 User unknown\r\n<oncall@example.test>: 452 4.2.2 Mailbox full",
+         commands + "QUIT\r\n",
+         {}},
+        {"message refused",
+         QJsonObject{{"refuse_message", "554 5.7.1 Message rejected as spam"}},
+         "Email Sending Error: 554 5.7.1 Message rejected as spam",
+         commands + "DATA\r\n<message>QUIT\r\n",
+         {"ops@example.test", "oncall@example.test"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturingSmtpd smtpd(c.config);
+        ASSERT_TRUE(smtpd.Started());
+        Boxes.clear();
+        Send(smtpd.Port(), two, kBody, {}, 60);
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_EQ(Boxes[0].prompt, c.box);
+        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        // Ended by the session, or by the server after its answer to QUIT.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return smtpd.EndedConnections() == 1; }, 5000));
+
+        const QByteArray wire = smtpd.Wire();
+        const QByteArray helo = "HELO " + Socket->LocalHostName().toLatin1() + "\r\n";
+        ASSERT_TRUE(wire.startsWith(helo)) << wire.toStdString();
+        QByteArray rest = wire.mid(helo.size());
+        const qsizetype dataStart = rest.indexOf("DATA\r\n") + 6;
+        const qsizetype dataEnd = rest.indexOf("\r\n.\r\n") + 5;
+        if (c.wireAfterHelo.contains("<message>")) {
+            ASSERT_GT(dataEnd, dataStart);
+            EXPECT_TRUE(rest.mid(dataStart).startsWith("From: \"monitor@example.test\""));
+            rest.replace(dataStart, dataEnd - dataStart, "<message>");
+        }
+        EXPECT_EQ(rest.toStdString(), c.wireAfterHelo.toStdString());
+
+        EXPECT_EQ(smtpd.MessageCount(), c.kept.isEmpty() ? 0 : 1);
+        if (!c.kept.isEmpty()) {
+            const QJsonObject m = smtpd.Message(1);
+            EXPECT_EQ(strings(m["rcpt_tos"]), c.kept);
+            // The header still names everyone the alert was meant for.
+            EXPECT_EQ(strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
+        }
+    }
+}

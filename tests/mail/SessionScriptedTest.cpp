@@ -183,6 +183,199 @@ TEST_F(ScriptedSession, AResetEndsTheSessionAtOnceWithTheSocketsWords)
 
 namespace
 {
+// A server that refuses one command, or hangs up after the message, and what the person and the
+// server see of it.
+struct RefusalCase {
+    const char* name;
+    QByteArray greeting; // empty: the standard one
+    std::function<Turn(const QByteArray&)> onCommand;
+    QString to;
+    QString box;                // the one box shown
+    QList<QByteArray> commands; // every command the server saw, in order
+    bool messageArrived;        // the data ended with CRLF "." CRLF
+    bool endsNormally = false;  // QUIT answered: the server, not the session, hangs up
+};
+
+Turn refuse(const QByteArray& verb, const QByteArray& reply, const QByteArray& line)
+{
+    if (line.startsWith(verb))
+        return {Action::Reply, {reply}};
+    return ScriptedSmtpServer::StandardTurn(line);
+}
+
+std::vector<RefusalCase> refusalCases(const QString& helo)
+{
+    const QByteArray heloLine = ("HELO " + helo).toLatin1();
+    const QByteArray from = "MAIL FROM: <monitor@example.test>";
+    const QByteArray r1 = "RCPT TO: <r1@example.test>", r2 = "RCPT TO: <r2@example.test>";
+    const QString two = QStringLiteral("r1@example.test, r2@example.test");
+    return {
+        {"greeting refused",
+         "554 5.3.2 no service here\r\n",
+         &ScriptedSmtpServer::StandardTurn,
+         two,
+         "Email Sending Error: 554 5.3.2 no service here",
+         {"QUIT"},
+         false},
+        {"HELO refused",
+         {},
+         [](const QByteArray& l) { return refuse("HELO", "501 5.5.4 Invalid domain name\r\n", l); },
+         two,
+         "Email Sending Error: 501 5.5.4 Invalid domain name",
+         {heloLine, "QUIT"},
+         false},
+        {"sender refused, two lines",
+         {},
+         [](const QByteArray& l) {
+             return refuse("MAIL",
+                           "553-5.7.1 <monitor@example.test>: Sender address rejected\r\n"
+                           "553 5.7.1 not owned by you\r\n",
+                           l);
+         },
+         two,
+         "Email Sending Error: 553-5.7.1 <monitor@example.test>: Sender address rejected\r\n"
+         "553 5.7.1 not owned by you",
+         {heloLine, from, "QUIT"},
+         false},
+        {"sender put off",
+         {},
+         [](const QByteArray& l) { return refuse("MAIL", "451 4.3.0 try again later\r\n", l); },
+         two,
+         "Email Sending Error: 451 4.3.0 try again later",
+         {heloLine, from, "QUIT"},
+         false},
+        {"one of two recipients refused",
+         {},
+         [r2](const QByteArray& l) {
+             return l == r2 ? Turn{Action::Reply, {"550 5.1.1 <r2@example.test>: no such user\r\n"}}
+                            : ScriptedSmtpServer::StandardTurn(l);
+         },
+         two,
+         "Email Sending Error: the mail server refused these recipients; the message went to the others "
+         "only:\r\n<r2@example.test>: 550 5.1.1 <r2@example.test>: no such user",
+         {heloLine, from, r1, r2, "DATA", ".", "QUIT"},
+         true,
+         true},
+        {"every recipient refused",
+         {},
+         [r1](const QByteArray& l) {
+             if (l == r1)
+                 return Turn{Action::Reply, {"550 5.1.1 no such user\r\n"}};
+             return refuse("RCPT", "450 4.2.0 mailbox busy\r\n", l);
+         },
+         two,
+         "Email Sending Error: the mail server refused every recipient, so the message was not sent:\r\n"
+         "<r1@example.test>: 550 5.1.1 no such user\r\n<r2@example.test>: 450 4.2.0 mailbox busy",
+         {heloLine, from, r1, r2, "QUIT"},
+         false},
+        {"DATA refused",
+         {},
+         [](const QByteArray& l) { return refuse("DATA", "554 5.5.1 Error: no valid recipients\r\n", l); },
+         two,
+         "Email Sending Error: 554 5.5.1 Error: no valid recipients",
+         {heloLine, from, r1, r2, "DATA", "QUIT"},
+         false},
+        {"message refused",
+         {},
+         [](const QByteArray& l) {
+             return l == "." ? Turn{Action::Reply, {"552 5.3.4 Message size exceeds fixed limit\r\n"}}
+                             : ScriptedSmtpServer::StandardTurn(l);
+         },
+         two,
+         "Email Sending Error: 552 5.3.4 Message size exceeds fixed limit",
+         {heloLine, from, r1, r2, "DATA", ".", "QUIT"},
+         true},
+        {"hang-up after the message",
+         {},
+         [](const QByteArray& l) {
+             return l == "." ? Turn{Action::Close, {}} : ScriptedSmtpServer::StandardTurn(l);
+         },
+         two,
+         "Email Sending Error: the mail server closed the connection after the message without confirming "
+         "it, so it may not have been delivered",
+         {heloLine, from, r1, r2, "DATA", "."},
+         true},
+    };
+}
+} // namespace
+
+TEST_F(ScriptedSession, ARefusalEndsTheSessionAtOnceWithTheServersWords)
+{
+    for (const RefusalCase& c : refusalCases(Socket->LocalHostName())) {
+        SCOPED_TRACE(c.name);
+        ScriptedSmtpServer refusing;
+        if (!c.greeting.isEmpty())
+            refusing.Greeting = {Action::Reply, {c.greeting}};
+        refusing.OnCommand = c.onCommand;
+        Boxes.clear();
+        // A limit far above the bound below: each of these ends on the server's word, not the limit.
+        clsSendMail mail(refusing.Port(), 60);
+        QElapsedTimer t;
+        t.start();
+        mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, c.to, kSubject, kBody);
+        EXPECT_LT(t.elapsed(), 15000);
+        EXPECT_EQ(mail.SessionStep, 0);
+        ASSERT_EQ(Boxes.size(), 1);
+        EXPECT_EQ(Boxes[0].prompt, c.box);
+        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Boxes[0].title, "Tavisent");
+        // The server sees the connection end and nothing after what the table says.
+        if (c.endsNormally) {
+            QTest::qWait(200);
+        } else {
+            EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return refusing.ConnectionEnded; }, 5000));
+        }
+        EXPECT_EQ(refusing.Commands, c.commands);
+        EXPECT_TRUE(refusing.Early.isEmpty()) << refusing.Early.join(" | ").toStdString();
+        EXPECT_EQ(refusing.DataComplete, c.messageArrived);
+        if (c.messageArrived) {
+            EXPECT_TRUE(refusing.Data.startsWith("From: \"monitor@example.test\" <monitor@example.test>\r\n"
+                                                 "To: r1@example.test,r2@example.test\r\n"));
+        }
+    }
+}
+
+TEST_F(ScriptedSession, ALineBreakInASettingIsRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        QString server, from, to, box;
+    };
+    const QString ok = QStringLiteral("r1@example.test");
+    const std::vector<Case> cases = {
+        {"127.0.0.1\r\n", kFrom, ok,
+         "Email Sending Error: the Mail Server setting \"127.0.0.1<CR><LF>\" holds a carriage return (CR), "
+         "which would end the mail server's command early and pass the rest as commands of its own; "
+         "nothing was sent"},
+        {"127.0.0.1", "monitor@example.test>\r\nRCPT TO: <eve@evil.test", ok,
+         "Email Sending Error: the Sender setting \"monitor@example.test><CR><LF>RCPT TO: <eve@evil.test\" "
+         "holds a carriage return (CR), which would end the mail server's command early and pass the rest "
+         "as commands of its own; nothing was sent"},
+        {"127.0.0.1", kFrom, "r1@example.test,r2@example.test>\nBcc: eve@evil.test",
+         "Email Sending Error: the E-Mail Addresses entry \"r2@example.test><LF>Bcc: eve@evil.test\" holds "
+         "a line feed (LF), which would end the mail server's command early and pass the rest as commands "
+         "of its own; nothing was sent"},
+        {"127.0.0.1", kFrom, QStringLiteral("r1@example.test") + QChar(0) + "x",
+         "Email Sending Error: the E-Mail Addresses entry \"r1@example.test<NUL>x\" holds a NUL character, "
+         "which would end the mail server's command early and pass the rest as commands of its own; "
+         "nothing was sent"},
+    };
+    for (const Case& c : cases) {
+        Boxes.clear();
+        clsSendMail mail(server.Port(), 2);
+        mail.SendEmail(Socket.get(), c.server, c.from, c.to, kSubject, kBody);
+        ASSERT_EQ(Boxes.size(), 1) << c.box.toStdString();
+        EXPECT_EQ(Boxes[0].prompt, c.box);
+        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(server.Connections, 0);
+    EXPECT_TRUE(server.Commands.isEmpty());
+}
+
+namespace
+{
 // The longest the system resolver may take to give up on a name when no name server answers at
 // all: every try on every server, for the name itself and again with each search domain (glibc
 // asks DNS even for .invalid names; its defaults are 5 s and 2 tries).

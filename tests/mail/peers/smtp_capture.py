@@ -1,10 +1,16 @@
 #!/usr/bin/python3
 """SMTP server for the mail tests: aiosmtpd on a free loopback port (printed on the first line).
 
+    smtp_capture.py FOLDER [CONFIG_JSON]
+
 Each message is saved as N.eml (the bytes the server took in) and read back with Python's email
 package the way a mail reader would; what the reader saw goes to N.json, the decoded attachment to
 N.att. N.json is written last, under a temporary name first, so its presence means the message is
-complete.
+complete. Every byte the clients sent (after any TLS layer) goes to wire.log, and "END" is written
+to ended.log each time a connection ends.
+
+CONFIG_JSON may ask the server to refuse: {"refuse_mail": "553 ...", "refuse_rcpt": {"address":
+"550 ..."}, "refuse_message": "554 ..."}.
 """
 import asyncio
 import base64
@@ -51,9 +57,25 @@ def describe(raw):
 
 
 class Capture:
-    def __init__(self, folder):
+    def __init__(self, folder, config):
         self.folder = folder
+        self.config = config
         self.count = 0
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        refusal = self.config.get("refuse_mail")
+        if refusal:
+            return refusal
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        refusal = self.config.get("refuse_rcpt", {}).get(address)
+        if refusal:
+            return refusal
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         self.count += 1
@@ -65,24 +87,45 @@ class Capture:
         info["mail_from"] = envelope.mail_from
         info["rcpt_tos"] = envelope.rcpt_tos
         info["helo"] = session.host_name
+        refusal = self.config.get("refuse_message")
         if attachment is not None:
             with open(base + ".att", "wb") as f:
                 f.write(attachment)
         with open(base + ".json.tmp", "w") as f:
             json.dump(info, f)
         os.rename(base + ".json.tmp", base + ".json")
-        return "250 Message accepted"
+        return refusal or "250 Message accepted"
 
 
-async def main(folder):
+class LoggingSMTP(SMTP):
+    """Notes every byte a client sends and every connection's end."""
+
+    def __init__(self, folder, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.folder = folder
+
+    def data_received(self, data):
+        with open(os.path.join(self.folder, "wire.log"), "ab") as f:
+            f.write(data)
+        super().data_received(data)
+
+    def connection_lost(self, exc):
+        with open(os.path.join(self.folder, "ended.log"), "a") as f:
+            f.write("END\n")
+        super().connection_lost(exc)
+
+
+async def main(folder, config):
     loop = asyncio.get_running_loop()
-    handler = Capture(folder)
+    handler = Capture(folder, config)
     server = await loop.create_server(
-        lambda: SMTP(handler, hostname="capture.test", data_size_limit=256 * 1024 * 1024), "127.0.0.1", 0
+        lambda: LoggingSMTP(folder, handler, hostname="capture.test", data_size_limit=256 * 1024 * 1024),
+        "127.0.0.1",
+        0,
     )
     print(server.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
 
 
 if __name__ == "__main__":
-    asyncio.run(main(sys.argv[1]))
+    asyncio.run(main(sys.argv[1], json.loads(sys.argv[2]) if len(sys.argv) > 2 else {}))
