@@ -1,4 +1,8 @@
 #include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "FormIndex.h"
+#include "MonitorJob.h"
 
 #include "DesignFont.h"
 #include "FormLayout.h"
@@ -14,6 +18,8 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
+using namespace FormIndex;
+
 namespace
 {
 
@@ -26,15 +32,6 @@ constexpr int kLeftButtonDoubleClick = 515;
 constexpr int kRightButtonUp = 517;
 constexpr int kMiddleButtonUp = 520;
 
-// The tip field: the text, a NUL, then spaces to its full 64 characters.
-QByteArray tipField(const char* tip)
-{
-    QByteArray field(tip);
-    field += '\0';
-    field += QByteArray(64 - field.size(), ' ');
-    return field;
-}
-
 } // namespace
 
 void frmTavisent::buildShell()
@@ -45,17 +42,19 @@ void frmTavisent::buildShell()
         if (l->pixmap().isNull())
             l->adjustSize();
     // The status bar keeps the desktop's own face colour over the painted background.
-    SB1->setAutoFillBackground(true);
+    m_ui->SB1->setAutoFillBackground(true);
 
-    mnuFile = new QMenu(QStringLiteral("File"), this);
-    mnuRestore = mnuFile->addAction(QStringLiteral("Restore"));
-    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
-    connect(mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
-    connect(mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
+    m_ui->mnuFile = new QMenu(QStringLiteral("File"), this);
+    m_ui->mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_ui->mnuRestore = m_ui->mnuFile->addAction(QStringLiteral("Restore"));
+    m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
+    connect(m_ui->mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
+    connect(m_ui->mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
 
-    m_trayIcon = new QSystemTrayIcon(this);
+    m_ui->trayIcon = new QSystemTrayIcon(this);
+    m_ui->trayIcon->setObjectName(QStringLiteral("trayIcon"));
     // The desktop's reports come back as the mouse messages the handler below reads.
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+    connect(m_ui->trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
         switch (why) {
         case QSystemTrayIcon::Context:
             TrayMouseMove(kRightButtonUp);
@@ -75,43 +74,34 @@ void frmTavisent::buildShell()
         }
     });
 
-    for (int i = 0; i < int(Check1.size()); ++i)
-        connect(Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(int16_t(i)); });
+    for (int i = 0; i < int(m_ui->Check1.size()); ++i)
+        connect(m_ui->Check1[i], &QCheckBox::clicked, this, [this, i] { Check1_Click(int16_t(i)); });
+}
+
+void frmTavisent::SetTrayAvailability(std::function<bool()> available)
+{
+    m_trayAvailable = std::move(available);
 }
 
 bool frmTavisent::trayAvailable() const
 {
-    return TrayAvailable ? TrayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    return m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void frmTavisent::ShowIcon()
 {
-    TrayIconData = {};
-    TrayIconData.cbSize = 88;
-    TrayIconData.uID = 1;
-    TrayIconData.uFlags = 7;
-    TrayIconData.uCallbackMessage = kMouseMove;
-    TrayIconData.hIcon = windowIcon().cacheKey();
-    TrayIconData.szTip = tipField(kTrayTip);
     // Without a notification area there is no icon to show; the window then stays on the task bar.
     if (!trayAvailable())
         return;
-    m_trayIcon->setIcon(windowIcon());
-    m_trayIcon->setToolTip(QString::fromLatin1(kTrayTip));
-    m_trayIcon->show();
+    m_ui->trayIcon->setIcon(windowIcon());
+    m_ui->trayIcon->setToolTip(QString::fromLatin1(kTrayTip));
+    m_ui->trayIcon->show();
     TrayIconShown = true;
 }
 
 void frmTavisent::RemoveIcon()
 {
-    TrayIconData = {};
-    TrayIconData.cbSize = 88;
-    TrayIconData.uID = 1;
-    TrayIconData.uFlags = 7;
-    TrayIconData.uCallbackMessage = 1;
-    TrayIconData.hIcon = windowIcon().cacheKey();
-    TrayIconData.szTip = tipField("");
-    m_trayIcon->hide();
+    m_ui->trayIcon->hide();
     TrayIconShown = false;
 }
 
@@ -119,7 +109,7 @@ void frmTavisent::Check1_Click(int16_t Index)
 {
     if (Index != 4)
         return;
-    if (Check1[4]->isChecked())
+    if (m_ui->Check1[AppOnTop]->isChecked())
         SetWindowOnTop();
     else
         SetWindowNotOnTop();
@@ -141,7 +131,7 @@ void frmTavisent::TrayMouseMove(int x)
 {
     if (TrayIconShown) {
         if (x == kRightButtonUp) {
-            mnuFile->popup(QCursor::pos());
+            m_ui->mnuFile->popup(QCursor::pos());
         } else if (x == kLeftButtonDoubleClick) {
             setWindowState(Qt::WindowNoState);
             show();
@@ -155,8 +145,8 @@ void frmTavisent::TrayMouseMove(int x)
 
 void frmTavisent::Form_Resize()
 {
-    chkMinimizeToTray->setChecked(true);
-    if (!chkMinimizeToTray->isChecked() || !(windowState() & Qt::WindowMinimized))
+    m_ui->chkMinimizeToTray->setChecked(true);
+    if (!m_ui->chkMinimizeToTray->isChecked() || !(windowState() & Qt::WindowMinimized))
         return;
     // A hidden window without a tray icon could never be brought back: without a notification
     // area the window stays minimised on the task bar.
@@ -200,7 +190,7 @@ void frmTavisent::SetWindowNotOnTop()
 void frmTavisent::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const uint32_t start = ServerDown ? RGBColour(255, 0, 0) : RGBColour(0, 0, 255);
+    const uint32_t start = m_job->ServerDown() ? RGBColour(255, 0, 0) : RGBColour(0, 0, 255);
     PaintGradient(p, width(), height(), start, RGBColour(0, 0, 0));
 
     // The two frames, their top lines starting right of the headings, and the yellow list markers.

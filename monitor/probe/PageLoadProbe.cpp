@@ -1,4 +1,4 @@
-#include "frmTavisent.h"
+#include "PageLoadProbe.h"
 
 #include "Clock.h"
 #include "CreateObject.h"
@@ -6,30 +6,81 @@
 #include "IWebBrowser.h"
 #include "PerformanceLog.h"
 #include "ProbeSchedule.h"
+#include "TickSchedule.h"
 #include "modClearCache.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QTimer>
 
-void frmTavisent::ReleaseBrowser::operator()(IWebBrowser* browser) const
+PageLoadProbe::PageLoadProbe(QString pageLoadLogPath, ProbeInputs inputs, QObject* parent, int probeLimitMs)
+    : QObject(parent), PageLoadLogPath(std::move(pageLoadLogPath)), m_inputs(std::move(inputs)),
+      LastPerformanceTime(ZeroDate())
 {
-    delete browser;
+    setObjectName(QStringLiteral("PageLoadProbe"));
+    // Armed for the moment the next probe falls due rather than polling; precise, because a coarse
+    // timer may land a twentieth of its interval late.
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setTimerType(Qt::PreciseTimer);
+    Timer4->setInterval(500);
+    connect(Timer4, &QTimer::timeout, this, &PageLoadProbe::Timer4_Timer);
+    m_probeLimit = new QTimer(this);
+    m_probeLimit->setObjectName(QStringLiteral("probeLimit"));
+    m_probeLimit->setSingleShot(true);
+    m_probeLimit->setInterval(probeLimitMs);
+    connect(m_probeLimit, &QTimer::timeout, this, &PageLoadProbe::probeTimedOut);
 }
 
-void frmTavisent::Timer4_Timer()
+PageLoadProbe::~PageLoadProbe() = default;
+
+void PageLoadProbe::SetTicking(bool on)
+{
+    if (!on) {
+        Timer4->stop();
+        return;
+    }
+    if (Timer4->isActive())
+        return;
+    Timer4->start();
+    armProbeTick();
+}
+
+bool PageLoadProbe::Ticking() const
+{
+    return Timer4->isActive();
+}
+
+void PageLoadProbe::ForgetLastProbe()
+{
+    LastPerformanceTime = ZeroDate();
+}
+
+void PageLoadProbe::Timer4_Timer()
 {
     probeTick();
     armProbeTick();
 }
 
-void frmTavisent::probeTick()
+void PageLoadProbe::armProbeTick()
+{
+    if (!Timer4->isActive())
+        return;
+    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
+    const int64_t seconds = ProbeSchedule::IntervalSeconds(interval.minutes);
+    // An interval too long for the calendar never falls due; the timer only looks again later.
+    const int64_t ms = seconds < 0
+                           ? TickSchedule::kLongestArmMs
+                           : TickSchedule::MsUntilDue(LastPerformanceTime, seconds, CurrentClock().Now(),
+                                                      TickSchedule::MsIntoSecond());
+    Timer4->start(TickSchedule::ArmMs(ms));
+}
+
+void PageLoadProbe::probeTick()
 {
     // A failing step never stops the tick: LastPerformanceTime is already set, so the next probe
     // comes when it is due again.
-    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(Combo1[0]->currentText());
+    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
     if (interval.corrected)
-        Combo1[0]->setCurrentText(QStringLiteral("30"));
+        m_inputs.setIntervalText(QStringLiteral("30"));
     const QDateTime now = CurrentClock().Now();
     if (!ProbeSchedule::ProbeDue(LastPerformanceTime, now, interval.minutes))
         return;
@@ -42,7 +93,7 @@ void frmTavisent::probeTick()
     mIE.reset();
     m_probeLimit->stop();
     try {
-        mIE.reset(CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer")).release());
+        mIE = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
         mIE->NavigateStarted = [this] { PageLoadStart = CurrentClock().InstantMs(); };
         mIE->DocumentComplete = [this](ComObject* pDisp, const QString& URL) {
             mIE_DocumentComplete(pDisp, URL);
@@ -50,18 +101,18 @@ void frmTavisent::probeTick()
         // A page that never completes (a script spinning in a loop, a server that never ends the
         // page) is ended before it can hold a core until the next probe.
         m_probeLimit->start();
-        mIE->Navigate(Text1[0]->text());
+        mIE->Navigate(m_inputs.address());
     } catch (const PlatformError&) {
     }
 }
 
-void frmTavisent::probeTimedOut()
+void PageLoadProbe::probeTimedOut()
 {
     // The browser ends with its object; nothing is logged, as for any probe that never completes.
     mIE.reset();
 }
 
-void frmTavisent::mIE_DocumentComplete(ComObject* pDisp, const QString&)
+void PageLoadProbe::mIE_DocumentComplete(ComObject* pDisp, const QString&)
 {
     // Frames complete before their page; only the browser object itself means the page is done.
     if (!mIE || pDisp != static_cast<ComObject*>(mIE.get()))
@@ -74,7 +125,7 @@ void frmTavisent::mIE_DocumentComplete(ComObject* pDisp, const QString&)
     modClearCache::CleanCache();
 }
 
-void frmTavisent::LoadFile()
+void PageLoadProbe::LoadFile()
 {
     // Whatever goes wrong here, the caller still releases the browser and empties the cache.
     const QString location = mIE ? mIE->LocationURL() : QString();
@@ -97,7 +148,7 @@ void frmTavisent::LoadFile()
         LogStream->Write(PerformanceLog::Entry(CurrentClock().Now(), loadTime, location));
         LogStream->Close();
     } catch (const PlatformError& e) {
-        reportLogFailure(PageLoadLogPath, e.Description());
+        m_failures.Report(PageLoadLogPath, e.Description());
     }
     LogStream.reset();
     LogFile.reset();

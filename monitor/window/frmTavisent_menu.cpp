@@ -1,4 +1,9 @@
 #include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "EventLog.h"
+#include "FormIndex.h"
+#include "MonitorJob.h"
 
 #include "AppPaths.h"
 #include "Clock.h"
@@ -21,6 +26,8 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace FormIndex;
 
 namespace
 {
@@ -97,18 +104,18 @@ void frmTavisent::buildMenu()
             l->setAlignment(isSeparator(e.index) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
             l->hide();
         }
-        lblMenu[size_t(e.index)] = l;
+        m_ui->lblMenu[size_t(e.index)] = l;
     }
-    for (QLabel* l : lblMenu)
+    for (QLabel* l : m_ui->lblMenu)
         l->raise();
     // "  Display Links" lies under the computer list, where the dropped menu does not reach it.
-    lblMenu[9]->stackUnder(List1[0]);
+    m_ui->lblMenu[9]->stackUnder(m_ui->List1[Computers]);
 }
 
 bool frmTavisent::menuEvent(QObject* watched, QEvent* event)
 {
-    for (size_t i = 0; i < lblMenu.size(); ++i) {
-        if (watched != lblMenu[i])
+    for (size_t i = 0; i < m_ui->lblMenu.size(); ++i) {
+        if (watched != m_ui->lblMenu[i])
             continue;
         if (event->type() == QEvent::MouseMove) {
             lblMenu_MouseMove(int16_t(i));
@@ -118,7 +125,7 @@ bool frmTavisent::menuEvent(QObject* watched, QEvent* event)
             return true; // the label keeps the press, so the release comes back to it
         if (event->type() == QEvent::MouseButtonRelease) {
             const auto* m = static_cast<QMouseEvent*>(event);
-            if (m->button() == Qt::LeftButton && lblMenu[i]->rect().contains(m->position().toPoint()))
+            if (m->button() == Qt::LeftButton && m_ui->lblMenu[i]->rect().contains(m->position().toPoint()))
                 lblMenu_Click(int16_t(i));
             return true;
         }
@@ -130,20 +137,20 @@ bool frmTavisent::menuEvent(QObject* watched, QEvent* event)
 void frmTavisent::lblMenu_MouseMove(int16_t Index)
 {
     if (Index == 0) {
-        for (size_t i = 1; i < lblMenu.size(); ++i)
-            lblMenu[i]->show();
+        for (size_t i = 1; i < m_ui->lblMenu.size(); ++i)
+            m_ui->lblMenu[i]->show();
         return;
     }
-    for (size_t i = 1; i < lblMenu.size(); ++i)
-        setBackground(lblMenu[i], kLightBlue);
+    for (size_t i = 1; i < m_ui->lblMenu.size(); ++i)
+        setBackground(m_ui->lblMenu[i], kLightBlue);
     if (!isSeparator(Index))
-        setBackground(lblMenu.at(size_t(Index)), kNavy);
+        setBackground(m_ui->lblMenu.at(size_t(Index)), kNavy);
 }
 
 void frmTavisent::HideMenu()
 {
-    for (size_t i = 1; i < lblMenu.size(); ++i)
-        lblMenu[i]->hide();
+    for (size_t i = 1; i < m_ui->lblMenu.size(); ++i)
+        m_ui->lblMenu[i]->hide();
 }
 
 void frmTavisent::lblMenu_Click(int16_t Index)
@@ -173,16 +180,16 @@ void frmTavisent::lblMenu_Click(int16_t Index)
         HideMenu();
         break;
     case 9:
-        if (StatusPanelText(2) == QLatin1String("Running in safe mode"))
+        if (m_job->State() == JobState::Safe)
             MsgBox(QString(), Vb::vbOKOnly, AppTitle());
         break;
     case 10: {
         hide();
         auto* about = new frmAbout(this);
-        m_about = about;
+        m_ui->about = about;
         connect(about, &QObject::destroyed, this, [this, about] {
-            if (m_about == about)
-                m_about = nullptr;
+            if (m_ui->about == about)
+                m_ui->about = nullptr;
         });
         about->show();
         break;
@@ -198,7 +205,10 @@ void frmTavisent::openLog(const QString& path)
         MsgBox(QStringLiteral("The file does not exist."), Vb::vbCritical, QStringLiteral("Missing File"));
         return;
     }
-    DesktopOpener().Open(path);
+    DesktopOpener().Open(path, this, [path](const QString& reason) {
+        MsgBox(QStringLiteral("The log file %1 could not be opened: %2").arg(path, reason), Vb::vbCritical,
+               AppTitle());
+    });
 }
 
 void frmTavisent::deleteLog(const QString& path)
@@ -220,18 +230,11 @@ void frmTavisent::deleteLog(const QString& path)
 void frmTavisent::createLog()
 {
     try {
-        LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
-        if (LogFileSystem->FileExists(EventLogPath)) {
+        if (!m_eventLog->CreateFromMenu())
             MsgBox(QStringLiteral("The log file already exists."), Vb::vbCritical,
                    QStringLiteral("File Exists"));
-        } else {
-            createEventLog(EventLogText::TitleVariant::Menu);
-        }
     } catch (const PlatformError& e) {
         MsgBox(QStringLiteral("The log file %1 could not be created: %2").arg(EventLogPath, e.Description()),
                Vb::vbCritical, AppTitle());
     }
-    LogStream.reset();
-    LogFile.reset();
-    LogFileSystem.reset();
 }

@@ -1,34 +1,22 @@
-#include "frmTavisent.h"
+#include "AlertDispatcher.h"
 
 #include "AlertText.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "IWinsock.h"
-#include "Icons.h"
 #include "Messenger.h"
 #include "MsgBox.h"
 #include "Sound.h"
 #include "SystemBeep.h"
-#include "WindowFlash.h"
 #include "clsSendMail.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTimer>
 
-#include <cstdio>
 #include <optional>
 
 namespace
 {
-
-bool switchedOn(const QCheckBox* box)
-{
-    // Greyed counts as off, as clear does.
-    return box->checkState() == Qt::Checked;
-}
 
 // Puts a flag back however the scope is left.
 class FlagScope
@@ -45,18 +33,45 @@ private:
 
 } // namespace
 
-void frmTavisent::SendAlert()
+AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface)
+{
+    setObjectName(QStringLiteral("AlertDispatcher"));
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(500);
+    connect(Timer2, &QTimer::timeout, this, &AlertDispatcher::Timer2_Timer);
+}
+
+AlertDispatcher::~AlertDispatcher() = default;
+
+void AlertDispatcher::SetAlarm(bool on)
+{
+    // Switching on an alarm that sounds keeps its rhythm: a report every few milliseconds must not
+    // keep pushing its next tick away.
+    if (!on)
+        Timer2->stop();
+    else if (!Timer2->isActive())
+        Timer2->start();
+}
+
+bool AlertDispatcher::AlarmOn() const
+{
+    return Timer2->isActive();
+}
+
+void AlertDispatcher::SendAlert()
 {
     // 1. The clock is read twice: the time first, then the date.
     const QString subject = AlertText::Subject();
     const QDateTime timeRead = CurrentClock().Now();
     const QDateTime dateRead = CurrentClock().Now();
-    const QString body = AlertText::Body(Text1[0]->text(), timeRead, dateRead);
+    const QString body = AlertText::Body(m_inputs.address(), timeRead, dateRead);
 
     // 2. Network messages: started and left to run.
-    if (switchedOn(Check1[1]) && List1[0]->count() >= 1) {
+    if (m_inputs.netSend() && m_inputs.computerCount() >= 1) {
         const QString message = AlertText::NetworkMessage(subject, body);
-        for (const QString& name : AlertText::NetSendNames(QString(NetSendList))) {
+        for (const QString& name : AlertText::NetSendNames(m_inputs.netSendList())) {
             try {
                 Messenger::Send(name, message);
             } catch (const std::exception&) {
@@ -66,27 +81,27 @@ void frmTavisent::SendAlert()
     }
 
     // 3. One e-mail to all addresses.
-    if (switchedOn(Check1[2]) && List1[1]->count() >= 1)
+    if (m_inputs.sendEmail() && m_inputs.addressCount() >= 1)
         sendAlertMail(subject, body);
 
     // 4. The local message.
-    if (switchedOn(Check1[0])) {
+    if (m_inputs.displayMessage()) {
         try {
-            SetWindowOnTop();
+            m_surface.SetOnTop(true);
             SystemBeep();
             SystemBeep();
             MsgBox(AlertText::LocalMessage(subject, body), Vb::vbOKOnly, QString());
-            SetWindowNotOnTop();
+            m_surface.SetOnTop(false);
         } catch (const std::exception&) {
             // The log line below is written in every case.
         }
     }
 
     // 5.
-    WriteLogFile(4);
+    emit logEvent(4);
 }
 
-void frmTavisent::sendAlertMail(const QString& subject, const QString& body)
+void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
 {
     clsSendMail mail;
     // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
@@ -113,14 +128,14 @@ void frmTavisent::sendAlertMail(const QString& subject, const QString& body)
     if (borrowsWinsock1)
         lent.emplace(m_winsockLent);
     try {
-        mail.SendEmail(socket.get(), Text1[5]->text(), Text1[6]->text(), QString(EmailList), subject, body,
-                       QString());
+        mail.SendEmail(socket.get(), m_inputs.mailServer(), m_inputs.mailSender(), m_inputs.emailList(),
+                       subject, body, QString());
     } catch (const std::exception& e) {
         mail.ShowSendingError(QString::fromLocal8Bit(e.what()));
     }
 }
 
-void frmTavisent::Timer2_Timer()
+void AlertDispatcher::Timer2_Timer()
 {
     // Ticks never nest: one that falls due while the sweep still sounds is dropped.
     if (m_alarmTicking)
@@ -128,27 +143,21 @@ void frmTavisent::Timer2_Timer()
     FlagScope ticking(m_alarmTicking);
 
     // 1. The rising sweep; the window keeps responding between tones.
-    if (switchedOn(Check1[3])) {
+    if (m_inputs.playSound()) {
         for (int frequency = 500; frequency <= 2500; frequency += 50) {
             QCoreApplication::processEvents();
             Beep(frequency, 20);
         }
         // The server answered while the sweep sounded: alert mode is over and the window keeps the
-        // icon its recovery set.
+        // picture its recovery set.
         if (!Timer2->isActive())
             return;
     }
 
     // 2.
-    FlashWindow(this, true);
+    m_surface.Flash();
 
-    // 3. AlarmIconToggle is never reset, so a later episode may begin with either picture.
-    setWindowIcon(AlarmIconToggle ? Icons::Alert() : Icons::AlternateAlert());
+    // 3. and 4. The window and its tray icon take the other picture.
+    m_surface.ShowPicture(AlarmIconToggle ? WindowPicture::Alert : WindowPicture::AlternateAlert);
     AlarmIconToggle = !AlarmIconToggle;
-
-    // 4. The tray icon takes the new picture.
-    if (windowState() & Qt::WindowMinimized) {
-        RemoveIcon();
-        ShowIcon();
-    }
 }

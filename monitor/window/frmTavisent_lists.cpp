@@ -1,4 +1,7 @@
 #include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "FormIndex.h"
 
 #include "FormControls.h"
 #include "TextRules.h"
@@ -18,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+
+using namespace FormIndex;
 
 namespace
 {
@@ -89,46 +94,46 @@ void frmTavisent::buildLists()
         {true, "Add e-mail to the list", 4875, "Add to List", 4995},
         {false, "Remove e-mail from the list", 5280, "Remove", 5385},
     };
-    for (size_t i = 0; i < Image2.size(); ++i) {
-        Image2[i] = new QLabel(this);
-        Image2[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
-        Image2[i]->setPixmap(listPicture(images[i].add));
-        Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
-        Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
-        Image2[i]->setCursor(Qt::PointingHandCursor);
-        Image2[i]->installEventFilter(this);
-        m_image2Captions[i] =
+    for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
+        m_ui->Image2[i] = new QLabel(this);
+        m_ui->Image2[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
+        m_ui->Image2[i]->setPixmap(listPicture(images[i].add));
+        m_ui->Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
+        m_ui->Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
+        m_ui->Image2[i]->setCursor(Qt::PointingHandCursor);
+        m_ui->Image2[i]->installEventFilter(this);
+        m_ui->Image2Captions[i] =
             MakeCaption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
     }
 
     for (int i : {1, 3, 5, 7})
-        Text1[size_t(i)]->installEventFilter(this);
-    Combo1[0]->installEventFilter(this);
-    if (Combo1[0]->lineEdit())
-        Combo1[0]->lineEdit()->installEventFilter(this);
+        m_ui->Text1[size_t(i)]->installEventFilter(this);
+    m_ui->Combo1[CheckPerformance]->installEventFilter(this);
+    if (m_ui->Combo1[CheckPerformance]->lineEdit())
+        m_ui->Combo1[CheckPerformance]->lineEdit()->installEventFilter(this);
 }
 
 void frmTavisent::Image2_Click(int16_t Index)
 {
     switch (Index) {
     case 0:
-        addEntry(Text1[3], List1[0]);
+        addEntry(m_ui->Text1[ComputerName], m_ui->List1[Computers]);
         break;
     case 1:
-        removeSelected(List1[0]);
+        removeSelected(m_ui->List1[Computers]);
         break;
     case 2:
-        addEntry(Text1[7], List1[1]);
+        addEntry(m_ui->Text1[EmailAddress], m_ui->List1[Addresses]);
         break;
     case 3:
-        removeSelected(List1[1]);
+        removeSelected(m_ui->List1[Addresses]);
         break;
     default:
         break;
     }
     // Whatever the click did, the next alert reads the lists as they are now.
-    NetSendList = ListText::Join(ListEntries(List1[0]));
-    EmailList = ListText::Join(ListEntries(List1[1]));
+    NetSendList = ListText::Join(ListEntries(m_ui->List1[Computers]));
+    EmailList = ListText::Join(ListEntries(m_ui->List1[Addresses]));
 }
 
 void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
@@ -142,7 +147,7 @@ void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
 void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
 {
     const KeyRules::Outcome o =
-        KeyRules::ComboKeyPress(Index, KeyAscii, Combo1.at(size_t(Index))->currentText());
+        KeyRules::ComboKeyPress(Index, KeyAscii, m_ui->Combo1.at(size_t(Index))->currentText());
     KeyAscii = o.keyAscii;
     if (o.beep)
         SystemBeep();
@@ -151,13 +156,13 @@ void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
 bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        for (size_t i = 0; i < Image2.size(); ++i) {
-            if (watched != Image2[i])
+        for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
+            if (watched != m_ui->Image2[i])
                 continue;
             if (event->type() == QEvent::MouseButtonPress)
                 return true; // the image keeps the press, so the release comes back to it
             const auto* m = static_cast<QMouseEvent*>(event);
-            if (m->button() == Qt::LeftButton && Image2[i]->rect().contains(m->position().toPoint()))
+            if (m->button() == Qt::LeftButton && m_ui->Image2[i]->rect().contains(m->position().toPoint()))
                 Image2_Click(int16_t(i));
             return true;
         }
@@ -168,9 +173,11 @@ bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
 
     int textIndex = -1;
     for (int i : {1, 3, 5, 7})
-        if (watched == Text1[size_t(i)])
+        if (watched == m_ui->Text1[size_t(i)])
             textIndex = i;
-    const bool combo = watched == Combo1[0] || (Combo1[0]->lineEdit() && watched == Combo1[0]->lineEdit());
+    const bool combo =
+        watched == m_ui->Combo1[CheckPerformance] ||
+        (m_ui->Combo1[CheckPerformance]->lineEdit() && watched == m_ui->Combo1[CheckPerformance]->lineEdit());
     if (textIndex < 0 && !combo)
         return false;
 

@@ -1,4 +1,4 @@
-#include "frmTavisent.h"
+#include "EventLog.h"
 
 #include "Clock.h"
 #include "CreateObject.h"
@@ -7,12 +7,13 @@
 
 #include <QFile>
 
-#include <cstdio>
+EventLog::EventLog(QString path) : EventLogPath(std::move(path)) {}
 
-void frmTavisent::WriteLogFile(int16_t Status)
+EventLog::~EventLog() = default;
+
+void EventLog::WriteLogFile(int16_t Status)
 {
-    // Whatever goes wrong, the caller goes on: start-up, Start, Stop, the alert and closing never
-    // stop for a log line.
+    // Start-up, Start, Stop, the alert and closing never stop for a log line.
     try {
         LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
         const QDateTime now = CurrentClock().Now();
@@ -20,7 +21,7 @@ void frmTavisent::WriteLogFile(int16_t Status)
             if (!LogFileSystem->FileExists(EventLogPath))
                 createEventLog(EventLogText::TitleVariant::StartUp);
         } else if (!LogFileSystem->FileExists(EventLogPath)) {
-            LogFileSystem.reset();
+            drop();
             return;
         }
         LogFile = LogFileSystem->GetFile(EventLogPath);
@@ -28,14 +29,27 @@ void frmTavisent::WriteLogFile(int16_t Status)
         LogStream->Write(EventLogText::Entry(Status, now));
         LogStream->Close();
     } catch (const PlatformError& e) {
-        reportLogFailure(EventLogPath, e.Description());
+        m_failures.Report(EventLogPath, e.Description());
     }
-    LogStream.reset();
-    LogFile.reset();
-    LogFileSystem.reset();
+    drop();
 }
 
-void frmTavisent::createEventLog(EventLogText::TitleVariant variant)
+bool EventLog::CreateFromMenu()
+{
+    try {
+        LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
+        const bool exists = LogFileSystem->FileExists(EventLogPath);
+        if (!exists)
+            createEventLog(EventLogText::TitleVariant::Menu);
+        drop();
+        return !exists;
+    } catch (const PlatformError&) {
+        drop();
+        throw;
+    }
+}
+
+void EventLog::createEventLog(EventLogText::TitleVariant variant)
 {
     LogFileSystem->CreateTextFile(EventLogPath, true, false);
     try {
@@ -56,11 +70,9 @@ void frmTavisent::createEventLog(EventLogText::TitleVariant variant)
     LogFile.reset();
 }
 
-void frmTavisent::reportLogFailure(const QString& path, const QString& why)
+void EventLog::drop()
 {
-    // Once per file and run: a log that cannot be written would otherwise repeat itself every check.
-    if (m_reportedLogFailures.contains(path))
-        return;
-    m_reportedLogFailures << path;
-    std::fprintf(stderr, "Tavisent: cannot write %s: %s\n", qPrintable(path), qPrintable(why));
+    LogStream.reset();
+    LogFile.reset();
+    LogFileSystem.reset();
 }

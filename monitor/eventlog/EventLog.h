@@ -1,0 +1,47 @@
+#pragma once
+
+#include "LogFailures.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class IFileSystemObject;
+class IFile;
+class ITextStream;
+namespace EventLogText
+{
+enum class TitleVariant;
+}
+
+// Tavisent.log beside the program: one entry per event code, through the file-system component,
+// which is created for each write and dropped after it.
+class EventLog
+{
+public:
+    explicit EventLog(QString path);
+    ~EventLog();
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
+
+    const QString& Path() const { return EventLogPath; }
+
+    // Appends the entry for an event code. The program's start (code 1) creates a missing log with
+    // its header first; any other event is dropped while the log is missing. Never fails: whatever
+    // goes wrong is said once on standard error and the caller goes on.
+    void WriteLogFile(int16_t Status);
+
+    // The menu's "Create Log": false when the log exists already. Throws PlatformError when the
+    // file cannot be created; no file is left behind then.
+    bool CreateFromMenu();
+
+private:
+    void createEventLog(EventLogText::TitleVariant variant);
+    void drop();
+
+    QString EventLogPath;
+    std::unique_ptr<IFileSystemObject> LogFileSystem;
+    std::unique_ptr<IFile> LogFile;
+    std::unique_ptr<ITextStream> LogStream;
+    LogFailures m_failures;
+};

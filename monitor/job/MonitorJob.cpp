@@ -1,0 +1,204 @@
+#include "MonitorJob.h"
+
+#include "AlertText.h"
+#include "Clock.h"
+#include "CreateObject.h"
+#include "IInet.h"
+#include "MsgBox.h"
+#include "TickSchedule.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace
+{
+const QString inetError = QStringLiteral("Inet Error");
+} // namespace
+
+MonitorJob::MonitorJob(JobInputs inputs, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), LastCheckTime(ZeroDate())
+{
+    setObjectName(QStringLiteral("MonitorJob"));
+    // Armed for the moment the next check falls due rather than polling twenty times a second;
+    // precise, because a coarse timer may land a twentieth of its interval late.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(50);
+    connect(Timer1, &QTimer::timeout, this, &MonitorJob::Timer1_Timer);
+    // The transfer control is loaded at the first check: a monitor never started never maps it.
+}
+
+MonitorJob::~MonitorJob() = default;
+
+bool MonitorJob::Running() const
+{
+    return Timer1->isActive();
+}
+
+void MonitorJob::setState(JobState state)
+{
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void MonitorJob::Command1_Click(int16_t Index)
+{
+    switch (Index) {
+    case 0: // Start
+        emit settingsEnabled(false);
+        setState(JobState::Safe);
+        emit logEvent(2);
+        // What was typed since the program started survives a crash or a power cut from here on.
+        emit settingsToSave();
+        // The reference address waits for the timers' first ticks, 50 and 500 ms away.
+        Timer1->start(50);
+        emit probeSwitched(true);
+        if (m_inputs.address() != QString::fromLatin1(AlertText::ReferenceAddress)) {
+            Timer1_Timer();
+            emit probeTickNeeded();
+        }
+        break;
+    case 1: // Stop
+        if (m_state == JobState::Alert) {
+            MsgBox(QStringLiteral("You can't stop Tavisent while in alert mode."), Vb::vbCritical,
+                   QStringLiteral("Stop Tavisent"));
+            break;
+        }
+        emit settingsEnabled(true);
+        emit logEvent(3);
+        Timer1->stop();
+        emit alarmSwitched(false);
+        emit probeSwitched(false);
+        setState(JobState::Idle);
+        LastCheckTime = ZeroDate();
+        emit probeForgotten();
+        break;
+    case 2:
+        singleCheck(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void MonitorJob::loadTransferControl()
+{
+    if (Inet1)
+        return;
+    Inet1 = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+    Inet1->StateChanged = [this](int16_t State) { Inet1_StateChanged(State); };
+}
+
+// One page request. An error raised at once is handled here; the repeated check after error 10 or
+// another error is made once, so a failure that repeats at once is reported instead of retried again.
+void MonitorJob::singleCheck(bool mayRepeat)
+{
+    int32_t number = 0;
+    QString description;
+    try {
+        loadTransferControl();
+        if (Inet1->StillExecuting())
+            return;
+        Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
+        Inet1->Execute(QString(), QStringLiteral("GET"));
+        return;
+    } catch (const PlatformError& e) {
+        number = e.Number();
+        description = e.Description();
+    }
+
+    if (number == IInet::icBadUrl) {
+        Command1_Click(1);
+        emit captionChanged(AlertText::BadUrlCaption());
+        MsgBox(QStringLiteral("URL is malformed."), Vb::vbExclamation, inetError);
+        return;
+    }
+    if (mayRepeat)
+        singleCheck(false);
+    if (number == 10) {
+        emit captionChanged(AlertText::ConnectionLostCaption());
+        MsgBox(QStringLiteral("The computer has been disconnected from the network."), Vb::vbExclamation,
+               inetError);
+    } else {
+        emit captionChanged(AlertText::ErrorCaption(number));
+        MsgBox(description, Vb::vbExclamation, inetError);
+    }
+}
+
+void MonitorJob::Timer1_Timer()
+{
+    try {
+        if (AlertText::MinutesValue(m_inputs.checkMinutes()) < 1)
+            m_inputs.setCheckMinutes(QStringLiteral("1"));
+        const int64_t minutes = AlertText::MinutesValue(m_inputs.checkMinutes());
+        // Whole seconds: a check starts at the first tick after N minutes and one second.
+        const QDateTime now = CurrentClock().Now();
+        if (LastCheckTime.addSecs(minutes * 60) < now) {
+            LastCheckTime = now;
+            Command1_Click(2);
+        }
+    } catch (const std::exception&) {
+        // The tick comes again when the next check is due.
+    }
+    armCheckTick();
+}
+
+void MonitorJob::armCheckTick()
+{
+    if (!Timer1->isActive())
+        return;
+    const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(m_inputs.checkMinutes()));
+    Timer1->start(TickSchedule::ArmMs(TickSchedule::MsUntilDue(
+        LastCheckTime, minutes * 60, CurrentClock().Now(), TickSchedule::MsIntoSecond())));
+}
+
+void MonitorJob::Inet1_StateChanged(int16_t State)
+{
+    // The outcome of a request whose job was stopped meanwhile is of no one's concern: acting on it
+    // would raise alerts, sound the alarm and restart the probe with no job running.
+    if (!Running())
+        return;
+    emit probeSwitched(true);
+
+    if (State == IInet::icResponseCompleted) {
+        if (m_serverDown) {
+            m_serverDown = false;
+            emit logEvent(5);
+        }
+        emit repaintNeeded();
+        emit captionChanged(AlertText::UpCaption(m_inputs.address()));
+        setState(JobState::Safe);
+        emit pictureChanged(WindowPicture::Normal);
+        emit alarmSwitched(false);
+        return;
+    }
+    if (State != IInet::icError)
+        return;
+
+    emit probeSwitched(false);
+    const int32_t code = Inet1->ResponseCode();
+    if (code == IInet::ErrorCannotConnect) {
+        if (!m_serverDown)
+            emit alertNeeded();
+        m_serverDown = true;
+        LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);
+        armCheckTick();
+        emit captionChanged(AlertText::DownCaption(m_inputs.address()));
+        setState(JobState::Alert);
+        emit pictureChanged(WindowPicture::Alert);
+        emit alarmSwitched(true);
+        emit repaintNeeded();
+    } else if (code == IInet::ErrorNameNotResolved) {
+        emit logEvent(7);
+        Timer1->stop();
+        emit alarmSwitched(false);
+        setState(JobState::NameNotFound);
+        LastCheckTime = ZeroDate();
+        emit probeForgotten();
+        emit captionChanged(AlertText::NameNotResolvedCaption());
+        emit pictureChanged(WindowPicture::AlternateAlert);
+        emit settingsEnabled(true);
+    }
+    // Any other error: the job goes on as it is, and the next check comes at its normal time.
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "LogFailures.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ComObject;
+class IFileSystemObject;
+class IFile;
+class ITextStream;
+class IWebBrowser;
+class QTimer;
+
+// What the probe reads of the window: the address as typed and the interval box, which it corrects.
+struct ProbeInputs {
+    std::function<QString()> address;
+    std::function<QString()> intervalText;
+    std::function<void(const QString&)> setIntervalText;
+};
+
+// The page-load probe: while a job runs, loads the watched page in an invisible browser at its own
+// interval, writes the load time to Tavisent_PageLoad.log and empties the browser's cache.
+class PageLoadProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long a probe may take before its browser is ended unlogged.
+    static constexpr int kProbeLimitMs = 120'000;
+
+    PageLoadProbe(QString pageLoadLogPath, ProbeInputs inputs, QObject* parent = nullptr,
+                  int probeLimitMs = kProbeLimitMs);
+    ~PageLoadProbe() override;
+
+    // The probe tick: starts a probe when one is due, then arms itself for the next one. Runs on
+    // its own while ticking; the job also runs it once at Start.
+    void Timer4_Timer();
+    // The browser's completion event; only the browser's own top-level document ends the probe.
+    void mIE_DocumentComplete(ComObject* pDisp, const QString& URL);
+    // Writes one entry to the performance log.
+    void LoadFile();
+
+    // The job switches the tick on and off; switching on a tick that runs keeps its rhythm.
+    void SetTicking(bool on);
+    bool Ticking() const;
+    // After Stop and an unresolved name: the next start probes at once.
+    void ForgetLastProbe();
+
+    const QString& LogPath() const { return PageLoadLogPath; }
+    QDateTime LastProbeTime() const { return LastPerformanceTime; }
+    int64_t StartInstant() const { return PageLoadStart; }
+    // Whether a browser is loading the page now.
+    bool Waiting() const { return mIE != nullptr; }
+
+private:
+    void probeTick();
+    void probeTimedOut();
+    void armProbeTick();
+
+    QString PageLoadLogPath;
+    ProbeInputs m_inputs;
+    QTimer* Timer4 = nullptr;
+    QTimer* m_probeLimit = nullptr;
+    QDateTime LastPerformanceTime;
+    int64_t PageLoadStart = 0;
+    int64_t PageLoadEnd = 0;
+    QString PageLoadResult;
+    std::unique_ptr<IWebBrowser> mIE;
+    std::unique_ptr<IFileSystemObject> LogFileSystem;
+    std::unique_ptr<IFile> LogFile;
+    std::unique_ptr<ITextStream> LogStream;
+    LogFailures m_failures;
+};

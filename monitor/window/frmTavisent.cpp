@@ -1,0 +1,250 @@
+#include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "Clock.h"
+#include "DateFormats.h"
+#include "EventLog.h"
+#include "FormControls.h"
+#include "FormIndex.h"
+#include "FormLayout.h"
+#include "Icons.h"
+#include "TickSchedule.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "IFileSystemObject.h"
+#include "SingleInstance.h"
+
+namespace
+{
+
+QLineEdit* textBox(QWidget* parent, const QString& tip, const QRect& r)
+{
+    auto* t = new QLineEdit(parent);
+    t->setToolTip(tip);
+    t->setGeometry(r);
+    return t;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& tip, int left, int top)
+{
+    auto* c = new QCheckBox(parent);
+    c->setToolTip(tip);
+    c->setGeometry(TwipRect(left, top, 180, 195));
+    return c;
+}
+
+// Every member of a control array is found by its array's name and index: "Text1_5".
+template <class Array> void nameArray(Array& controls, const char* array)
+{
+    for (size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(i));
+}
+
+} // namespace
+
+using namespace FormIndex;
+
+frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
+{
+    buildControls();
+    buildStatusBar();
+    buildShell();
+    buildMenu();
+    buildLists();
+    buildParts();
+}
+
+frmTavisent::~frmTavisent() = default;
+
+void frmTavisent::buildControls()
+{
+    setObjectName(QStringLiteral("frmTavisent"));
+    setWindowTitle(QStringLiteral(" Tavisent"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(Px(MainWidthTwips), Px(MainHeightTwips));
+    setMouseTracking(true);
+    setWindowIcon(Icons::Normal());
+    // Where the desktop puts a new window: a little in from the top-left of the available area.
+    if (const QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().topLeft() + QPoint(32, 32));
+
+    // " General Setting"
+    MakeCaption(this, QStringLiteral(" General Setting"), 120, 360, true);
+    m_ui->Text1[WebSite] = textBox(this, QStringLiteral("Web page address"), TwipRect(2280, 600, 3100, 285));
+    m_ui->Text1[WebSite]->setText(QString::fromLatin1(Defaults::WebSite));
+    m_ui->Label1[0] = MakeCaption(this, QStringLiteral("Web Address (URL)"), 240, 645);
+
+    m_ui->Text1[CheckMinutes] = textBox(this, QStringLiteral("Specify the number of minutes between checks"),
+                                        TwipRect(2280, 960, 615, 285));
+    m_ui->Text1[CheckMinutes]->setText(QStringLiteral("1"));
+    m_ui->Text1[CheckMinutes]->setAlignment(Qt::AlignHCenter);
+    m_ui->Text1[CheckMinutes]->setMaxLength(2);
+    m_ui->Label1[1] = MakeCaption(this, QStringLiteral("Check WebServer every"), 240, 997);
+    m_ui->Label1[2] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 990);
+
+    m_ui->Text1[FailMinutes] =
+        textBox(this, QStringLiteral("Specify the number of minutes between checks on server failure"),
+                TwipRect(4800, 960, 585, 285));
+    m_ui->Text1[FailMinutes]->setText(QStringLiteral("1"));
+    m_ui->Text1[FailMinutes]->setAlignment(Qt::AlignHCenter);
+    m_ui->Text1[FailMinutes]->hide();
+
+    m_ui->Combo1[CheckPerformance] = new QComboBox(this);
+    m_ui->Combo1[CheckPerformance]->setEditable(true);
+    m_ui->Combo1[CheckPerformance]->setGeometry(TwipRect(2280, 1320, 615, 315));
+    m_ui->Label1[3] = MakeCaption(this, QStringLiteral("Check Performance every"), 240, 1350);
+    m_ui->Label1[4] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 1350);
+
+    // " Notification Setting"
+    MakeCaption(this, QStringLiteral(" Notification Setting"), 120, 1920, true);
+    m_ui->Check1[PlaySound] =
+        checkBox(this, QStringLiteral("On failure play sound on local computer"), 240, 2280);
+    m_ui->Label1[5] = MakeCaption(this, QStringLiteral("Sound Alert"), 555, 2280);
+    m_ui->Check1[AppOnTop] =
+        checkBox(this, QStringLiteral("Display application window always on top"), 3840, 2280);
+    m_ui->Label1[19] = MakeCaption(this, QStringLiteral("Window On Top"), 4215, 2280);
+    m_ui->Check1[NetSend] = checkBox(
+        this, QStringLiteral("On failure send message over the network to other computer(s)"), 240, 2520);
+    m_ui->Label1[6] = MakeCaption(this, QStringLiteral("Send alert message over the network"), 555, 2520);
+
+    m_ui->Text1[ComputerName] =
+        textBox(this, QStringLiteral("Enter computer name for sending message on failure"),
+                TwipRect(2280, 2760, 3100, 285));
+    m_ui->Label1[7] = MakeCaption(this, QStringLiteral("Computer Name"), 960, 2805);
+    m_ui->List1[Computers] = new QListWidget(this);
+    m_ui->List1[Computers]->setGeometry(TwipRect(2280, 3120, 3105, 645));
+
+    m_ui->Check1[SendEmail] =
+        checkBox(this, QStringLiteral("On failure send e-mail notification"), 240, 3960);
+    m_ui->Label1[8] = MakeCaption(this, QStringLiteral("Send Email Alert"), 555, 3960);
+    m_ui->Text1[MailServer] = textBox(this, QStringLiteral("SMTP"), TwipRect(2280, 4200, 3100, 285));
+    m_ui->Text1[MailServer]->setText(QString::fromLatin1(Defaults::MailServerPlaceholder));
+    m_ui->Label1[9] = MakeCaption(this, QStringLiteral("Mail Server"), 960, 4230);
+    m_ui->Text1[EmailAddress] = textBox(
+        this, QStringLiteral("Enter E-Mail address of the person You want to sent alert notification"),
+        TwipRect(2280, 4560, 3100, 285));
+    m_ui->Label1[10] = MakeCaption(this, QStringLiteral("E-Mail Addresses"), 960, 4575);
+    m_ui->List1[Addresses] = new QListWidget(this);
+    m_ui->List1[Addresses]->setGeometry(TwipRect(2280, 4920, 3105, 645));
+    m_ui->Text1[MailSender] =
+        textBox(this, QStringLiteral("Enter the sender's e-mail "), TwipRect(2280, 5640, 3100, 285));
+    m_ui->Text1[MailSender]->setText(QString::fromLatin1(Defaults::SenderPlaceholder));
+    m_ui->Label1[11] = MakeCaption(this, QStringLiteral("Sender"), 960, 5685);
+
+    // Text1(4) has no place of its own on the form; it exists so the array is whole.
+    m_ui->Text1[Unused] = new QLineEdit(this);
+    m_ui->Text1[Unused]->hide();
+
+    m_ui->Check1[DisplayMessage] =
+        checkBox(this, QStringLiteral("On failure display message on local computer"), 4320, 6240);
+    m_ui->Check1[DisplayMessage]->hide();
+    m_ui->chkMinimizeToTray = new QCheckBox(QStringLiteral("Minimize to System Tray"), this);
+    m_ui->chkMinimizeToTray->setToolTip(QStringLiteral("Minimize as icon in bottom right tray, not taskbar"));
+    m_ui->chkMinimizeToTray->setGeometry(TwipRect(840, 6240, 495, 255));
+    m_ui->chkMinimizeToTray->setChecked(true);
+    m_ui->chkMinimizeToTray->hide();
+
+    // The buttons' row.
+    const struct {
+        const char* caption;
+        const char* tip;
+        int left;
+    } buttons[] = {
+        {"&Start", "Start Job", 120}, {"S&top", "Stop Job", 1080}, {"CheckInet", "Stop Job", 2280}};
+    for (int i = 0; i < 3; ++i) {
+        m_ui->Command1[i] = new QPushButton(QString::fromLatin1(buttons[i].caption), this);
+        m_ui->Command1[i]->setToolTip(QString::fromLatin1(buttons[i].tip));
+        m_ui->Command1[i]->setGeometry(TwipRect(buttons[i].left, 6240, 855, 325));
+        m_ui->Command1[i]->setObjectName(QStringLiteral("Command1_%1").arg(i));
+    }
+    m_ui->Command1[Stop]->setEnabled(false);
+    m_ui->Command1[CheckInet]->hide();
+
+    // The three window icons live in hidden images.
+    const QIcon icons[] = {Icons::Normal(), Icons::Alert(), Icons::AlternateAlert()};
+    for (int i = 0; i < 3; ++i) {
+        m_ui->Image1[i] = new QLabel(this);
+        m_ui->Image1[i]->setPixmap(icons[i].pixmap(32, 32));
+        m_ui->Image1[i]->hide();
+    }
+
+    nameArray(m_ui->Text1, "Text1");
+    nameArray(m_ui->Check1, "Check1");
+    nameArray(m_ui->List1, "List1");
+    nameArray(m_ui->Combo1, "Combo1");
+    nameArray(m_ui->Image1, "Image1");
+    m_ui->chkMinimizeToTray->setObjectName(QStringLiteral("chkMinimizeToTray"));
+}
+
+void frmTavisent::buildStatusBar()
+{
+    m_ui->SB1 = new QStatusBar(this);
+    m_ui->SB1->setObjectName(QStringLiteral("SB1"));
+    m_ui->SB1->setSizeGripEnabled(false);
+    m_ui->SB1->setGeometry(0, height() - Px(300), width(), Px(300));
+    for (int i = 0; i < 4; ++i) {
+        m_ui->SB1Panels[i] = new QLabel(m_ui->SB1);
+        m_ui->SB1Panels[i]->setObjectName(QStringLiteral("SB1_Panel%1").arg(i + 1));
+        m_ui->SB1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_ui->SB1->addWidget(m_ui->SB1Panels[i], i == 1 ? 1 : 0);
+    }
+    m_ui->SB1Panels[0]->setMinimumWidth(Px(1000));
+    m_ui->SB1Panels[2]->setMinimumWidth(Px(1100));
+    m_ui->SB1Panels[3]->setMinimumWidth(Px(1200));
+    m_ui->SB1Panels[1]->setText(StatusText(JobState::Idle));
+
+    // The clock is armed for the moment the next second turns rather than polling; precise,
+    // because a coarse timer may land a twentieth of its interval late.
+    m_ui->Timer3 = new QTimer(this);
+    m_ui->Timer3->setObjectName(QStringLiteral("Timer3"));
+    m_ui->Timer3->setTimerType(Qt::PreciseTimer);
+    m_ui->Timer3->setInterval(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
+    connect(m_ui->Timer3, &QTimer::timeout, this, &frmTavisent::Timer3_Timer);
+    m_ui->Timer3->start();
+    Timer3_Timer();
+
+    // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
+    // wakes at midnight, or within the hour after a change of the wall clock.
+    auto* datePanel = new QTimer(m_ui->SB1);
+    datePanel->setSingleShot(true);
+    const auto showDate = [this, datePanel] {
+        const QDateTime now = CurrentClock().Now();
+        m_ui->SB1Panels[2]->setText(FormatDateMDY(now));
+        const int64_t untilMidnight = TickSchedule::MsUntilNextDay(now, TickSchedule::MsIntoSecond());
+        datePanel->start(int(std::clamp<int64_t>(untilMidnight, 0, 3'600'000)));
+    };
+    connect(datePanel, &QTimer::timeout, m_ui->SB1, showDate);
+    showDate();
+}
+
+void frmTavisent::Timer3_Timer()
+{
+    SetStatusPanelText(4, FormatTime12(CurrentClock().Now()));
+    // Once a second, just after the second turns, so the panel never shows a stale second.
+    if (m_ui->Timer3->isActive())
+        m_ui->Timer3->start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
+}
+
+QString frmTavisent::StatusPanelText(int panel) const
+{
+    return m_ui->SB1Panels.at(size_t(panel - 1))->text();
+}
+
+void frmTavisent::SetStatusPanelText(int panel, const QString& text)
+{
+    m_ui->SB1Panels.at(size_t(panel - 1))->setText(text);
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "AlertDispatcher.h"
+#include "JobState.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class EventLog;
+class MonitorJob;
+class PageLoadProbe;
+
+// The monitor's one window. It holds the controls, their places and painting, and routes events:
+// the user's actions go to the job, the alerts, the probe and the event log, which are classes of
+// their own; what they report comes back here to be shown (caption, pictures, panels, colours).
+//
+// The class is implemented over several files, one per concern:
+//   frmTavisent.cpp           controls and their places
+//   frmTavisent_parts.cpp     the parts and what the window shows of them
+//   frmTavisent_settings.cpp  load and unload: settings, position, single instance
+//   frmTavisent_shell.cpp     tray, painting, on-top switch
+//   frmTavisent_menu.cpp      the label menu and its log commands
+//   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+class frmTavisent : public QWidget, private AlertSurface
+{
+    Q_OBJECT
+
+public:
+    explicit frmTavisent(QWidget* parent = nullptr);
+    ~frmTavisent() override;
+
+    // The load event. False when the program must end at once (another instance runs).
+    bool Form_Load();
+    // The unload event: saves everything and writes the closing entry. Runs once.
+    void Form_Unload();
+
+    // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
+    void SetTrayAvailability(std::function<bool()> available);
+
+public slots:
+    // Closes the label menu (the About box does so when it goes).
+    void HideMenu();
+
+signals:
+    // The window has been unloaded; the program ends with it.
+    void Closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Controls;
+    struct SettingRow;
+
+    // ---- building (frmTavisent.cpp) ----
+    void buildControls();
+    void buildStatusBar();
+    QString StatusPanelText(int panel) const; // 1-based, as the status bar numbers them
+    void SetStatusPanelText(int panel, const QString& text);
+    void Timer3_Timer();
+
+    // ---- the parts (frmTavisent_parts.cpp) ----
+    void buildParts();
+    void showState(JobState state);
+    void DisableControls();
+    void EnableControls();
+    void setSettingsEnabled(bool enabled);
+    void alarmSwitched(bool on);
+    // AlertSurface
+    void SetOnTop(bool onTop) override;
+    void Flash() override;
+    void ShowPicture(WindowPicture picture) override;
+
+    // ---- settings (frmTavisent_settings.cpp) ----
+    std::vector<SettingRow> settingRows() const;
+    void loadSettings();
+    void SaveSettings();
+    void Form_QueryUnload();
+
+    // ---- shell (frmTavisent_shell.cpp) ----
+    void buildShell();
+    bool trayAvailable() const;
+    void ShowIcon();
+    void RemoveIcon();
+    void Check1_Click(int16_t Index);
+    void mnuRestore_Click();
+    void mnuExit_Click();
+    void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
+    void Form_Resize();
+    void SetWindowOnTop();
+    void SetWindowNotOnTop();
+
+    // ---- label menu (frmTavisent_menu.cpp) ----
+    void buildMenu();
+    bool menuEvent(QObject* watched, QEvent* event);
+    void lblMenu_Click(int16_t Index);
+    void lblMenu_MouseMove(int16_t Index);
+    void openLog(const QString& path);
+    void deleteLog(const QString& path);
+    void createLog();
+
+    // ---- recipient lists (frmTavisent_lists.cpp) ----
+    void buildLists();
+    bool listsEvent(QObject* watched, QEvent* event);
+    void Image2_Click(int16_t Index);
+    // KeyAscii is the typed character, which the handler may replace; 0 swallows it.
+    void Text1_KeyPress(int16_t Index, int& KeyAscii);
+    void Combo1_KeyPress(int16_t Index, int& KeyAscii);
+
+    std::unique_ptr<Controls> m_ui;
+    std::unique_ptr<EventLog> m_eventLog;
+    MonitorJob* m_job = nullptr;
+    AlertDispatcher* m_alerts = nullptr;
+    PageLoadProbe* m_probe = nullptr;
+
+    // ---- main-window state ----
+    QString EventLogPath;
+    QString PageLoadLogPath;
+    bool Unloading = false;
+    bool TrayIconShown = false;
+    // The joined list texts, alive for the whole run.
+    QString NetSendList;
+    QString EmailList;
+    bool m_unloaded = false;
+    bool m_rewritingKey = false;
+    std::function<bool()> m_trayAvailable;
+};

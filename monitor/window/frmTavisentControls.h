@@ -1,0 +1,44 @@
+#pragma once
+
+// The window's controls, seen only by the window's own sources.
+
+#include "frmTavisent.h"
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QSystemTrayIcon;
+class QTimer;
+class QWidget;
+class SingleInstance;
+
+struct frmTavisent::Controls {
+    std::array<QLineEdit*, 8> Text1{};
+    std::array<QCheckBox*, 5> Check1{};
+    std::array<QListWidget*, 2> List1{};
+    std::array<QComboBox*, 1> Combo1{};
+    std::array<QPushButton*, 3> Command1{};
+    std::array<QLabel*, 3> Image1{}; // hidden: normal, alert and alternate alert picture
+    std::array<QLabel*, 4> Image2{}; // add / remove pictures of the two lists
+    std::array<QLabel*, 4> Image2Captions{};
+    std::array<QLabel*, 11> lblMenu{};
+    std::array<QLabel*, 20> Label1{};
+    QCheckBox* chkMinimizeToTray = nullptr;
+    QStatusBar* SB1 = nullptr;
+    std::array<QLabel*, 4> SB1Panels{}; // panels 1..4 at indexes 0..3
+    QTimer* Timer3 = nullptr;           // the clock in panel 4
+    QMenu* mnuFile = nullptr;           // the tray icon's menu
+    QAction* mnuRestore = nullptr;
+    QAction* mnuExit = nullptr;
+    QSystemTrayIcon* trayIcon = nullptr;
+    QWidget* about = nullptr; // the About box while it is open
+    std::unique_ptr<SingleInstance> instance;
+};

@@ -1,0 +1,167 @@
+#include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "AppPaths.h"
+#include "EventLog.h"
+#include "FormIndex.h"
+#include "Icons.h"
+#include "ListText.h"
+#include "MonitorJob.h"
+#include "PageLoadProbe.h"
+#include "WindowFlash.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+using namespace FormIndex;
+
+namespace
+{
+
+bool switchedOn(const QCheckBox* box)
+{
+    // Greyed counts as off, as clear does.
+    return box->checkState() == Qt::Checked;
+}
+
+QIcon pictureIcon(WindowPicture picture)
+{
+    switch (picture) {
+    case WindowPicture::Alert:
+        return Icons::Alert();
+    case WindowPicture::AlternateAlert:
+        return Icons::AlternateAlert();
+    case WindowPicture::Normal:
+        break;
+    }
+    return Icons::Normal();
+}
+
+} // namespace
+
+// The window is where the parts meet: each reads the boxes it needs through the inputs given here,
+// and what each reports is drawn, logged or handed on to the next part.
+void frmTavisent::buildParts()
+{
+    EventLogPath = ProgramFolder() + QStringLiteral("/Tavisent.log");
+    PageLoadLogPath = ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log");
+    m_eventLog = std::make_unique<EventLog>(EventLogPath);
+
+    Controls& ui = *m_ui;
+    m_job = new MonitorJob(JobInputs{
+                               [&ui] { return ui.Text1[WebSite]->text(); },
+                               [&ui] { return ui.Text1[CheckMinutes]->text(); },
+                               [&ui](const QString& text) { ui.Text1[CheckMinutes]->setText(text); },
+                               [&ui] { return ui.Text1[FailMinutes]->text(); },
+                           },
+                           this);
+    m_alerts = new AlertDispatcher(AlertInputs{
+                                       [&ui] { return ui.Text1[WebSite]->text(); },
+                                       [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
+                                       [&ui] { return switchedOn(ui.Check1[NetSend]); },
+                                       [&ui] { return switchedOn(ui.Check1[SendEmail]); },
+                                       [&ui] { return switchedOn(ui.Check1[PlaySound]); },
+                                       [&ui] { return ui.List1[Computers]->count(); },
+                                       [&ui] { return ui.List1[Addresses]->count(); },
+                                       [this] { return NetSendList; },
+                                       [this] { return EmailList; },
+                                       [&ui] { return ui.Text1[MailServer]->text(); },
+                                       [&ui] { return ui.Text1[MailSender]->text(); },
+                                   },
+                                   *this, this);
+    m_probe = new PageLoadProbe(
+        PageLoadLogPath,
+        ProbeInputs{
+            [&ui] { return ui.Text1[WebSite]->text(); },
+            [&ui] { return ui.Combo1[CheckPerformance]->currentText(); },
+            [&ui](const QString& text) { ui.Combo1[CheckPerformance]->setCurrentText(text); },
+        },
+        this);
+
+    for (int i = 0; i < int(ui.Command1.size()); ++i)
+        connect(ui.Command1[size_t(i)], &QPushButton::clicked, m_job,
+                [this, i] { m_job->Command1_Click(int16_t(i)); });
+
+    connect(m_job, &MonitorJob::stateChanged, this, &frmTavisent::showState);
+    connect(m_job, &MonitorJob::settingsEnabled, this, &frmTavisent::setSettingsEnabled);
+    connect(m_job, &MonitorJob::captionChanged, this, &QWidget::setWindowTitle);
+    connect(m_job, &MonitorJob::pictureChanged, this,
+            [this](WindowPicture p) { setWindowIcon(pictureIcon(p)); });
+    connect(m_job, &MonitorJob::repaintNeeded, this, qOverload<>(&QWidget::update));
+    connect(m_job, &MonitorJob::logEvent, this, [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+    connect(m_job, &MonitorJob::alertNeeded, m_alerts, &AlertDispatcher::SendAlert);
+    connect(m_job, &MonitorJob::alarmSwitched, this, &frmTavisent::alarmSwitched);
+    connect(m_job, &MonitorJob::probeSwitched, m_probe, &PageLoadProbe::SetTicking);
+    connect(m_job, &MonitorJob::probeForgotten, m_probe, &PageLoadProbe::ForgetLastProbe);
+    connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
+    connect(m_job, &MonitorJob::settingsToSave, this, &frmTavisent::SaveSettings);
+    connect(m_alerts, &AlertDispatcher::logEvent, this,
+            [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+}
+
+void frmTavisent::showState(JobState state)
+{
+    SetStatusPanelText(2, StatusText(state));
+    const bool runs = JobRuns(state);
+    m_ui->Command1[Start]->setEnabled(!runs);
+    m_ui->Command1[Stop]->setEnabled(runs);
+}
+
+void frmTavisent::DisableControls()
+{
+    setSettingsEnabled(false);
+}
+
+void frmTavisent::EnableControls()
+{
+    setSettingsEnabled(true);
+}
+
+// The four settings arrays; the buttons, the images, chkMinimizeToTray and the menus are not touched.
+void frmTavisent::setSettingsEnabled(bool enabled)
+{
+    for (QLineEdit* t : m_ui->Text1)
+        t->setEnabled(enabled);
+    for (QCheckBox* c : m_ui->Check1)
+        c->setEnabled(enabled);
+    for (QListWidget* l : m_ui->List1)
+        l->setEnabled(enabled);
+    for (QComboBox* c : m_ui->Combo1)
+        c->setEnabled(enabled);
+}
+
+void frmTavisent::alarmSwitched(bool on)
+{
+    const bool wasOn = m_alerts->AlarmOn();
+    m_alerts->SetAlarm(on);
+    // The outage is over: the tray icon, while it stands for the window, takes the normal picture.
+    if (wasOn && !on && TrayIconShown)
+        m_ui->trayIcon->setIcon(windowIcon());
+}
+
+void frmTavisent::SetOnTop(bool onTop)
+{
+    if (onTop)
+        SetWindowOnTop();
+    else
+        SetWindowNotOnTop();
+}
+
+void frmTavisent::Flash()
+{
+    FlashWindow(this, true);
+}
+
+void frmTavisent::ShowPicture(WindowPicture picture)
+{
+    setWindowIcon(pictureIcon(picture));
+    // The tray icon's picture is swapped where it stands: taking it away and back at every tick
+    // would lose the clicks that arrive in between.
+    if (TrayIconShown)
+        m_ui->trayIcon->setIcon(windowIcon());
+}
