@@ -1,6 +1,8 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "EventLog.h"
+#include "FormDriver.h"
 #include "IFileSystemObject.h"
 #include "MsgBox.h"
 #include "PlatformError.h"
@@ -82,27 +84,28 @@ TEST_F(StartupClosing, FirstStartWithAnEmptyStoreShowsEveryDefaultAndCreatesTheL
 
     EXPECT_EQ(form.pos(), QPoint(0, 0));
     EXPECT_EQ(form.windowTitle(), " Tavisent");
-    EXPECT_EQ(form.Text1[0]->text(), "http://localhost/");
-    EXPECT_EQ(form.Text1[1]->text(), "1");
-    EXPECT_EQ(form.Text1[2]->text(), "1");
-    EXPECT_EQ(form.Text1[5]->text(), "");
-    EXPECT_EQ(form.Text1[6]->text(), "tavisent@example.com");
-    EXPECT_EQ(form.Combo1[0]->currentText(), "10");
-    EXPECT_EQ(form.Combo1[0]->count(), 4);
-    EXPECT_EQ(form.List1[0]->count(), 0);
-    EXPECT_EQ(form.List1[1]->count(), 0);
-    for (QCheckBox* c : form.Check1)
-        EXPECT_FALSE(c->isChecked());
-    EXPECT_EQ(form.StatusPanelText(1), modGeneral::GetCurrentUserName());
-    EXPECT_FALSE(form.StatusPanelText(1).isEmpty());
-    EXPECT_EQ(form.StatusPanelText(2), "Not activated");
-    EXPECT_EQ(form.StatusPanelText(3), "03/14/2026");
-    EXPECT_TRUE(form.Command1[0]->isEnabled());
-    EXPECT_FALSE(form.Command1[1]->isEnabled());
-    EXPECT_TRUE(form.Timer3->isActive());
-    EXPECT_FALSE(form.Timer1->isActive() || form.Timer2->isActive() || form.Timer4->isActive());
-    EXPECT_EQ(form.EventLogPath, logPath());
-    EXPECT_EQ(form.PageLoadLogPath, sb.ProgramFolder() + "/Tavisent_PageLoad.log");
+    EXPECT_EQ(FormDriver(&form).text(0)->text(), "http://localhost/");
+    EXPECT_EQ(FormDriver(&form).text(1)->text(), "1");
+    EXPECT_EQ(FormDriver(&form).text(2)->text(), "1");
+    EXPECT_EQ(FormDriver(&form).text(5)->text(), "");
+    EXPECT_EQ(FormDriver(&form).text(6)->text(), "tavisent@example.com");
+    EXPECT_EQ(FormDriver(&form).combo()->currentText(), "10");
+    EXPECT_EQ(FormDriver(&form).combo()->count(), 4);
+    EXPECT_EQ(FormDriver(&form).list(0)->count(), 0);
+    EXPECT_EQ(FormDriver(&form).list(1)->count(), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(FormDriver(&form).check(i)->isChecked()) << i;
+    EXPECT_EQ(FormDriver(&form).panel(1)->text(), modGeneral::GetCurrentUserName());
+    EXPECT_FALSE(FormDriver(&form).panel(1)->text().isEmpty());
+    EXPECT_EQ(FormDriver(&form).panel(2)->text(), "Not activated");
+    EXPECT_EQ(FormDriver(&form).panel(3)->text(), "03/14/2026");
+    EXPECT_TRUE(FormDriver(&form).button(0)->isEnabled());
+    EXPECT_FALSE(FormDriver(&form).button(1)->isEnabled());
+    const FormDriver ui(&form);
+    EXPECT_TRUE(ui.timer("Timer3")->isActive());
+    EXPECT_FALSE(ui.timer("Timer1")->isActive() || ui.timer("Timer2")->isActive() ||
+                 ui.timer("Timer4")->isActive());
+    EXPECT_EQ(ui.probe()->LogPath(), sb.ProgramFolder() + "/Tavisent_PageLoad.log");
 
     EXPECT_EQ(log(), QByteArray("**********************************************\r\n"
                                 "* Create Date:     03/14/2026    09:05:07 PM *\r\n"
@@ -130,15 +133,13 @@ TEST_F(StartupClosing, LaterStartsAppendOnlyTheirEntriesAndClosingLogsCode6)
 
 TEST_F(StartupClosing, EventsOtherThanStartAreDroppedWhileTheLogIsMissing)
 {
-    frmTavisent form;
-    ASSERT_TRUE(form.Form_Load());
-    QFile::remove(logPath());
+    EventLog eventLog(logPath());
     for (int16_t code : {2, 3, 4, 5, 6, 7})
-        form.WriteLogFile(code);
+        eventLog.WriteLogFile(code);
     EXPECT_FALSE(QFile::exists(logPath()));
-    EXPECT_TRUE(boxes.empty());
-    form.WriteLogFile(1);
+    eventLog.WriteLogFile(1);
     EXPECT_TRUE(log().startsWith("****"));
+    EXPECT_TRUE(log().endsWith("-Tavisent starts          OK"));
 }
 
 TEST_F(StartupClosing, StoredSettingsAreRestoredAndSavedBackInFull)
@@ -163,23 +164,21 @@ TEST_F(StartupClosing, StoredSettingsAreRestoredAndSavedBackInFull)
     form.move(40, 40);
     ASSERT_TRUE(form.Form_Load());
     EXPECT_EQ(form.pos(), QPoint(100, 60));
-    EXPECT_EQ(form.Text1[0]->text(), "http://example.org/a,b");
-    EXPECT_EQ(form.Text1[1]->text(), "5");
-    EXPECT_EQ(form.Text1[2]->text(), "3");
-    EXPECT_EQ(form.Text1[5]->text(), "mail.example.org");
-    EXPECT_EQ(form.Text1[6]->text(), "ops@example.org");
-    EXPECT_EQ(form.Combo1[0]->currentText(), "25");
-    EXPECT_EQ(entries(form.List1[0]), QStringList({"PC1", "", "PC2"}));
-    EXPECT_EQ(entries(form.List1[1]), QStringList({"", "a@example.org"}));
-    EXPECT_EQ(form.NetSendList, "PC1,,PC2");
-    EXPECT_EQ(form.EmailList, ",a@example.org");
-    EXPECT_TRUE(form.Check1[0]->isChecked());
-    EXPECT_TRUE(form.Check1[1]->isChecked());
-    EXPECT_FALSE(form.Check1[2]->isChecked());
-    EXPECT_TRUE(form.Check1[3]->isChecked());
-    EXPECT_TRUE(form.Check1[4]->isChecked());
+    EXPECT_EQ(FormDriver(&form).text(0)->text(), "http://example.org/a,b");
+    EXPECT_EQ(FormDriver(&form).text(1)->text(), "5");
+    EXPECT_EQ(FormDriver(&form).text(2)->text(), "3");
+    EXPECT_EQ(FormDriver(&form).text(5)->text(), "mail.example.org");
+    EXPECT_EQ(FormDriver(&form).text(6)->text(), "ops@example.org");
+    EXPECT_EQ(FormDriver(&form).combo()->currentText(), "25");
+    EXPECT_EQ(entries(FormDriver(&form).list(0)), QStringList({"PC1", "", "PC2"}));
+    EXPECT_EQ(entries(FormDriver(&form).list(1)), QStringList({"", "a@example.org"}));
+    EXPECT_TRUE(FormDriver(&form).check(0)->isChecked());
+    EXPECT_TRUE(FormDriver(&form).check(1)->isChecked());
+    EXPECT_FALSE(FormDriver(&form).check(2)->isChecked());
+    EXPECT_TRUE(FormDriver(&form).check(3)->isChecked());
+    EXPECT_TRUE(FormDriver(&form).check(4)->isChecked());
 
-    form.List1[1]->addItem("");
+    FormDriver(&form).list(1)->addItem("");
     form.move(200, 120);
     form.Form_Unload();
     EXPECT_EQ(stored("Window/X"), "3000");
@@ -202,8 +201,8 @@ TEST_F(StartupClosing, EmptyMailBoxesAndEdgesAtZeroKeepTheStoredValues)
     {
         frmTavisent form;
         ASSERT_TRUE(form.Form_Load());
-        form.Text1[5]->clear();
-        form.Text1[6]->clear();
+        FormDriver(&form).text(5)->clear();
+        FormDriver(&form).text(6)->clear();
         form.move(0, 0);
         form.Form_Unload();
     }
@@ -213,7 +212,7 @@ TEST_F(StartupClosing, EmptyMailBoxesAndEdgesAtZeroKeepTheStoredValues)
     EXPECT_EQ(stored("Window/Y"), "900");
     frmTavisent next;
     ASSERT_TRUE(next.Form_Load());
-    EXPECT_EQ(next.Text1[5]->text(), "mail.example.org");
+    EXPECT_EQ(FormDriver(&next).text(5)->text(), "mail.example.org");
 }
 
 TEST_F(StartupClosing, WindowPositionRule)
@@ -255,11 +254,11 @@ TEST_F(StartupClosing, CheckBoxValuesThatAreNotOneLeaveTheBoxUnchecked)
            {"Settings/AppOnTop", "-1"}});
     frmTavisent form;
     ASSERT_TRUE(form.Form_Load());
-    EXPECT_FALSE(form.Check1[0]->isChecked());
-    EXPECT_FALSE(form.Check1[1]->isChecked());
-    EXPECT_TRUE(form.Check1[2]->isChecked());
-    EXPECT_FALSE(form.Check1[3]->isChecked());
-    EXPECT_FALSE(form.Check1[4]->isChecked());
+    EXPECT_FALSE(FormDriver(&form).check(0)->isChecked());
+    EXPECT_FALSE(FormDriver(&form).check(1)->isChecked());
+    EXPECT_TRUE(FormDriver(&form).check(2)->isChecked());
+    EXPECT_FALSE(FormDriver(&form).check(3)->isChecked());
+    EXPECT_FALSE(FormDriver(&form).check(4)->isChecked());
 }
 
 TEST_F(StartupClosing, SecondInstanceIsRefusedAndTouchesNothing)
@@ -290,8 +289,6 @@ TEST_F(StartupClosing, UnwritableProgramFolderNeverStopsStartOrCloseAndIsReporte
     {
         frmTavisent form;
         ASSERT_TRUE(form.Form_Load());
-        form.WriteLogFile(2);
-        form.WriteLogFile(1);
         form.Form_Unload();
     }
     const std::string err = testing::internal::GetCapturedStderr();

@@ -2,14 +2,13 @@
 #include "CreateObject.h"
 #include "IUrlCache.h"
 #include "MsgBox.h"
+#include "PageLoadProbe.h"
 #include "Sandbox.h"
 #include "ScriptedBrowser.h"
 #include "ScriptedUrlCache.h"
-#include "frmTavisent.h"
 
-#include <QComboBox>
 #include <QFile>
-#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -18,6 +17,7 @@ namespace
 
 const QByteArray kTitle = "   Date          Time         LoadTime (ms)               URL";
 
+// The probe on its own, as the window gives it the address box and the interval box.
 class Probe : public ::testing::Test
 {
 protected:
@@ -30,24 +30,31 @@ protected:
                                 [this] { return browsers.Create(); });
         cache.entries = {{"http://a.example/cached"}};
         SetUrlCache(&cache);
-        form = std::make_unique<frmTavisent>();
-        ASSERT_TRUE(form->Form_Load());
-        form->Text1[0]->setText("http://a.example/page");
+        make();
     }
     void TearDown() override
     {
-        form.reset();
+        probe.reset();
         SetUrlCache(nullptr);
         RemoveComponentFactory(QStringLiteral("SHDocVw.InternetExplorer"));
         SetComponentFolder({});
     }
+    void make(int limitMs = PageLoadProbe::kProbeLimitMs)
+    {
+        probe = std::make_unique<PageLoadProbe>(sb.ProgramFolder() + "/Tavisent_PageLoad.log",
+                                                ProbeInputs{[this] { return address; },
+                                                            [this] { return interval; },
+                                                            [this](const QString& text) { interval = text; }},
+                                                nullptr, limitMs);
+    }
 
-    QByteArray log() const { return Sandbox::ReadAll(form->PageLoadLogPath); }
+    QString logPath() const { return probe->LogPath(); }
+    QByteArray log() const { return Sandbox::ReadAll(logPath()); }
     // Starts a probe now and lets its page complete `ms` later at `location`.
-    void probe(int64_t ms, const QString& location)
+    void probeFor(int64_t ms, const QString& location)
     {
         const size_t before = browsers.made.size();
-        form->Timer4_Timer();
+        probe->Timer4_Timer();
         ASSERT_EQ(browsers.made.size(), before + 1);
         ScriptedBrowser* b = browsers.Live(before);
         b->location = location;
@@ -59,31 +66,33 @@ protected:
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(21, 5, 7))};
     ScriptedBrowsers browsers;
     ScriptedUrlCache cache;
-    std::unique_ptr<frmTavisent> form;
+    QString address = QStringLiteral("http://a.example/page");
+    QString interval = QStringLiteral("10");
+    std::unique_ptr<PageLoadProbe> probe;
 };
 
 } // namespace
 
 TEST_F(Probe, FirstTickProbesAtOnceWithTheAddressAsTyped)
 {
-    form->Text1[0]->setText("  a.example/page ");
-    form->Timer4_Timer();
+    address = ("  a.example/page ");
+    probe->Timer4_Timer();
     ASSERT_EQ(browsers.made.size(), 1u);
     EXPECT_EQ(browsers.made[0]->navigations, QStringList{"  a.example/page "});
-    EXPECT_EQ(form->LastPerformanceTime, clock.Now());
-    EXPECT_EQ(form->PageLoadStart, clock.InstantMs());
-    EXPECT_FALSE(QFile::exists(form->PageLoadLogPath));
+    EXPECT_EQ(probe->LastProbeTime(), clock.Now());
+    EXPECT_EQ(probe->StartInstant(), clock.InstantMs());
+    EXPECT_FALSE(QFile::exists(logPath()));
 }
 
 TEST_F(Probe, NextProbeComesWhenTheIntervalAndOneSecondHavePassed)
 {
-    form->Combo1[0]->setCurrentText("10");
-    form->Timer4_Timer();
+    interval = ("10");
+    probe->Timer4_Timer();
     clock.AdvanceSeconds(600);
-    form->Timer4_Timer();
+    probe->Timer4_Timer();
     EXPECT_EQ(browsers.made.size(), 1u);
     clock.AdvanceSeconds(1);
-    form->Timer4_Timer();
+    probe->Timer4_Timer();
     EXPECT_EQ(browsers.made.size(), 2u);
 }
 
@@ -91,41 +100,39 @@ TEST_F(Probe, IntervalBelowOneBecomesThirty)
 {
     for (const char* text : {"0", "", "soon", "-5"}) {
         SCOPED_TRACE(text);
-        form->LastPerformanceTime = ZeroDate();
-        form->Combo1[0]->setCurrentText(text);
+        probe->ForgetLastProbe();
+        interval = (text);
         const size_t before = browsers.made.size();
-        form->Timer4_Timer();
-        EXPECT_EQ(form->Combo1[0]->currentText(), "30");
+        probe->Timer4_Timer();
+        EXPECT_EQ(interval, "30");
         clock.AdvanceSeconds(30 * 60);
-        form->Timer4_Timer();
+        probe->Timer4_Timer();
         EXPECT_EQ(browsers.made.size(), before + 1);
         clock.AdvanceSeconds(1);
-        form->Timer4_Timer();
+        probe->Timer4_Timer();
         EXPECT_EQ(browsers.made.size(), before + 2);
     }
 }
 
 TEST_F(Probe, CompletionWritesTheTitleAndOneEntryThenReleasesAndCleans)
 {
-    probe(812, "http://a.example/page");
+    probeFor(812, "http://a.example/page");
     EXPECT_EQ(log(), kTitle + "\r\n03/14/2026    09:05:07 PM           812           http://a.example/page");
-    EXPECT_EQ(form->PageLoadResult, "812");
-    EXPECT_EQ(form->PageLoadEnd - form->PageLoadStart, 812);
-    EXPECT_FALSE(form->mIE);
+    EXPECT_FALSE(probe->Waiting());
     EXPECT_TRUE(browsers.made[0]->released);
     EXPECT_TRUE(cache.entries.empty()); // CleanCache ran
 }
 
 TEST_F(Probe, AFrameCompletingFirstWritesNothing)
 {
-    form->Timer4_Timer();
+    probe->Timer4_Timer();
     ScriptedBrowser* b = browsers.Live(0);
     b->location = "http://a.example/page";
     ScriptedBrowser frame(std::make_shared<ScriptedBrowser::Record>());
     clock.AdvanceMs(100);
     b->Complete(&frame);
-    EXPECT_FALSE(QFile::exists(form->PageLoadLogPath));
-    EXPECT_TRUE(form->mIE);
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_TRUE(probe->Waiting());
     EXPECT_EQ(cache.entries.size(), 1u);
     clock.AdvanceMs(150);
     b->Complete();
@@ -135,10 +142,10 @@ TEST_F(Probe, AFrameCompletingFirstWritesNothing)
 
 TEST_F(Probe, ADueTickReplacesABrowserStillWaiting)
 {
-    form->Combo1[0]->setCurrentText("10");
-    form->Timer4_Timer();
+    interval = ("10");
+    probe->Timer4_Timer();
     clock.AdvanceSeconds(601);
-    form->Timer4_Timer();
+    probe->Timer4_Timer();
     ASSERT_EQ(browsers.made.size(), 2u);
     EXPECT_TRUE(browsers.made[0]->released);
     EXPECT_FALSE(browsers.made[1]->released);
@@ -151,7 +158,7 @@ TEST_F(Probe, ADueTickReplacesABrowserStillWaiting)
 
 TEST_F(Probe, TheLoadTimeCountsFromTheNavigationNotFromTheBrowsersStart)
 {
-    form->Timer4_Timer();
+    probe->Timer4_Timer();
     ScriptedBrowser* b = browsers.Live(0);
     b->location = "http://a.example/page";
     clock.AdvanceMs(230); // the browser starting up
@@ -167,8 +174,8 @@ TEST_F(Probe, ErrorPageIsLoggedWithLoadTimeZero)
         QLatin1String(WebBrowserErrorPagePrefix) + "neterror.htm?error=-105#http://x.invalid/";
     for (const QString& location :
          {QStringLiteral("res://C:\\WINDOWS\\system32\\shdoclc.dll/dnserror.htm"), ours}) {
-        form->LastPerformanceTime = ZeroDate();
-        probe(3000, location);
+        probe->ForgetLastProbe();
+        probeFor(3000, location);
         EXPECT_TRUE(log().endsWith("    0           " + location.toLatin1())) << log().constData();
     }
 }
@@ -181,8 +188,8 @@ TEST_F(Probe, LoadTimeFieldForShortFiveAndSixDigitTimes)
         {123456, "123456           http://a.example/page"},
     };
     for (const auto& [ms, tail] : rows) {
-        form->LastPerformanceTime = ZeroDate();
-        probe(ms, "http://a.example/page");
+        probe->ForgetLastProbe();
+        probeFor(ms, "http://a.example/page");
         const QByteArray last = log().mid(log().lastIndexOf("\r\n") + 2);
         EXPECT_EQ(last.mid(34), tail) << ms;
         EXPECT_EQ(last.indexOf("http"), ms >= 100000 ? 51 : 50) << ms;
@@ -192,10 +199,10 @@ TEST_F(Probe, LoadTimeFieldForShortFiveAndSixDigitTimes)
 
 TEST_F(Probe, ALogDeletedWhileAProbeWaitsIsCreatedAgain)
 {
-    probe(10, "http://a.example/page");
-    form->LastPerformanceTime = ZeroDate();
-    form->Timer4_Timer();
-    ASSERT_TRUE(QFile::remove(form->PageLoadLogPath));
+    probeFor(10, "http://a.example/page");
+    probe->ForgetLastProbe();
+    probe->Timer4_Timer();
+    ASSERT_TRUE(QFile::remove(logPath()));
     browsers.Live(1)->location = "http://a.example/page";
     clock.AdvanceMs(20);
     browsers.Live(1)->Complete();
@@ -204,10 +211,10 @@ TEST_F(Probe, ALogDeletedWhileAProbeWaitsIsCreatedAgain)
 
 TEST_F(Probe, ACompletionAfterTheTimerStoppedIsStillLogged)
 {
-    form->Timer4->start();
-    form->Timer4_Timer();
-    form->Timer4->stop();
-    form->LastPerformanceTime = ZeroDate();
+    probe->SetTicking(true);
+    probe->Timer4_Timer();
+    probe->SetTicking(false);
+    probe->ForgetLastProbe();
     browsers.Live(0)->location = "http://a.example/page";
     clock.AdvanceMs(5);
     browsers.Live(0)->Complete();
@@ -217,23 +224,35 @@ TEST_F(Probe, ACompletionAfterTheTimerStoppedIsStillLogged)
 TEST_F(Probe, ABrowserThatCannotBeMadeOrRefusesTheAddressWritesNothing)
 {
     browsers.failCreation = true;
-    form->Timer4_Timer();
-    EXPECT_EQ(form->LastPerformanceTime, clock.Now());
-    EXPECT_FALSE(form->mIE);
+    probe->Timer4_Timer();
+    EXPECT_EQ(probe->LastProbeTime(), clock.Now());
+    EXPECT_FALSE(probe->Waiting());
     browsers.failCreation = false;
     browsers.refuseNavigate = true;
-    form->LastPerformanceTime = ZeroDate();
-    form->Timer4_Timer();
+    probe->ForgetLastProbe();
+    probe->Timer4_Timer();
     EXPECT_EQ(browsers.made.size(), 1u);
-    EXPECT_FALSE(QFile::exists(form->PageLoadLogPath));
+    EXPECT_FALSE(QFile::exists(logPath()));
 }
 
 TEST_F(Probe, AnUnwritableLogStillReleasesAndCleans)
 {
-    QFile::remove(form->PageLoadLogPath);
-    QDir().mkpath(form->PageLoadLogPath); // a folder where the file should be
-    probe(10, "http://a.example/page");
-    EXPECT_FALSE(form->mIE);
+    QFile::remove(logPath());
+    QDir().mkpath(logPath()); // a folder where the file should be
+    probeFor(10, "http://a.example/page");
+    EXPECT_FALSE(probe->Waiting());
     EXPECT_TRUE(browsers.made[0]->released);
     EXPECT_TRUE(cache.entries.empty());
+}
+
+TEST_F(Probe, AProbeThatNeverCompletesIsEndedAtTheLimitUnlogged)
+{
+    make(50);
+    probe->Timer4_Timer();
+    ASSERT_EQ(browsers.made.size(), 1u);
+    EXPECT_TRUE(probe->Waiting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browsers.made[0]->released; }, 5000));
+    EXPECT_FALSE(probe->Waiting());
+    EXPECT_FALSE(QFile::exists(logPath()));
+    EXPECT_EQ(cache.entries.size(), 1u) << "nothing measured, nothing cleaned";
 }
