@@ -47,17 +47,49 @@ AlertDispatcher::~AlertDispatcher() = default;
 
 void AlertDispatcher::SetAlarm(bool on)
 {
-    // Switching on an alarm that sounds keeps its rhythm: a report every few milliseconds must not
-    // keep pushing its next tick away.
+    const bool wasSounding = AlarmSounding();
+    m_on = on;
     if (!on)
+        m_silenced = false; // the next outage sounds again
+    // Switching on an alarm that sounds keeps its rhythm: a report every few milliseconds must not
+    // keep pushing its next tick away. A silenced outage stays silent at its further failures.
+    if (!on || m_silenced)
         Timer2->stop();
     else if (!Timer2->isActive())
         Timer2->start();
+    if (AlarmSounding() != wasSounding)
+        emit alarmSounding(AlarmSounding());
 }
 
 bool AlertDispatcher::AlarmOn() const
 {
+    return m_on;
+}
+
+bool AlertDispatcher::AlarmSounding() const
+{
     return Timer2->isActive();
+}
+
+void AlertDispatcher::SilenceAlarm()
+{
+    if (!AlarmSounding())
+        return;
+    m_silenced = true;
+    Timer2->stop();
+    // The window keeps the alert picture, still, for the rest of the outage.
+    m_surface.ShowPicture(WindowPicture::Alert);
+    emit alarmSounding(false);
+}
+
+void AlertDispatcher::SendRecovery(int64_t outageSeconds)
+{
+    if (!(m_inputs.sendEmail() && m_inputs.addressCount() >= 1))
+        return;
+    const QDateTime timeRead = CurrentClock().Now();
+    const QDateTime dateRead = CurrentClock().Now();
+    sendAlertMail(AlertText::RecoverySubject(),
+                  AlertText::RecoveryBody(m_inputs.address(), outageSeconds, timeRead, dateRead));
 }
 
 void AlertDispatcher::SendAlert()
@@ -146,6 +178,9 @@ void AlertDispatcher::Timer2_Timer()
     if (m_inputs.playSound()) {
         for (int frequency = 500; frequency <= 2500; frequency += 50) {
             QCoreApplication::processEvents();
+            // Silenced while it sounds: the rest of the sweep is not played.
+            if (m_silenced)
+                return;
             Beep(frequency, 20);
         }
         // The server answered while the sweep sounded: alert mode is over and the window keeps the

@@ -58,12 +58,23 @@ public:
     // The job switches the alarm on when the server goes down and off when the outage ends.
     void SetAlarm(bool on);
     bool AlarmOn() const;
+    // Quiets the alarm for the outage in progress: no more sweeps, flashes or blinking; the next
+    // outage sounds again.
+    void SilenceAlarm();
+    // Whether the alarm sounds now (on, and not silenced).
+    bool AlarmSounding() const;
+    // The outage is over: one e-mail to the same recipients says so and how long it lasted.
+    void SendRecovery(int64_t outageSeconds);
 
 signals:
     void logEvent(int16_t code);
+    // The alarm started sounding, or stopped (the outage ended, or it was silenced).
+    void alarmSounding(bool sounding);
 
 private:
     void sendAlertMail(const QString& subject, const QString& body);
+    bool m_silenced = false;
+    bool m_on = false;
 
     AlertInputs m_inputs;
     AlertSurface& m_surface;

@@ -1,6 +1,7 @@
 #include "MonitorJob.h"
 
 #include "AlertText.h"
+#include "CheckRules.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "IInet.h"
@@ -51,6 +52,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         emit logEvent(2);
         // What was typed since the program started survives a crash or a power cut from here on.
         emit settingsToSave();
+        m_failuresInARow = 0;
         // The reference address waits for the timers' first ticks, 50 and 500 ms away.
         Timer1->start(50);
         emit probeSwitched(true);
@@ -160,45 +162,72 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     if (!Running())
         return;
     emit probeSwitched(true);
-
-    if (State == IInet::icResponseCompleted) {
-        if (m_serverDown) {
-            m_serverDown = false;
-            emit logEvent(5);
-        }
-        emit repaintNeeded();
-        emit captionChanged(AlertText::UpCaption(m_inputs.address()));
-        setState(JobState::Safe);
-        emit pictureChanged(WindowPicture::Normal);
-        emit alarmSwitched(false);
+    if (State != IInet::icResponseCompleted && State != IInet::icError)
         return;
-    }
-    if (State != IInet::icError)
-        return;
+    if (State == IInet::icError)
+        emit probeSwitched(false);
 
-    emit probeSwitched(false);
-    const int32_t code = Inet1->ResponseCode();
-    if (code == IInet::ErrorCannotConnect) {
-        if (!m_serverDown)
-            emit alertNeeded();
-        m_serverDown = true;
-        LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);
-        armCheckTick();
-        emit captionChanged(AlertText::DownCaption(m_inputs.address()));
-        setState(JobState::Alert);
-        emit pictureChanged(WindowPicture::Alert);
-        emit alarmSwitched(true);
-        emit repaintNeeded();
-    } else if (code == IInet::ErrorNameNotResolved) {
-        emit logEvent(7);
-        Timer1->stop();
-        emit alarmSwitched(false);
-        setState(JobState::NameNotFound);
-        LastCheckTime = ZeroDate();
-        emit probeForgotten();
-        emit captionChanged(AlertText::NameNotResolvedCaption());
-        emit pictureChanged(WindowPicture::AlternateAlert);
-        emit settingsEnabled(true);
+    const bool completed = State == IInet::icResponseCompleted;
+    switch (ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
+                          completed ? Inet1->ResponseInfo() : QString(), m_rules)) {
+    case CheckOutcome::Up:
+        m_failuresInARow = 0;
+        serverAnswered();
+        break;
+    case CheckOutcome::Down:
+        ++m_failuresInARow;
+        // The failures before the outage is declared change nothing visible, as a time-out does.
+        if (DeclaresOutage(m_failuresInARow, m_serverDown, m_rules))
+            serverUnreachable();
+        break;
+    case CheckOutcome::NameNotFound:
+        nameNotResolved();
+        break;
+    case CheckOutcome::NoChange:
+        // The job goes on as it is, and the next check comes at its normal time.
+        break;
     }
-    // Any other error: the job goes on as it is, and the next check comes at its normal time.
+}
+
+void MonitorJob::serverAnswered()
+{
+    if (m_serverDown) {
+        m_serverDown = false;
+        emit logEvent(5);
+        emit recovered(m_downSince.secsTo(CurrentClock().Now()));
+    }
+    emit repaintNeeded();
+    emit captionChanged(AlertText::UpCaption(m_inputs.address()));
+    setState(JobState::Safe);
+    emit pictureChanged(WindowPicture::Normal);
+    emit alarmSwitched(false);
+}
+
+void MonitorJob::serverUnreachable()
+{
+    if (!m_serverDown) {
+        m_downSince = CurrentClock().Now();
+        emit alertNeeded();
+    }
+    m_serverDown = true;
+    LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);
+    armCheckTick();
+    emit captionChanged(AlertText::DownCaption(m_inputs.address()));
+    setState(JobState::Alert);
+    emit pictureChanged(WindowPicture::Alert);
+    emit alarmSwitched(true);
+    emit repaintNeeded();
+}
+
+void MonitorJob::nameNotResolved()
+{
+    emit logEvent(7);
+    Timer1->stop();
+    emit alarmSwitched(false);
+    setState(JobState::NameNotFound);
+    LastCheckTime = ZeroDate();
+    emit probeForgotten();
+    emit captionChanged(AlertText::NameNotResolvedCaption());
+    emit pictureChanged(WindowPicture::AlternateAlert);
+    emit settingsEnabled(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CheckRules.h"
 #include "JobState.h"
 
 #include <QDateTime>
@@ -45,6 +46,8 @@ public:
     QDateTime LastCheck() const { return LastCheckTime; }
     // The transfer control, once the first check has loaded it.
     IInet* TransferControl() const { return Inet1.get(); }
+    // Which outcomes count as down; the defaults are the monitor's own.
+    void SetRules(const CheckRules& rules) { m_rules = rules; }
 
 signals:
     void stateChanged(JobState state);
@@ -66,12 +69,17 @@ signals:
     void probeTickNeeded();
     // What the user typed is written to disk at Start.
     void settingsToSave();
+    // The outage is over; it lasted this long, from its first failure to the first answer.
+    void recovered(int64_t outageSeconds);
 
 private:
     void setState(JobState state);
     void singleCheck(bool mayRepeat);
     void armCheckTick();
     void loadTransferControl();
+    void serverAnswered();
+    void serverUnreachable();
+    void nameNotResolved();
 
     JobInputs m_inputs;
     QTimer* Timer1 = nullptr;
@@ -79,4 +87,7 @@ private:
     QDateTime LastCheckTime;
     bool m_serverDown = false;
     JobState m_state = JobState::Idle;
+    CheckRules m_rules;
+    int m_failuresInARow = 0;
+    QDateTime m_downSince;
 };

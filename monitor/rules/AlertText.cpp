@@ -1,5 +1,7 @@
 #include "AlertText.h"
 
+#include <algorithm>
+
 #include "DateFormats.h"
 
 namespace
@@ -19,6 +21,32 @@ QString AlertText::Body(const QString& address, const QDateTime& timeRead, const
     return crlf + QStringLiteral("Attention! Web Site ") + TrimBlanks(address) + QStringLiteral(" is down.") +
            crlf + crlf + crlf + QStringLiteral("detected by Tavisent at") + crlf + FormatTime12(timeRead) +
            crlf + FormatDateMDY(dateRead);
+}
+
+QString AlertText::RecoverySubject()
+{
+    return QStringLiteral("Message Subject:   Web Recovery");
+}
+
+QString AlertText::RecoveryBody(const QString& address, int64_t outageSeconds, const QDateTime& timeRead,
+                                const QDateTime& dateRead)
+{
+    return crlf + QStringLiteral("Attention! Web Site ") + TrimBlanks(address) +
+           QStringLiteral(" is up again.") + crlf + crlf + QStringLiteral("It was down for ") +
+           OutageLength(outageSeconds) + QStringLiteral(".") + crlf + crlf +
+           QStringLiteral("detected by Tavisent at") + crlf + FormatTime12(timeRead) + crlf +
+           FormatDateMDY(dateRead);
+}
+
+QString AlertText::OutageLength(int64_t seconds)
+{
+    seconds = std::max<int64_t>(0, seconds);
+    const int64_t h = seconds / 3600, min = seconds % 3600 / 60, s = seconds % 60;
+    if (h > 0)
+        return QStringLiteral("%1 h %2 min %3 s").arg(h).arg(min).arg(s);
+    if (min > 0)
+        return QStringLiteral("%1 min %2 s").arg(min).arg(s);
+    return QStringLiteral("%1 s").arg(s);
 }
 
 QStringList AlertText::NetSendNames(const QString& netSendList)

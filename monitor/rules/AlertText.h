@@ -22,6 +22,15 @@ QString Subject();
 // CRLF date, the address with its blanks at both ends removed. Time and date are read separately, as
 // the clock is read twice.
 QString Body(const QString& address, const QDateTime& timeRead, const QDateTime& dateRead);
+// "Message Subject:   Web Recovery"
+QString RecoverySubject();
+// The recovery mail's body, in the alert's layout: CRLF "Attention! Web Site " address
+// " is up again." CRLF CRLF "It was down for " length "." CRLF CRLF "detected by Tavisent at" CRLF
+// time CRLF date.
+QString RecoveryBody(const QString& address, int64_t outageSeconds, const QDateTime& timeRead,
+                     const QDateTime& dateRead);
+// An outage's length as a person says it: "1 h 5 min 9 s", "5 min 0 s", "9 s".
+QString OutageLength(int64_t seconds);
 // The computers of the network message: every piece between commas, empty pieces included, so a
 // list ending in "," gets a last message with an empty name.
 QStringList NetSendNames(const QString& netSendList);

@@ -93,6 +93,8 @@ private:
     void Check1_Click(int16_t Index);
     void mnuRestore_Click();
     void mnuExit_Click();
+    // A later start of the program asked for this window.
+    void comeForward();
     void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
     void Form_Resize();
     void SetWindowOnTop();

@@ -18,6 +18,7 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 class QWidget;
+class RunningInstance;
 class SingleInstance;
 
 struct frmTavisent::Controls {
@@ -37,8 +38,14 @@ struct frmTavisent::Controls {
     QTimer* Timer3 = nullptr;           // the clock in panel 4
     QMenu* mnuFile = nullptr;           // the tray icon's menu
     QAction* mnuRestore = nullptr;
+    QAction* mnuSilence = nullptr;   // "Silence Alarm", in the tray menu and the window's own menu
+    QAction* mnuLoadTimes = nullptr; // "Load Times..."
+    QAction* mnuOptions = nullptr;   // "Alert Options..."
     QAction* mnuExit = nullptr;
+    QMenu* mnuContext = nullptr; // the window's menu on its free surface
     QSystemTrayIcon* trayIcon = nullptr;
-    QWidget* about = nullptr; // the About box while it is open
+    QWidget* about = nullptr;     // the About box while it is open
+    QWidget* loadTimes = nullptr; // the Load Times window, once opened
     std::unique_ptr<SingleInstance> instance;
+    RunningInstance* running = nullptr; // a later start knocks here
 };

@@ -10,6 +10,7 @@
 #include "PageLoadProbe.h"
 #include "WindowFlash.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>

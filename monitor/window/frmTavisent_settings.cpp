@@ -8,6 +8,7 @@
 #include "FormLayout.h"
 #include "ListText.h"
 #include "MsgBox.h"
+#include "RunningInstance.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "modGeneral.h"
@@ -202,12 +203,17 @@ bool frmTavisent::Form_Load()
 
     // 2. One instance per user.
     m_ui->instance = std::make_unique<SingleInstance>(ExeName());
+    m_ui->running = new RunningInstance(ExeName(), this);
     if (!m_ui->instance->TryAcquire()) {
         m_ui->instance.reset();
         m_unloaded = true; // a refused instance saves and logs nothing on its way out
         MsgBox(ExeName() + QStringLiteral(" is already running."), Vb::vbOKOnly, AppTitle());
+        // The user wanted the window: the running one comes forward, from the tray if need be.
+        m_ui->running->CallForward();
         return false;
     }
+    m_ui->running->Listen();
+    connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
 
     // 3. Position: a window the platform placed at or past the screen's edge goes to the edge.
     const QRect screen =
@@ -234,7 +240,7 @@ bool frmTavisent::Form_Load()
         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40")});
     interval->setCurrentIndex(0);
 
-    // 5. to 7. Texts, lists and check boxes.
+    // 5. to 7. Texts, lists and check boxes; and the alert options, whose defaults change nothing.
     loadSettings();
 
     // 8.

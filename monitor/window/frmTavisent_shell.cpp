@@ -47,8 +47,8 @@ void frmTavisent::buildShell()
     m_ui->mnuFile = new QMenu(QStringLiteral("File"), this);
     m_ui->mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_ui->mnuRestore = m_ui->mnuFile->addAction(QStringLiteral("Restore"));
-    m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
     connect(m_ui->mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
+    m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
 
     m_ui->trayIcon = new QSystemTrayIcon(this);
@@ -120,6 +120,13 @@ void frmTavisent::mnuRestore_Click()
     setWindowState(Qt::WindowNoState);
     show();
     RemoveIcon();
+}
+
+void frmTavisent::comeForward()
+{
+    mnuRestore_Click();
+    raise();
+    activateWindow();
 }
 
 void frmTavisent::mnuExit_Click()

@@ -1,0 +1,40 @@
+#include "CheckRules.h"
+
+#include "IInet.h"
+
+#include <algorithm>
+
+int HttpStatusOf(const QString& responseInfo)
+{
+    const QString code = responseInfo.trimmed().left(3);
+    bool ok = false;
+    const int status = code.toInt(&ok);
+    return ok && code.size() == 3 ? status : 0;
+}
+
+CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& responseInfo,
+                           const CheckRules& rules)
+{
+    if (state == IInet::icResponseCompleted) {
+        if (rules.httpErrorIsDown && HttpStatusOf(responseInfo) >= 400)
+            return CheckOutcome::Down;
+        return CheckOutcome::Up;
+    }
+    if (state != IInet::icError)
+        return CheckOutcome::NoChange;
+    switch (responseCode) {
+    case IInet::ErrorCannotConnect:
+        return CheckOutcome::Down;
+    case IInet::ErrorNameNotResolved:
+        return rules.nameNotFoundIsDown ? CheckOutcome::Down : CheckOutcome::NameNotFound;
+    case IInet::ErrorTimeout:
+        return rules.timeoutIsDown ? CheckOutcome::Down : CheckOutcome::NoChange;
+    default:
+        return CheckOutcome::NoChange;
+    }
+}
+
+bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules)
+{
+    return serverDown || failuresInARow >= std::clamp(rules.failuresBeforeAlert, 1, 10);
+}

@@ -1,0 +1,63 @@
+#include "RunningInstance.h"
+
+#include "SingleInstance.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <cstdio>
+
+namespace
+{
+// What a later start says; anything else on the socket is ignored.
+constexpr char kForward[] = "forward\n";
+} // namespace
+
+RunningInstance::RunningInstance(const QString& name, QObject* parent)
+    : QObject(parent),
+      m_path(SingleInstance::LockFolder() + QLatin1Char('/') + name + QStringLiteral(".forward"))
+{
+}
+
+RunningInstance::~RunningInstance() = default;
+
+bool RunningInstance::Listen()
+{
+    m_server = new QLocalServer(this);
+    // Only this user may knock, even where the runtime folder is a shared fallback.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Whoever holds the instance lock owns the socket: one left by a killed instance goes.
+    QLocalServer::removeServer(m_path);
+    if (!m_server->listen(m_path)) {
+        std::fprintf(stderr, "Tavisent: a second start cannot bring this window forward: %s: %s\n",
+                     qPrintable(m_path), qPrintable(m_server->errorString()));
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &RunningInstance::onConnection);
+    return true;
+}
+
+void RunningInstance::onConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            // A few bytes at most; a peer that sends more is not read further.
+            const QByteArray said = socket->read(sizeof kForward);
+            if (said == kForward)
+                emit forwardRequested();
+            socket->disconnectFromServer();
+        });
+    }
+}
+
+bool RunningInstance::CallForward(int timeoutMs) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(kForward, qint64(sizeof kForward - 1));
+    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}

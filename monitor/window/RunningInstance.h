@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+// Lets a second start of the program bring the running window forward. The running instance listens
+// on a socket beside its instance lock, in the user's own runtime folder; a later start, refused by
+// the lock, knocks there before it ends.
+class RunningInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RunningInstance(const QString& name, QObject* parent = nullptr);
+    ~RunningInstance() override;
+
+    // For the instance that holds the lock: starts listening. False (and one line on standard error)
+    // when the socket cannot be made; the program runs on without it.
+    bool Listen();
+    // For a refused start: asks the running instance to come forward. False when none answered
+    // within the time allowed.
+    bool CallForward(int timeoutMs = 2000) const;
+
+    QString SocketPath() const { return m_path; }
+
+signals:
+    // A later start asked this window to come forward.
+    void forwardRequested();
+
+private:
+    void onConnection();
+
+    QString m_path;
+    QLocalServer* m_server = nullptr;
+};
