@@ -1,0 +1,55 @@
+#pragma once
+
+#include "IInet.h"
+#include "PlatformError.h"
+
+#include <QStringList>
+#include <deque>
+
+// The transfer control as a test scripts it: requests are recorded, outcomes are reported by hand.
+class ScriptedInet final : public IInet
+{
+public:
+    QString URL() const override { return m_url; }
+    void SetURL(const QString& url) override { m_url = url; }
+    bool StillExecuting() const override { return executing; }
+    int32_t ResponseCode() const override { return code; }
+    QString ResponseInfo() const override { return info; }
+    int32_t RequestTimeout() const override { return 60; }
+    void SetRequestTimeout(int32_t) override {}
+    void Execute(const QString& url, const QString& operation) override
+    {
+        if (!url.isEmpty())
+            m_url = url;
+        operations << operation;
+        if (!failures.empty()) {
+            const PlatformError e = failures.front();
+            failures.pop_front();
+            throw e;
+        }
+        executing = true;
+        requested << m_url;
+    }
+    // Reports the request's outcome as the real control does: StillExecuting ends with it.
+    void Report(int16_t state, int32_t responseCode = 0,
+                const QString& responseInfo = QStringLiteral("200 OK"))
+    {
+        if (state == icResponseCompleted || state == icError) {
+            executing = false;
+            code = responseCode;
+            info = state == icResponseCompleted ? responseInfo : QString();
+        }
+        if (StateChanged)
+            StateChanged(state);
+    }
+
+    QStringList requested;
+    QStringList operations;
+    std::deque<PlatformError> failures;
+    bool executing = false;
+    int32_t code = 0;
+    QString info;
+
+private:
+    QString m_url;
+};
