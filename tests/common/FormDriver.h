@@ -4,7 +4,9 @@
 #include "FormIndex.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
+#include "frmAbout.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -37,7 +39,10 @@ public:
     QCheckBox* check(int index) const { return find<QCheckBox>(QStringLiteral("Check1_%1").arg(index)); }
     QListWidget* list(int index) const { return find<QListWidget>(QStringLiteral("List1_%1").arg(index)); }
     QComboBox* combo() const { return find<QComboBox>(QStringLiteral("Combo1_0")); }
-    QPushButton* button(int index) const { return find<QPushButton>(QStringLiteral("Command1_%1").arg(index)); }
+    QPushButton* button(int index) const
+    {
+        return find<QPushButton>(QStringLiteral("Command1_%1").arg(index));
+    }
     QLabel* menu(int index) const { return find<QLabel>(QStringLiteral("lblMenu_%1").arg(index)); }
     QLabel* image1(int index) const { return find<QLabel>(QStringLiteral("Image1_%1").arg(index)); }
     QLabel* image2(int index) const { return find<QLabel>(QStringLiteral("Image2_%1").arg(index)); }
@@ -48,6 +53,21 @@ public:
     QSystemTrayIcon* tray() const { return find<QSystemTrayIcon>(QStringLiteral("trayIcon")); }
     QMenu* trayMenu() const { return find<QMenu>(QStringLiteral("mnuFile")); }
     QTimer* timer(const char* name) const { return find<QTimer>(QLatin1String(name)); }
+    // An entry of the tray icon's menu by its text ("Restore", "Exit").
+    QAction* trayAction(const QString& text) const
+    {
+        for (QAction* a : trayMenu()->actions())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << "no tray menu entry " << text.toStdString();
+        return nullptr;
+    }
+    // The About box while it is open; null once it has gone.
+    frmAbout* aboutBox() const { return m_form->findChild<frmAbout*>(); }
+
+    // Whether all ten entries of the label menu are dropped down, or all are folded away.
+    bool menuShown() const { return menuEntriesVisible(true); }
+    bool menuHidden() const { return menuEntriesVisible(false); }
 
     // The parts, for the rules a person cannot reach in a test's time (a due check, a tick).
     MonitorJob* job() const { return find<MonitorJob>(QStringLiteral("MonitorJob")); }
@@ -60,13 +80,21 @@ public:
     // The mouse comes to rest on a label of the menu (or on the window's free surface at x).
     void hover(QWidget* w, QPoint at = {1, 1}) const
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &move);
     }
     // Types into a box as a person would, one key at a time.
     void type(QWidget* box, const QString& keys) const { QTest::keyClicks(box, keys); }
 
 private:
+    bool menuEntriesVisible(bool visible) const
+    {
+        for (int i = 1; i <= 10; ++i)
+            if (menu(i)->isVisibleTo(m_form) != visible)
+                return false;
+        return true;
+    }
+
     QWidget* m_form;
 };

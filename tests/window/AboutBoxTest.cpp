@@ -32,13 +32,15 @@ protected:
     }
 
     void hive(const QByteArray& text) { Sandbox::WriteAll(MachineHivePath(), text); }
+    // Opens the box as a person does: over "File", then a click on "  About".
     frmAbout* open()
     {
         form->show();
-        form->lblMenu_MouseMove(0);
-        form->lblMenu_Click(10);
-        return qobject_cast<frmAbout*>(form->AboutBox());
+        ui->hover(ui->menu(0));
+        ui->click(ui->menu(10));
+        return ui->aboutBox();
     }
+    void sysInfo(frmAbout* about) { ui->click(about->cmdSysInfo); }
     // A program that writes its arguments, one a line, to a file and ends.
     QString recorder(const QString& path)
     {
@@ -123,7 +125,7 @@ TEST_F(AboutBox, EnterAndEscBothCloseItAndBringTheWindowBackWithItsMenuClosed)
         EXPECT_TRUE(form->isVisible());
         EXPECT_TRUE(menuHidden());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(form->AboutBox(), nullptr);
+        EXPECT_EQ(ui->aboutBox(), nullptr);
     }
 }
 
@@ -212,7 +214,7 @@ TEST_F(AboutBox, SystemInfoStartsThePathValueAsAnArgumentVectorNeverThroughAShel
          "]\n\"PATH\"=" + quoted("\"" + tool + "\" --report \"two words\" a;touch " + marker) + "\n");
     frmAbout* about = open();
     ASSERT_NE(about, nullptr);
-    QTest::mouseClick(about->cmdSysInfo, Qt::LeftButton);
+    sysInfo(about);
     EXPECT_EQ(waitForOutput(tool), "--report\ntwo words\na;touch\n" + marker.toLocal8Bit() + "\n");
     EXPECT_FALSE(QFile::exists(marker));
     EXPECT_TRUE(boxes.empty());
@@ -225,7 +227,8 @@ TEST_F(AboutBox, APathValueThatCannotStartGivesTheUnavailableMessage)
          "]\n\"MSINFO\"=" + quoted(sb.Root()) + "\n");
     recorder(sb.Root() + "/MSINFO32.EXE");
     frmAbout* about = open();
-    about->StartSysInfo();
+    ASSERT_NE(about, nullptr);
+    sysInfo(about);
     EXPECT_EQ(unavailable(), 1);
     EXPECT_FALSE(QFile::exists(sb.Root() + "/MSINFO32.EXE.out")) << "a PATH value that fails ends the search";
 }
@@ -236,11 +239,12 @@ TEST_F(AboutBox, TheToolLocationIsUsedOnlyWhenItHoldsTheTool)
     QDir().mkpath(folder);
     hive(QByteArray("[HKEY_LOCAL_MACHINE\\") + kLocation + "]\n\"MSINFO\"=" + quoted(folder) + "\n");
     frmAbout* about = open();
-    about->StartSysInfo();
+    ASSERT_NE(about, nullptr);
+    sysInfo(about);
     EXPECT_EQ(unavailable(), 1);
 
     const QString tool = recorder(folder + "/MSINFO32.EXE");
-    about->StartSysInfo();
+    sysInfo(about);
     EXPECT_EQ(waitForOutput(tool), "");
     EXPECT_TRUE(QFile::exists(tool + ".out"));
     EXPECT_EQ(unavailable(), 1);
@@ -252,7 +256,8 @@ TEST_F(AboutBox, WithoutAValueTheDesktopsToolOnPathIsStartedElseTheMessageShows)
     QFile::copy(QStringLiteral(TAVISENT_SOURCE_DIR) + "/resources/LocalMachine.reg", MachineHivePath());
     ASSERT_TRUE(QFile::exists(MachineHivePath()));
     frmAbout* about = open();
-    about->StartSysInfo();
+    ASSERT_NE(about, nullptr);
+    sysInfo(about);
     EXPECT_EQ(unavailable(), 1) << "no tool installed";
 
     const QString bin = sb.Root() + "/bin";
@@ -260,7 +265,7 @@ TEST_F(AboutBox, WithoutAValueTheDesktopsToolOnPathIsStartedElseTheMessageShows)
     Sandbox::WriteAll(tool + ".out", "");
     QFile::remove(tool + ".out");
     qputenv("PATH", bin.toLocal8Bit());
-    about->StartSysInfo();
+    sysInfo(about);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(tool + ".out"); }, 5000));
     EXPECT_EQ(unavailable(), 1);
 }

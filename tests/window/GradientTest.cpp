@@ -100,7 +100,10 @@ TEST_F(WindowTest, TheWindowPaintsBlueWhileUpAndRedWhileDown)
         return QColor();
     };
     EXPECT_EQ(form->grab().toImage().pixelColor(free), bandAt(RGBColour(0, 0, 255), free.y()));
-    form->ServerDown = true;
+    startWatching(refusingAddress());
+    EXPECT_EQ(form->grab().toImage().pixelColor(free), bandAt(RGBColour(0, 0, 255), free.y()))
+        << "a running job is blue until a check fails";
+    ASSERT_TRUE(waitForState(JobState::Alert)) << ui->state().toStdString();
     EXPECT_EQ(form->grab().toImage().pixelColor(free), bandAt(RGBColour(255, 0, 0), free.y()));
 }
 

@@ -2,16 +2,111 @@
 #include "WindowFixture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
 
 namespace
 {
 
+// A mail server on a loopback address of its own, on port 25 as the product always uses: it takes
+// every message and keeps the recipients of each.
+class MailPeer : public QObject
+{
+public:
+    bool Listen()
+    {
+        // An address per process, so tests running side by side do not meet.
+        const qint64 pid = QCoreApplication::applicationPid();
+        m_address = QHostAddress(QStringLiteral("127.%1.%2.%3")
+                                     .arg(1 + (pid >> 16) % 254)
+                                     .arg((pid >> 8) & 255)
+                                     .arg(1 + (pid & 255) % 254));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                serve(s);
+        });
+        return m_server.listen(m_address, 25);
+    }
+    QString Host() const { return m_address.toString(); }
+
+    // The recipients of each message taken, in the order the sender named them.
+    QList<QStringList> messages;
+
+private:
+    void serve(QTcpSocket* s)
+    {
+        auto recipients = std::make_shared<QStringList>();
+        auto inData = std::make_shared<bool>(false);
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, s, [this, s, recipients, inData] {
+            while (s->canReadLine()) {
+                QByteArray line = s->readLine();
+                if (line.endsWith("\r\n"))
+                    line.chop(2);
+                if (*inData) {
+                    if (line == ".") {
+                        *inData = false;
+                        messages << *recipients;
+                        recipients->clear();
+                        s->write("250 OK\r\n");
+                    }
+                    continue;
+                }
+                const QByteArray verb = line.left(4).toUpper();
+                if (verb == "RCPT") {
+                    QString to = QString::fromLatin1(line.mid(line.indexOf(':') + 1)).trimmed();
+                    if (to.startsWith('<') && to.endsWith('>'))
+                        to = to.mid(1, to.size() - 2);
+                    *recipients << to;
+                    s->write("250 OK\r\n");
+                } else if (verb == "DATA") {
+                    *inData = true;
+                    s->write("354 End data with <CR><LF>.<CR><LF>\r\n");
+                } else if (verb == "QUIT") {
+                    s->write("221 Bye\r\n");
+                    s->disconnectFromHost();
+                } else {
+                    s->write("250 OK\r\n");
+                }
+            }
+        });
+        s->write("220 peer ready\r\n");
+    }
+
+    QTcpServer m_server;
+    QHostAddress m_address;
+};
+
 class Lists : public WindowTest
 {
 protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The network messages go to a messenger that notes each computer it was started for.
+        m_oldPath = qgetenv("PATH");
+        const QString bin = sb.Root() + "/bin";
+        Sandbox::WriteAll(bin + "/smbclient", QStringLiteral("#!/bin/sh\n/bin/cat > /dev/null\n"
+                                                             "printf '%s\\n' \"$2\" >> \"%1\"\n")
+                                                  .arg(messagedFile())
+                                                  .toLocal8Bit());
+        QFile::setPermissions(bin + "/smbclient", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_oldPath);
+        WindowTest::TearDown();
+    }
+
     static QStringList entries(const QListWidget* l)
     {
         QStringList out;
@@ -21,8 +116,8 @@ protected:
     }
     void add(const QString& text)
     {
-        form->Text1[3]->setText(text);
-        form->Image2_Click(0);
+        ui->text(FormIndex::ComputerName)->setText(text);
+        ui->click(ui->image2(FormIndex::AddComputer));
     }
     int duplicates() const
     {
@@ -32,6 +127,43 @@ protected:
                 ++n;
         return n;
     }
+
+    // An outage's alert goes out now, by network message and by e-mail: it reads the lists as the
+    // window holds them for it.
+    void alert()
+    {
+        ui->check(FormIndex::NetSend)->setChecked(true);
+        ui->check(FormIndex::SendEmail)->setChecked(true);
+        ui->text(FormIndex::MailServer)->setText(mail.Host());
+        ui->text(FormIndex::MailSender)->setText("monitor@example.org");
+        ui->alerts()->SendAlert();
+    }
+    // The computers the alert's messages went to, once `count` have arrived, in alphabetical order:
+    // the messengers run side by side.
+    QStringList messaged(int count) const
+    {
+        QStringList names;
+        const bool arrived = QTest::qWaitFor(
+            [&] {
+                names = QString::fromLocal8Bit(Sandbox::ReadAll(messagedFile())).split('\n');
+                names.removeLast(); // after the last line's end
+                return names.size() >= count;
+            },
+            5000);
+        EXPECT_TRUE(arrived) << names.join('|').toStdString();
+        names.sort();
+        return names;
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+    QString messagedFile() const { return sb.Root() + "/messaged.txt"; }
+
+    static constexpr const char* kNoMailPort = "port 25 of a loopback address cannot be taken here";
+    MailPeer mail;
+    QByteArray m_oldPath;
 };
 
 struct KeyCase {
@@ -97,34 +229,36 @@ TEST(KeyRules, EveryBoxByIndex)
 
 TEST_F(Lists, TypedCharactersFollowEachBoxsRule)
 {
+    using namespace FormIndex;
     form->show();
-    form->Text1[3]->clear();
-    QTest::keyClicks(form->Text1[3], "pc1");
-    EXPECT_EQ(form->Text1[3]->text(), "PC1");
+    ui->text(ComputerName)->clear();
+    ui->type(ui->text(ComputerName), "pc1");
+    EXPECT_EQ(ui->text(ComputerName)->text(), "PC1");
 
-    form->Text1[5]->clear();
-    QTest::keyClicks(form->Text1[5], "Mail.Example.COM");
-    EXPECT_EQ(form->Text1[5]->text(), "mail.example.com");
-    form->Text1[7]->clear();
-    QTest::keyClicks(form->Text1[7], "Ops@Example.org");
-    EXPECT_EQ(form->Text1[7]->text(), "ops@example.org");
+    ui->text(MailServer)->clear();
+    ui->type(ui->text(MailServer), "Mail.Example.COM");
+    EXPECT_EQ(ui->text(MailServer)->text(), "mail.example.com");
+    ui->text(EmailAddress)->clear();
+    ui->type(ui->text(EmailAddress), "Ops@Example.org");
+    EXPECT_EQ(ui->text(EmailAddress)->text(), "ops@example.org");
     EXPECT_EQ(beeps, 0);
 
-    form->Text1[1]->clear();
-    QTest::keyClicks(form->Text1[1], "a-");
-    QTest::keyClick(form->Text1[1], Qt::Key_Return);
+    QLineEdit* minutes = ui->text(CheckMinutes);
+    minutes->clear();
+    ui->type(minutes, "a-");
+    QTest::keyClick(minutes, Qt::Key_Return);
     EXPECT_EQ(beeps, 3);
-    QTest::keyClicks(form->Text1[1], "4");
-    EXPECT_EQ(form->Text1[1]->text(), "4");
-    QTest::keyClick(form->Text1[1], Qt::Key_Backspace);
-    EXPECT_EQ(form->Text1[1]->text(), "");
+    ui->type(minutes, "4");
+    EXPECT_EQ(minutes->text(), "4");
+    QTest::keyClick(minutes, Qt::Key_Backspace);
+    EXPECT_EQ(minutes->text(), "");
     EXPECT_EQ(beeps, 3);
 }
 
 TEST_F(Lists, DeleteAsX11SendsItEditsTheNumberBoxesWithoutABeep)
 {
     form->show();
-    for (QLineEdit* box : {form->Text1[1], form->Combo1[0]->lineEdit()}) {
+    for (QLineEdit* box : {ui->text(FormIndex::CheckMinutes), ui->combo()->lineEdit()}) {
         box->setText("12");
         box->setCursorPosition(0);
         // X11 delivers Delete with the character 127.
@@ -141,7 +275,7 @@ TEST_F(Lists, CharactersBeyondOneByteAreRefusedByTheNumberBoxesWithTheBeep)
     // An Arabic-Indic three, a Euro sign and a character beyond the 16-bit range (two halves).
     const QStringList wide = {QString(QChar(0x0663)), QString(QChar(0x20AC)),
                               QString::fromUcs4(U"\U0001F600", 1)};
-    for (QLineEdit* box : {form->Text1[1], form->Combo1[0]->lineEdit()}) {
+    for (QLineEdit* box : {ui->text(FormIndex::CheckMinutes), ui->combo()->lineEdit()}) {
         box->setText("1");
         box->end(false);
         for (const QString& ch : wide) {
@@ -152,124 +286,156 @@ TEST_F(Lists, CharactersBeyondOneByteAreRefusedByTheNumberBoxesWithTheBeep)
     }
     EXPECT_EQ(beeps, 6);
     // The case rules leave such a character as it was typed.
-    form->Text1[3]->clear();
+    QLineEdit* computer = ui->text(FormIndex::ComputerName);
+    computer->clear();
     QKeyEvent euro(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x20AC)));
-    QApplication::sendEvent(form->Text1[3], &euro);
-    EXPECT_EQ(form->Text1[3]->text(), QString(QChar(0x20AC)));
+    QApplication::sendEvent(computer, &euro);
+    EXPECT_EQ(computer->text(), QString(QChar(0x20AC)));
     EXPECT_EQ(beeps, 6);
 }
 
 TEST_F(Lists, ThePerformanceBoxRefusesAThirdDigitEvenOverASelection)
 {
     form->show();
-    ASSERT_EQ(form->Combo1[0]->currentText(), "10");
-    form->Combo1[0]->lineEdit()->selectAll();
-    QTest::keyClicks(form->Combo1[0], "5");
-    EXPECT_EQ(form->Combo1[0]->currentText(), "10");
+    QComboBox* combo = ui->combo();
+    ASSERT_EQ(combo->currentText(), "10");
+    combo->lineEdit()->selectAll();
+    ui->type(combo, "5");
+    EXPECT_EQ(combo->currentText(), "10");
     EXPECT_EQ(beeps, 1);
-    form->Combo1[0]->setEditText("1");
-    form->Combo1[0]->lineEdit()->end(false);
-    QTest::keyClicks(form->Combo1[0], "5");
-    EXPECT_EQ(form->Combo1[0]->currentText(), "15");
-    QTest::keyClicks(form->Combo1[0], "x");
-    EXPECT_EQ(form->Combo1[0]->currentText(), "15");
+    combo->setEditText("1");
+    combo->lineEdit()->end(false);
+    ui->type(combo, "5");
+    EXPECT_EQ(combo->currentText(), "15");
+    ui->type(combo, "x");
+    EXPECT_EQ(combo->currentText(), "15");
     EXPECT_EQ(beeps, 2);
     // Keys that reach the combo's own line edit follow the same rule, once.
-    QTest::keyClicks(form->Combo1[0]->lineEdit(), "7");
-    EXPECT_EQ(form->Combo1[0]->currentText(), "15");
+    ui->type(combo->lineEdit(), "7");
+    EXPECT_EQ(combo->currentText(), "15");
     EXPECT_EQ(beeps, 3);
-    form->Combo1[0]->setEditText("");
-    QTest::keyClicks(form->Combo1[0]->lineEdit(), "3");
-    EXPECT_EQ(form->Combo1[0]->currentText(), "3");
+    combo->setEditText("");
+    ui->type(combo->lineEdit(), "3");
+    EXPECT_EQ(combo->currentText(), "3");
     EXPECT_EQ(beeps, 3);
 }
 
 TEST_F(Lists, ShortcutsAndPastedTextAreNotChanged)
 {
     form->show();
-    form->Text1[3]->clear();
-    form->Text1[3]->insert("pc1"); // as a paste puts it in
-    EXPECT_EQ(form->Text1[3]->text(), "pc1");
-    form->Text1[1]->setText("12");
-    QTest::keyClick(form->Text1[1], Qt::Key_A, Qt::ControlModifier); // select all, not a typed 'a'
+    QLineEdit* computer = ui->text(FormIndex::ComputerName);
+    computer->clear();
+    computer->insert("pc1"); // as a paste puts it in
+    EXPECT_EQ(computer->text(), "pc1");
+    QLineEdit* minutes = ui->text(FormIndex::CheckMinutes);
+    minutes->setText("12");
+    QTest::keyClick(minutes, Qt::Key_A, Qt::ControlModifier); // select all, not a typed 'a'
     EXPECT_EQ(beeps, 0);
-    EXPECT_EQ(form->Text1[1]->selectedText(), "12");
+    EXPECT_EQ(minutes->selectedText(), "12");
 }
 
 TEST_F(Lists, AddingRefusesATrimmedExactDuplicate)
 {
+    QListWidget* computers = ui->list(FormIndex::Computers);
     add("PC1");
-    EXPECT_EQ(entries(form->List1[0]), QStringList{"PC1"});
-    EXPECT_EQ(form->Text1[3]->text(), "") << "the entry box is emptied";
+    EXPECT_EQ(entries(computers), QStringList{"PC1"});
+    EXPECT_EQ(ui->text(FormIndex::ComputerName)->text(), "") << "the entry box is emptied";
     add("PC1");
     EXPECT_EQ(duplicates(), 1);
-    EXPECT_EQ(form->Text1[3]->text(), "PC1") << "the entry box keeps a refused text";
+    EXPECT_EQ(ui->text(FormIndex::ComputerName)->text(), "PC1") << "the entry box keeps a refused text";
     add("pc1");
-    EXPECT_EQ(entries(form->List1[0]), QStringList({"PC1", "pc1"})) << "the comparison minds letter case";
+    EXPECT_EQ(entries(computers), QStringList({"PC1", "pc1"})) << "the comparison minds letter case";
     add("PC2");
     add(" PC2 ");
     EXPECT_EQ(duplicates(), 2) << "outer spaces are not compared";
     add(" PC3 ");
-    EXPECT_EQ(entries(form->List1[0]), QStringList({"PC1", "pc1", "PC2", " PC3 "}))
-        << "stored with its spaces";
+    EXPECT_EQ(entries(computers), QStringList({"PC1", "pc1", "PC2", " PC3 "})) << "stored with its spaces";
     add("   ");
-    EXPECT_EQ(entries(form->List1[0]).last(), "   ") << "spaces alone are not an empty box";
+    EXPECT_EQ(entries(computers).last(), "   ") << "spaces alone are not an empty box";
     add(" ");
     EXPECT_EQ(duplicates(), 3) << "a blank entry is already there";
-    EXPECT_EQ(form->NetSendList, "PC1,pc1,PC2, PC3 ,   ");
 }
 
-TEST_F(Lists, AnEmptyBoxAddsNothingButTheJoinedTextsAreRebuiltAfterEveryClick)
+TEST_F(Lists, TheNextAlertGoesToEveryComputerAddedAsItWasTyped)
 {
-    form->List1[0]->addItem("A");
-    form->List1[0]->addItem("B,");
-    form->List1[1]->addItem("x@example.org");
-    form->Text1[3]->clear();
-    form->Image2_Click(0);
-    EXPECT_EQ(entries(form->List1[0]), QStringList({"A", "B,"}));
-    EXPECT_EQ(form->NetSendList, "A,B") << "an entry ending in a comma loses it";
-    EXPECT_EQ(form->EmailList, "x@example.org");
+    if (!mail.Listen())
+        GTEST_SKIP() << kNoMailPort;
+    for (const char* name : {"PC1", "pc1", "PC2", " PC3 ", "   "})
+        add(QString::fromLatin1(name));
+    alert();
+    EXPECT_EQ(messaged(5), sorted({"PC1", "pc1", "PC2", " PC3 ", "   "}));
+    EXPECT_TRUE(mail.messages.isEmpty()) << "no address, no e-mail";
+}
+
+TEST_F(Lists, AnEmptyBoxAddsNothingButTheAlertsTakeTheListsAsTheyAreAfterEveryClick)
+{
+    if (!mail.Listen())
+        GTEST_SKIP() << kNoMailPort;
+    // Entries that did not come through the images, as loaded ones do not.
+    ui->list(FormIndex::Computers)->addItem("A");
+    ui->list(FormIndex::Computers)->addItem("B,");
+    ui->list(FormIndex::Addresses)->addItem("x@example.org");
+    ui->text(FormIndex::ComputerName)->clear();
+    ui->click(ui->image2(FormIndex::AddComputer));
+    EXPECT_EQ(entries(ui->list(FormIndex::Computers)), QStringList({"A", "B,"}));
     EXPECT_TRUE(boxes.empty());
+    alert();
+    EXPECT_EQ(messaged(2), QStringList({"A", "B"})) << "an entry ending in a comma loses it";
+    EXPECT_EQ(mail.messages, (QList<QStringList>{{"x@example.org"}}));
 }
 
 TEST_F(Lists, RemovingTakesTheSelectedEntryOnly)
 {
+    if (!mail.Listen())
+        GTEST_SKIP() << kNoMailPort;
+    QListWidget* addresses = ui->list(FormIndex::Addresses);
+    QLabel* remove = ui->image2(FormIndex::RemoveAddress);
     for (const char* e : {"A", "B", "C"})
-        form->List1[1]->addItem(e);
-    form->Image2_Click(3);
-    EXPECT_EQ(entries(form->List1[1]), QStringList({"A", "B", "C"})) << "nothing selected, nothing removed";
-    form->List1[1]->setCurrentRow(1);
-    form->Image2_Click(3);
-    EXPECT_EQ(entries(form->List1[1]), QStringList({"A", "C"}));
-    EXPECT_EQ(form->EmailList, "A,C");
-    form->Image2_Click(3);
-    EXPECT_EQ(entries(form->List1[1]), QStringList({"A", "C"})) << "nothing stays selected after a removal";
-    form->List1[1]->setCurrentRow(0);
-    form->Image2_Click(3);
-    form->List1[1]->setCurrentRow(0);
-    form->Image2_Click(3);
-    EXPECT_EQ(form->EmailList, "") << "an empty list gives an empty text";
+        addresses->addItem(e);
+    ui->click(remove);
+    EXPECT_EQ(entries(addresses), QStringList({"A", "B", "C"})) << "nothing selected, nothing removed";
+    addresses->setCurrentRow(1);
+    ui->click(remove);
+    EXPECT_EQ(entries(addresses), QStringList({"A", "C"}));
+    ui->click(remove);
+    EXPECT_EQ(entries(addresses), QStringList({"A", "C"})) << "nothing stays selected after a removal";
+    alert();
+    EXPECT_EQ(mail.messages, (QList<QStringList>{{"A", "C"}}));
+
+    for (int i = 0; i < 2; ++i) {
+        addresses->setCurrentRow(0);
+        ui->click(remove);
+    }
+    EXPECT_EQ(entries(addresses), QStringList());
+    alert();
+    EXPECT_EQ(mail.messages.size(), 1) << "an empty list sends no e-mail";
     EXPECT_TRUE(boxes.empty()) << "no confirmation is asked";
 }
 
 TEST_F(Lists, TheImagesStayUsableWhileAJobRunsAndTakeMouseClicks)
 {
+    if (!mail.Listen())
+        GTEST_SKIP() << kNoMailPort;
+    using namespace FormIndex;
     form->show();
-    form->List1[0]->addItem("OLD");
-    form->List1[0]->setCurrentRow(0);
-    form->Text1[3]->setText("NEW");
-    for (QWidget* w : {static_cast<QWidget*>(form->Text1[3]), static_cast<QWidget*>(form->List1[0])})
+    QListWidget* computers = ui->list(Computers);
+    computers->addItem("OLD");
+    computers->setCurrentRow(0);
+    ui->text(ComputerName)->setText("NEW");
+    // Locked as a running job locks them.
+    for (QWidget* w : {static_cast<QWidget*>(ui->text(ComputerName)), static_cast<QWidget*>(computers)})
         w->setEnabled(false);
-    QTest::mouseClick(form->Image2[0], Qt::LeftButton);
-    EXPECT_EQ(entries(form->List1[0]), QStringList({"OLD", "NEW"}));
-    form->List1[0]->setCurrentRow(0);
-    QTest::mouseClick(form->Image2[1], Qt::LeftButton);
-    EXPECT_EQ(entries(form->List1[0]), QStringList{"NEW"});
-    EXPECT_EQ(form->NetSendList, "NEW");
+    ui->click(ui->image2(AddComputer));
+    EXPECT_EQ(entries(computers), QStringList({"OLD", "NEW"}));
+    computers->setCurrentRow(0);
+    ui->click(ui->image2(RemoveComputer));
+    EXPECT_EQ(entries(computers), QStringList{"NEW"});
 
-    form->Text1[7]->setText("a@example.org");
-    QTest::mouseClick(form->Image2[2], Qt::LeftButton);
-    EXPECT_EQ(form->EmailList, "a@example.org");
+    ui->text(EmailAddress)->setText("a@example.org");
+    ui->click(ui->image2(AddAddress));
+    alert();
+    EXPECT_EQ(messaged(1), QStringList{"NEW"});
+    EXPECT_EQ(mail.messages, (QList<QStringList>{{"a@example.org"}}));
 }
 
 TEST_F(Lists, ImagesHaveTheirTipsPlacesAndPictures)
@@ -277,10 +443,10 @@ TEST_F(Lists, ImagesHaveTheirTipsPlacesAndPictures)
     const char* tips[] = {"Add computer name to the list", "Remove computer name from the list",
                           "Add e-mail to the list", "Remove e-mail from the list"};
     const int tops[] = {3090, 3480, 4875, 5280};
-    for (size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(form->Image2[i]->toolTip(), tips[i]);
-        EXPECT_EQ(form->Image2[i]->geometry(), QRect(120, (tops[i] * 2 + 15) / 30, 32, 32));
-        EXPECT_FALSE(form->Image2[i]->pixmap().isNull());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(ui->image2(i)->toolTip(), tips[i]);
+        EXPECT_EQ(ui->image2(i)->geometry(), QRect(120, (tops[i] * 2 + 15) / 30, 32, 32));
+        EXPECT_FALSE(ui->image2(i)->pixmap().isNull());
     }
     QStringList captions;
     for (QLabel* l : form->findChildren<QLabel*>())

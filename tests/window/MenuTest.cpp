@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,15 +65,28 @@ protected:
     QString pageLog() const { return sb.ProgramFolder() + "/Tavisent_PageLoad.log"; }
     void openMenu()
     {
-        form->lblMenu_MouseMove(0);
+        ui->hover(ui->menu(0));
         ASSERT_TRUE(menuShown());
     }
-    // Points the log of a command at a hidden file that is there.
-    void hideLog(int16_t index)
+    // Opens the menu and clicks an entry, as a person does.
+    void choose(int index)
     {
-        QString& path = (index == 1 || index == 2 || index == 5) ? form->EventLogPath : form->PageLoadLogPath;
-        path = sb.ProgramFolder() + "/.hidden.log";
-        Sandbox::WriteAll(path, "kept");
+        openMenu();
+        ui->click(ui->menu(index));
+    }
+    // Both logs present, whatever an earlier row left in their places.
+    void bothLogsPresent()
+    {
+        for (const QString& path : {eventLog(), pageLog()}) {
+            QDir().rmdir(path);
+            Sandbox::WriteAll(path, "log");
+        }
+    }
+    // Puts a folder where a log belongs: there is something by the log's name, but no log file.
+    static void folderInPlace(const QString& path)
+    {
+        QFile::remove(path);
+        ASSERT_TRUE(QDir().mkdir(path));
     }
 };
 
@@ -83,7 +96,7 @@ TEST_F(Menu, LabelsHaveTheirCaptionsPlacesAndColours)
 {
     for (const LabelPlace& p : kPlaces) {
         SCOPED_TRACE(p.index);
-        const QLabel* l = form->lblMenu[size_t(p.index)];
+        const QLabel* l = ui->menu(p.index);
         ASSERT_NE(l, nullptr);
         EXPECT_EQ(l->text(), QString::fromLatin1(p.caption));
         EXPECT_EQ(l->geometry(), TwipRect(p.left, p.top, p.width, p.height));
@@ -106,100 +119,92 @@ TEST_F(Menu, LabelsHaveTheirCaptionsPlacesAndColours)
 
 TEST_F(Menu, TheTitleShowsTheEntriesAndEachEntryHighlightsAlone)
 {
-    form->lblMenu_MouseMove(0);
+    ui->hover(ui->menu(0));
     EXPECT_TRUE(menuShown());
-    for (int16_t touched : {1, 2, 4, 5, 7, 8, 9, 10}) {
+    for (int touched : {1, 2, 4, 5, 7, 8, 9, 10}) {
         SCOPED_TRACE(touched);
-        form->lblMenu_MouseMove(touched);
-        for (size_t i = 1; i < form->lblMenu.size(); ++i)
-            EXPECT_EQ(background(form->lblMenu[i]), int(i) == touched ? kNavy : kLightBlue) << i;
+        ui->hover(ui->menu(touched));
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_EQ(background(ui->menu(i)), i == touched ? kNavy : kLightBlue) << i;
     }
-    for (int16_t separator : {3, 6}) {
-        form->lblMenu_MouseMove(8);
-        form->lblMenu_MouseMove(separator);
-        for (size_t i = 1; i < form->lblMenu.size(); ++i)
-            EXPECT_EQ(background(form->lblMenu[i]), kLightBlue) << separator << " " << i;
+    for (int separator : {3, 6}) {
+        ui->hover(ui->menu(8));
+        ui->hover(ui->menu(separator));
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_EQ(background(ui->menu(i)), kLightBlue) << separator << " " << i;
     }
 }
 
 TEST_F(Menu, TheHighlightOutlivesHidingAndTheTitleLeavesColoursAlone)
 {
     openMenu();
-    form->lblMenu_MouseMove(7);
-    form->HideMenu();
+    ui->hover(ui->menu(7));
+    ui->hover(form.get(), QPoint(300, 20)); // off the menu, onto the window's free surface
     EXPECT_TRUE(menuHidden());
-    form->lblMenu_MouseMove(0);
+    ui->hover(ui->menu(0));
     EXPECT_TRUE(menuShown());
-    EXPECT_EQ(background(form->lblMenu[7]), kNavy);
-    EXPECT_EQ(background(form->lblMenu[1]), kLightBlue);
+    EXPECT_EQ(background(ui->menu(7)), kNavy);
+    EXPECT_EQ(background(ui->menu(1)), kLightBlue);
 }
 
-TEST_F(Menu, MouseMovesReachTheLabelsAndTheFreeSurfaceHidesThemUnlessUnloading)
+TEST_F(Menu, MouseMovesReachTheLabelsAndTheFreeSurfaceHidesThem)
 {
     form->show();
-    QMouseEvent overTitle(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
-    QCoreApplication::sendEvent(form->lblMenu[0], &overTitle);
+    ui->hover(ui->menu(0), QPoint(5, 5));
     EXPECT_TRUE(menuShown()) << "the move over the title is not taken as a move over the window";
-    QMouseEvent overEntry(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
-    QCoreApplication::sendEvent(form->lblMenu[2], &overEntry);
-    EXPECT_EQ(background(form->lblMenu[2]), kNavy);
+    ui->hover(ui->menu(2), QPoint(5, 5));
+    EXPECT_EQ(background(ui->menu(2)), kNavy);
     EXPECT_TRUE(menuShown());
 
-    QMouseEvent overSurface(QEvent::MouseMove, QPointF(300, 20), QPointF(300, 20), Qt::NoButton, Qt::NoButton,
-                            Qt::NoModifier);
-    QCoreApplication::sendEvent(form.get(), &overSurface);
+    ui->hover(form.get(), QPoint(300, 20));
     EXPECT_TRUE(menuHidden());
+}
 
+TEST_F(Menu, OnceTheWindowClosesAMoveOverItLeavesTheMenuAsItIs)
+{
+    form->show();
     openMenu();
-    form->Unloading = true;
-    QCoreApplication::sendEvent(form.get(), &overSurface);
+    form->close();
+    ui->hover(form.get(), QPoint(300, 20));
     EXPECT_TRUE(menuShown()) << "no hide is attempted during closing";
-    form->Unloading = false;
 }
 
 TEST_F(Menu, AClickOnAnEntryRunsItsCommand)
 {
     form->show();
-    openMenu();
-    QTest::mouseClick(form->lblMenu[1], Qt::LeftButton);
+    choose(1);
     EXPECT_EQ(opener.Opened, QStringList{eventLog()});
     EXPECT_TRUE(menuHidden());
-    for (int16_t inert : {0, 3, 6}) {
-        openMenu();
-        form->lblMenu_Click(inert);
+    for (int inert : {0, 3, 6}) {
+        choose(inert);
         EXPECT_TRUE(menuShown()) << inert;
     }
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(opener.Opened.size(), 1);
 }
 
-TEST_F(Menu, OpenCommandsOpenAPresentLogAndReportAMissingOrHiddenOne)
+TEST_F(Menu, OpenCommandsOpenAPresentLogAndReportAMissingOne)
 {
     struct Row {
-        int16_t index;
-        const char* state;
+        int index;
+        const char* state; // "present", "missing", or "folder": a folder by the log's name
     };
-    for (const Row& r : {Row{1, "present"}, Row{1, "missing"}, Row{1, "hidden"}, Row{7, "present"},
-                         Row{7, "missing"}, Row{7, "hidden"}}) {
+    for (const Row& r : {Row{1, "present"}, Row{1, "missing"}, Row{1, "folder"}, Row{7, "present"},
+                         Row{7, "missing"}, Row{7, "folder"}}) {
         SCOPED_TRACE(std::to_string(r.index) + " " + r.state);
-        form->EventLogPath = eventLog();
-        form->PageLoadLogPath = pageLog();
-        Sandbox::WriteAll(eventLog(), "log");
-        Sandbox::WriteAll(pageLog(), "perf");
+        bothLogsPresent();
+        const QString target = r.index == 1 ? eventLog() : pageLog();
         const QString state = QString::fromLatin1(r.state);
         if (state == "missing")
-            QFile::remove(r.index == 1 ? eventLog() : pageLog());
-        if (state == "hidden")
-            hideLog(r.index);
+            QFile::remove(target);
+        if (state == "folder")
+            folderInPlace(target);
         opener.Opened.clear();
         boxes.clear();
-        openMenu();
-        form->lblMenu_Click(r.index);
+        choose(r.index);
         EXPECT_TRUE(menuHidden());
         if (state == "present") {
-            EXPECT_EQ(opener.Opened, QStringList{r.index == 1 ? eventLog() : pageLog()});
+            EXPECT_EQ(opener.Opened, QStringList{target});
             EXPECT_TRUE(boxes.empty());
         } else {
             EXPECT_TRUE(opener.Opened.isEmpty());
@@ -214,31 +219,27 @@ TEST_F(Menu, OpenCommandsOpenAPresentLogAndReportAMissingOrHiddenOne)
 TEST_F(Menu, DeleteCommandsAskFirstAndDeleteOnlyOnOk)
 {
     struct Row {
-        int16_t index;
-        const char* state;
+        int index;
+        const char* state; // as above
         int answer;
         bool deleted;
     };
     for (const Row& r : {Row{2, "present", Vb::vbOK, true}, Row{2, "present", Vb::vbCancel, false},
-                         Row{2, "missing", Vb::vbOK, false}, Row{2, "hidden", Vb::vbOK, false},
+                         Row{2, "missing", Vb::vbOK, false}, Row{2, "folder", Vb::vbOK, false},
                          Row{8, "present", Vb::vbOK, true}, Row{8, "present", Vb::vbCancel, false},
-                         Row{8, "missing", Vb::vbOK, false}, Row{8, "hidden", Vb::vbOK, false}}) {
+                         Row{8, "missing", Vb::vbOK, false}, Row{8, "folder", Vb::vbOK, false}}) {
         SCOPED_TRACE(std::to_string(r.index) + " " + r.state + " " + std::to_string(r.answer));
-        form->EventLogPath = eventLog();
-        form->PageLoadLogPath = pageLog();
-        Sandbox::WriteAll(eventLog(), "log");
-        Sandbox::WriteAll(pageLog(), "perf");
+        bothLogsPresent();
+        const QString target = r.index == 2 ? eventLog() : pageLog();
+        const QString other = r.index == 2 ? pageLog() : eventLog();
         const QString state = QString::fromLatin1(r.state);
         if (state == "missing")
-            QFile::remove(r.index == 2 ? eventLog() : pageLog());
-        if (state == "hidden")
-            hideLog(r.index);
-        const QString target = r.index == 2 ? form->EventLogPath : form->PageLoadLogPath;
-        const QString other = r.index == 2 ? pageLog() : eventLog();
+            QFile::remove(target);
+        if (state == "folder")
+            folderInPlace(target);
         answer = r.answer;
         boxes.clear();
-        openMenu();
-        form->lblMenu_Click(r.index);
+        choose(r.index);
         EXPECT_TRUE(menuHidden());
         EXPECT_TRUE(QFile::exists(other)) << "the other log is never touched";
         ASSERT_EQ(boxes.size(), 1u);
@@ -248,9 +249,10 @@ TEST_F(Menu, DeleteCommandsAskFirstAndDeleteOnlyOnOk)
             EXPECT_EQ(boxes[0].style, Vb::vbOKCancel | Vb::vbExclamation);
             EXPECT_EQ(QFile::exists(target), !r.deleted);
         } else {
+            EXPECT_EQ(boxes[0].prompt, "The file does not exist.");
             EXPECT_EQ(boxes[0].title, "Missing File");
-            if (state == "hidden") {
-                EXPECT_TRUE(QFile::exists(target)) << "a hidden file is left alone";
+            if (state == "folder") {
+                EXPECT_TRUE(QFileInfo(target).isDir()) << "what is not a log file is left alone";
             }
         }
     }
@@ -260,8 +262,7 @@ TEST_F(Menu, ARefusedDeletionIsReportedWithTheFileAndTheReason)
 {
     if (!setImmutable(eventLog(), true))
         GTEST_SKIP() << "this file system or user cannot make a file immutable";
-    openMenu();
-    form->lblMenu_Click(2);
+    choose(2);
     setImmutable(eventLog(), false);
     EXPECT_TRUE(QFile::exists(eventLog()));
     ASSERT_EQ(boxes.size(), 2u);
@@ -275,8 +276,7 @@ TEST_F(Menu, CreateLogWritesOnlyTheMenuHeaderWhenTheLogIsMissing)
 {
     QFile::remove(eventLog());
     clock.Set(QDateTime(QDate(2026, 7, 4), QTime(8, 9, 10)));
-    openMenu();
-    form->lblMenu_Click(5);
+    choose(5);
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(menuHidden());
     const QByteArray title = "   Date          Time             Event          Response";
@@ -285,25 +285,26 @@ TEST_F(Menu, CreateLogWritesOnlyTheMenuHeaderWhenTheLogIsMissing)
                                             "* Create Date:     07/04/2026    08:09:10 AM *\r\n"
                                             "**********************************************\r\n" +
                                                 title);
-    // Logging goes on into the new file.
-    form->WriteLogFile(2);
+    // Logging goes on into the new file: closing the window writes its entry there.
+    form->close();
     EXPECT_TRUE(Sandbox::ReadAll(eventLog()).startsWith("****"));
     EXPECT_TRUE(
-        Sandbox::ReadAll(eventLog()).contains(title + "\r\n07/04/2026    08:09:10 AM    -Testing begins"));
+        Sandbox::ReadAll(eventLog()).contains(title + "\r\n07/04/2026    08:09:10 AM    -Application closed"))
+        << Sandbox::ReadAll(eventLog()).toStdString();
 }
 
-TEST_F(Menu, CreateLogLeavesAnExistingLogAloneEvenAHiddenOne)
+TEST_F(Menu, CreateLogLeavesAnExistingLogAlone)
 {
-    for (bool hidden : {false, true}) {
-        SCOPED_TRACE(hidden);
+    // The program's start has written its entry; an empty file is a log too.
+    for (const char* log : {"as the start left it", "empty"}) {
+        SCOPED_TRACE(log);
         boxes.clear();
-        if (hidden)
-            hideLog(5);
-        const QByteArray before = Sandbox::ReadAll(form->EventLogPath);
-        ASSERT_FALSE(before.isEmpty());
-        openMenu();
-        form->lblMenu_Click(5);
-        EXPECT_EQ(Sandbox::ReadAll(form->EventLogPath), before);
+        if (std::string(log) == "empty")
+            Sandbox::WriteAll(eventLog(), "");
+        const QByteArray before = Sandbox::ReadAll(eventLog());
+        ASSERT_TRUE(QFile::exists(eventLog()));
+        choose(5);
+        EXPECT_EQ(Sandbox::ReadAll(eventLog()), before);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].prompt, "The log file already exists.");
         EXPECT_EQ(boxes[0].title, "File Exists");
@@ -314,61 +315,80 @@ TEST_F(Menu, CreateLogLeavesAnExistingLogAloneEvenAHiddenOne)
 
 TEST_F(Menu, AFailedCreateIsReportedWithTheFileAndTheReasonAndTheMenuHides)
 {
-    form->EventLogPath = sb.Root() + "/no-such-folder/Tavisent.log";
-    openMenu();
-    form->lblMenu_Click(5);
+    // The log's name leads into a folder that does not exist, so the file cannot be made there.
+    QFile::remove(eventLog());
+    ASSERT_TRUE(QFile::link(sb.Root() + "/no-such-folder/Tavisent.log", eventLog()));
+    choose(5);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style, Vb::vbCritical);
-    EXPECT_TRUE(boxes[0].prompt.contains(form->EventLogPath)) << boxes[0].prompt.toStdString();
+    EXPECT_TRUE(boxes[0].prompt.contains(eventLog())) << boxes[0].prompt.toStdString();
     EXPECT_TRUE(boxes[0].prompt.contains("could not be created: ")) << boxes[0].prompt.toStdString();
     EXPECT_TRUE(menuHidden());
-    EXPECT_EQ(form->LogFileSystem, nullptr);
-    EXPECT_EQ(form->LogStream, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(sb.Root() + "/no-such-folder"));
+
+    // Nothing of the failed attempt is held: once the way is clear, the log is created whole.
+    boxes.clear();
+    QFile::remove(eventLog());
+    choose(5);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Sandbox::ReadAll(eventLog()).startsWith("****"))
+        << Sandbox::ReadAll(eventLog()).toStdString();
 }
 
 TEST_F(Menu, DisplayLinksShowsAnEmptyBoxOnlyInSafeMode)
 {
-    EXPECT_LT(form->lblMenu[9]->parentWidget()->children().indexOf(form->lblMenu[9]),
-              form->lblMenu[9]->parentWidget()->children().indexOf(form->List1[0]))
+    QListWidget* computers = ui->list(FormIndex::Computers);
+    EXPECT_LT(ui->menu(9)->parentWidget()->children().indexOf(ui->menu(9)),
+              computers->parentWidget()->children().indexOf(computers))
         << "the entry lies under the computer list";
-    for (const char* state : {"Not activated", "Running in alert mode", "Web Server not found"}) {
-        form->SetStatusPanelText(2, QString::fromLatin1(state));
-        form->lblMenu_Click(9);
-    }
-    EXPECT_TRUE(boxes.empty());
-    form->SetStatusPanelText(2, "Running in safe mode");
-    form->lblMenu_Click(9);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].prompt, "");
-    EXPECT_EQ(boxes[0].title, "Tavisent");
-    EXPECT_EQ(boxes[0].style, Vb::vbOKOnly);
+    const auto displayLinks = [this](const char* when) {
+        SCOPED_TRACE(when);
+        boxes.clear();
+        ui->click(ui->menu(9));
+        return boxes;
+    };
+    EXPECT_TRUE(displayLinks("not activated").empty());
+
+    startWatching(QStringLiteral("http://no-such-host.tavisent.invalid/"));
+    ASSERT_EQ(ui->state(), "Running in safe mode");
+    const std::vector<Box> shown = displayLinks("safe mode");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].prompt, "");
+    EXPECT_EQ(shown[0].title, "Tavisent");
+    EXPECT_EQ(shown[0].style, Vb::vbOKOnly);
+    ASSERT_TRUE(waitForState(JobState::NameNotFound)) << ui->state().toStdString();
+    ASSERT_EQ(ui->state(), "Web Server not found");
+    EXPECT_TRUE(displayLinks("name not found").empty());
+
+    startWatching(refusingAddress());
+    ASSERT_TRUE(waitForState(JobState::Alert)) << ui->state().toStdString();
+    ASSERT_EQ(ui->state(), "Running in alert mode");
+    EXPECT_TRUE(displayLinks("alert mode").empty());
 }
 
 TEST_F(Menu, AboutHidesTheWindowUntilTheBoxCloses)
 {
     form->show();
-    openMenu();
-    form->lblMenu_Click(10);
+    choose(10);
     EXPECT_FALSE(form->isVisible());
-    auto* about = qobject_cast<frmAbout*>(form->AboutBox());
+    frmAbout* about = ui->aboutBox();
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_TRUE(menuShown()) << "the menu stays as it is until the box closes";
-    about->cmdOK->click();
+    ui->click(about->cmdOK);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(menuHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(form->AboutBox(), nullptr);
+    EXPECT_EQ(ui->aboutBox(), nullptr);
 }
 
 TEST_F(Menu, ExitClosesTheProgramThroughItsClosingSequence)
 {
     form->show();
     QSignalSpy closed(form.get(), &frmTavisent::Closed);
-    openMenu();
-    form->lblMenu_Click(4);
+    choose(4);
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_TRUE(form->Unloading);
+    EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(Sandbox::ReadAll(eventLog()).endsWith("-Application closed       OK"));
 }
 
@@ -376,10 +396,10 @@ TEST_F(Menu, RealPointerMovesOpenAndCloseTheMenu)
 {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QTest::mouseMove(form->lblMenu[0], QPoint(10, 8));
+    QTest::mouseMove(ui->menu(0), QPoint(10, 8));
     EXPECT_TRUE(QTest::qWaitFor([this] { return menuShown(); }, 2000));
-    QTest::mouseMove(form->lblMenu[5], QPoint(20, 5));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return background(form->lblMenu[5]) == kNavy; }, 2000));
+    QTest::mouseMove(ui->menu(5), QPoint(20, 5));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return background(ui->menu(5)) == kNavy; }, 2000));
     EXPECT_TRUE(menuShown());
     QTest::mouseMove(form.get(), QPoint(form->width() - 4, 200));
     EXPECT_TRUE(QTest::qWaitFor([this] { return menuHidden(); }, 2000));

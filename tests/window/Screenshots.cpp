@@ -44,12 +44,12 @@ TEST_F(Screenshots, MainWindowAndAboutBox)
     QTest::qWait(200);
     ASSERT_TRUE(picture(form.get()).save(dir + "/main-window.png"));
 
-    form->lblMenu_MouseMove(0);
-    form->lblMenu_Click(10);
-    auto* about = qobject_cast<frmAbout*>(form->AboutBox());
+    ui->hover(ui->menu(0));
+    ui->click(ui->menu(10));
+    frmAbout* about = ui->aboutBox();
     ASSERT_NE(about, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
     QTest::qWait(200);
     ASSERT_TRUE(picture(about).save(dir + "/about.png"));
-    about->cmdOK->click();
+    ui->click(about->cmdOK);
 }

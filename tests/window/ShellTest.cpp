@@ -1,3 +1,4 @@
+#include "Icons.h"
 #include "WindowFixture.h"
 
 #include <QCheckBox>
@@ -10,67 +11,70 @@
 namespace
 {
 
-bool withTray()
+const char* const kTip = "Tavisent: right click for menu";
+
+// The mouse messages the notification area reports, as the X coordinate of a mouse move over the
+// window.
+constexpr int kMouseMove = 512;
+constexpr int kLeftButtonDown = 513;
+constexpr int kLeftButtonUp = 514;
+constexpr int kLeftButtonDoubleClick = 515;
+constexpr int kRightButtonDown = 516;
+constexpr int kRightButtonUp = 517;
+
+bool sameIcon(const QIcon& a, const QIcon& b)
 {
-    return true;
-}
-bool withoutTray()
-{
-    return false;
+    return a.pixmap(32, 32).toImage() == b.pixmap(32, 32).toImage();
 }
 
 class Shell : public WindowTest
 {
 protected:
+    void withTray()
+    {
+        form->SetTrayAvailability([] { return true; });
+    }
     void minimise()
     {
         form->show();
         form->setWindowState(Qt::WindowMinimized);
         QCoreApplication::processEvents();
     }
+    // What the desktop reports of the tray icon: a click, a double click, a right click.
+    void trayReport(QSystemTrayIcon::ActivationReason why) { emit ui->tray()->activated(why); }
+    // The notification area's message reaches the window as a mouse move at that X coordinate.
+    void trayMessage(int message) { ui->hover(form.get(), QPoint(message, 10)); }
+    void restore() { ui->trayAction("Restore")->trigger(); }
 };
-
-QByteArray tip(const char* text)
-{
-    QByteArray t(text);
-    t += '\0';
-    return t + QByteArray(64 - t.size(), ' ');
-}
 
 } // namespace
 
-TEST_F(Shell, ShowIconAndRemoveIconFillTheRecordAndTheIcon)
+TEST_F(Shell, TheTrayIconStandsForTheMinimisedWindowUntilItIsRestored)
 {
-    form->TrayAvailable = &withTray;
-    form->ShowIcon();
-    EXPECT_TRUE(form->TrayIconShown);
-    EXPECT_TRUE(form->TrayIcon()->isVisible());
-    EXPECT_EQ(form->TrayIcon()->toolTip(), "Tavisent: right click for menu");
-    EXPECT_EQ(form->TrayIcon()->icon().cacheKey(), form->windowIcon().cacheKey());
-    EXPECT_EQ(form->TrayIconData.cbSize, 88u);
-    EXPECT_EQ(form->TrayIconData.uID, 1u);
-    EXPECT_EQ(form->TrayIconData.uFlags, 7u);
-    EXPECT_EQ(form->TrayIconData.uCallbackMessage, 512u);
-    EXPECT_EQ(form->TrayIconData.szTip, tip("Tavisent: right click for menu"));
+    withTray();
+    EXPECT_FALSE(ui->tray()->isVisible());
+    minimise();
+    EXPECT_TRUE(ui->tray()->isVisible());
+    EXPECT_EQ(ui->tray()->toolTip(), kTip);
+    EXPECT_TRUE(sameIcon(ui->tray()->icon(), form->windowIcon()));
 
-    form->RemoveIcon();
-    EXPECT_FALSE(form->TrayIconShown);
-    EXPECT_FALSE(form->TrayIcon()->isVisible());
-    EXPECT_EQ(form->TrayIconData.uCallbackMessage, 1u);
-    EXPECT_EQ(form->TrayIconData.szTip, tip(""));
-    form->RemoveIcon(); // deleting an icon that is not there is harmless
-    EXPECT_FALSE(form->TrayIconShown);
+    restore();
+    EXPECT_FALSE(ui->tray()->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    restore(); // restoring with no icon there is harmless
+    EXPECT_FALSE(ui->tray()->isVisible());
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(Shell, MinimisingSendsTheWindowToTheTrayWhateverTheStoredSetting)
 {
-    form->TrayAvailable = &withTray;
-    form->chkMinimizeToTray->setChecked(false);
+    withTray();
+    ui->minimizeToTray()->setChecked(false);
     minimise();
-    EXPECT_TRUE(form->chkMinimizeToTray->isChecked());
+    EXPECT_TRUE(ui->minimizeToTray()->isChecked());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->TrayIconShown);
-    EXPECT_EQ(form->TrayIcon()->toolTip(), "Tavisent: right click for menu");
+    EXPECT_TRUE(ui->tray()->isVisible());
+    EXPECT_EQ(ui->tray()->toolTip(), kTip);
 }
 
 TEST_F(Shell, WithoutANotificationAreaMinimisingLeavesTheWindowOnTheTaskBar)
@@ -79,12 +83,19 @@ TEST_F(Shell, WithoutANotificationAreaMinimisingLeavesTheWindowOnTheTaskBar)
     minimise();
     EXPECT_TRUE(form->isVisible()) << "a hidden window without an icon could never come back";
     EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
-    EXPECT_FALSE(form->TrayIconShown);
-    EXPECT_FALSE(form->TrayIcon()->isVisible());
+    EXPECT_FALSE(ui->tray()->isVisible());
+}
 
-    form->TrayAvailable = &withoutTray;
-    form->ShowIcon();
-    EXPECT_FALSE(form->TrayIconShown) << "no icon is claimed where none can be shown";
+TEST_F(Shell, WhereTheDesktopSaysThereIsNoTrayNoIconIsClaimed)
+{
+    form->SetTrayAvailability([] { return false; });
+    minimise();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(ui->tray()->isVisible());
+    trayReport(QSystemTrayIcon::Context);
+    EXPECT_FALSE(ui->trayMenu()->isVisible()) << "an icon that is not there offers no menu";
+    trayReport(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(form->windowState() & Qt::WindowMinimized) << "nor does it restore the window";
 }
 
 TEST_F(Shell, TrayCallbacksByMouseMessage)
@@ -94,82 +105,103 @@ TEST_F(Shell, TrayCallbacksByMouseMessage)
         bool menuPops;
         bool restores;
     };
-    for (const Row& r : {Row{512, false, false}, Row{513, false, false}, Row{514, false, false},
-                         Row{516, false, false}, Row{517, true, false}, Row{515, false, true}}) {
+    for (const Row& r : {Row{kMouseMove, false, false}, Row{kLeftButtonDown, false, false},
+                         Row{kLeftButtonUp, false, false}, Row{kRightButtonDown, false, false},
+                         Row{kRightButtonUp, true, false}, Row{kLeftButtonDoubleClick, false, true}}) {
         SCOPED_TRACE(r.message);
-        form->TrayAvailable = &withTray;
+        withTray();
         minimise();
-        ASSERT_TRUE(form->TrayIconShown);
-        form->lblMenu_MouseMove(0);
-        form->TrayMouseMove(r.message);
+        ASSERT_TRUE(ui->tray()->isVisible());
+        ui->hover(ui->menu(0));
+        trayMessage(r.message);
         EXPECT_TRUE(menuHidden()) << "every tray report closes the label menu";
-        EXPECT_EQ(form->mnuFile->isVisible(), r.menuPops);
+        EXPECT_EQ(ui->trayMenu()->isVisible(), r.menuPops);
         EXPECT_EQ(form->isVisible(), r.restores);
-        EXPECT_EQ(form->TrayIconShown, !r.restores);
+        EXPECT_EQ(ui->tray()->isVisible(), !r.restores);
         if (r.restores) {
             EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
         }
-        form->mnuFile->hide();
-        form->mnuRestore_Click();
+        ui->trayMenu()->hide();
+        restore();
     }
 }
 
 TEST_F(Shell, TheTrayMenuOffersRestoreAndExit)
 {
-    form->TrayAvailable = &withTray;
+    withTray();
     minimise();
-    emit form->TrayIcon()->activated(QSystemTrayIcon::Context);
-    ASSERT_TRUE(form->mnuFile->isVisible());
+    trayReport(QSystemTrayIcon::Context);
+    ASSERT_TRUE(ui->trayMenu()->isVisible());
     QStringList items;
-    for (QAction* a : form->mnuFile->actions())
+    for (QAction* a : ui->trayMenu()->actions())
         items << a->text();
     EXPECT_EQ(items, QStringList({"Restore", "Exit"}));
-    form->mnuFile->hide();
+    ui->trayMenu()->hide();
 
-    emit form->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    trayReport(QSystemTrayIcon::Trigger);
     EXPECT_FALSE(form->isVisible()) << "a single click does nothing";
-    form->mnuRestore->trigger();
+    restore();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->TrayIconShown);
+    EXPECT_FALSE(ui->tray()->isVisible());
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 
     minimise();
-    emit form->TrayIcon()->activated(QSystemTrayIcon::DoubleClick);
+    trayReport(QSystemTrayIcon::DoubleClick);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->TrayIconShown);
+    EXPECT_FALSE(ui->tray()->isVisible());
 }
 
 TEST_F(Shell, ExitFromTheTrayMenuRemovesTheIconAndRunsTheClosingSequence)
 {
-    form->TrayAvailable = &withTray;
+    withTray();
     minimise();
     QSignalSpy closed(form.get(), &frmTavisent::Closed);
-    form->mnuExit->trigger();
+    ui->trayAction("Exit")->trigger();
     EXPECT_EQ(closed.count(), 1);
-    EXPECT_FALSE(form->TrayIconShown);
-    EXPECT_FALSE(form->TrayIcon()->isVisible());
+    EXPECT_FALSE(ui->tray()->isVisible());
     EXPECT_TRUE(
         Sandbox::ReadAll(sb.ProgramFolder() + "/Tavisent.log").endsWith("-Application closed       OK"));
+}
+
+TEST_F(Shell, TheAlarmSwapsTheTrayIconsPictureWhereItStands)
+{
+    withTray();
+    minimise();
+    ASSERT_TRUE(ui->tray()->isVisible());
+    ASSERT_TRUE(sameIcon(ui->tray()->icon(), Icons::Normal()));
+    // Two ticks of the alarm: the alternate alert picture, then the alert picture.
+    for (const QIcon& picture : {Icons::AlternateAlert(), Icons::Alert()}) {
+        ui->alerts()->Timer2_Timer();
+        EXPECT_TRUE(ui->tray()->isVisible()) << "the icon stays in the notification area";
+        EXPECT_TRUE(sameIcon(ui->tray()->icon(), picture));
+        EXPECT_TRUE(sameIcon(form->windowIcon(), picture));
+        EXPECT_EQ(ui->tray()->toolTip(), kTip);
+    }
+    EXPECT_FALSE(sameIcon(Icons::AlternateAlert(), Icons::Alert()));
+    // Between ticks the icon still takes the person's right click.
+    trayReport(QSystemTrayIcon::Context);
+    EXPECT_TRUE(ui->trayMenu()->isVisible());
+    ui->trayMenu()->hide();
 }
 
 TEST_F(Shell, WindowOnTopFollowsOnlyTheFifthCheckBox)
 {
     form->show();
     const QRect before = form->geometry();
-    form->Check1[4]->click();
+    ui->check(FormIndex::AppOnTop)->click();
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->geometry(), before);
     for (int i : {0, 1, 2, 3}) {
-        form->Check1[size_t(i)]->click();
+        ui->check(i)->click();
         EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint) << i;
     }
-    form->Check1[4]->click();
+    ui->check(FormIndex::AppOnTop)->click();
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->geometry(), before);
     for (int i : {0, 1, 2, 3}) {
-        form->Check1[size_t(i)]->click();
+        ui->check(i)->click();
         EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint) << i;
     }
 }
@@ -177,9 +209,10 @@ TEST_F(Shell, WindowOnTopFollowsOnlyTheFifthCheckBox)
 TEST_F(Shell, ShowingTheWindowChecksMinimiseToTray)
 {
     frmTavisent fresh;
-    fresh.chkMinimizeToTray->setChecked(false);
+    FormDriver freshUi(&fresh);
+    freshUi.minimizeToTray()->setChecked(false);
     fresh.show();
-    EXPECT_TRUE(fresh.chkMinimizeToTray->isChecked());
+    EXPECT_TRUE(freshUi.minimizeToTray()->isChecked());
 }
 
 TEST_F(Shell, CaptionsAreTransparentInTheHighlightTextColour)
