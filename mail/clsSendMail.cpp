@@ -4,7 +4,6 @@
 #include "Base64Lines.h"
 #include "Clock.h"
 #include "IWinsock.h"
-#include "MsgBox.h"
 #include "PlatformError.h"
 #include "SmtpText.h"
 #include "WaitLimit.h"
@@ -29,8 +28,8 @@ std::set<const IWinsock*>& socketsInUse()
 constexpr qsizetype kReadChunk = 51 * 1024;
 } // namespace
 
-clsSendMail::clsSendMail(int32_t remotePort, int32_t waitLimitSeconds)
-    : m_remotePort(remotePort), m_waitLimitSeconds(waitLimitSeconds)
+clsSendMail::clsSendMail(MailReporter report, MailOptions options)
+    : m_report(std::move(report)), m_options(std::move(options))
 {
 }
 
@@ -116,7 +115,8 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
 
 void clsSendMail::ShowSendingError(const QString& reason)
 {
-    MsgBox(QStringLiteral("Email Sending Error: ") + reason, Vb::vbOKOnly);
+    if (m_report)
+        m_report(QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString());
 }
 
 clsSendMail::Awaiting clsSendMail::AnswerOfStep(int16_t step)
@@ -139,7 +139,7 @@ void clsSendMail::PerformStep(const Message& m)
             Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
             m_replies.Reset();
             m_awaiting = Awaiting::Greeting;
-            Winsock1->Connect(m.server, m_remotePort);
+            Winsock1->Connect(m.server, m_options.Port);
             break;
         case 1:
             m_awaiting = Awaiting::Helo;
@@ -303,9 +303,9 @@ clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finishe
             break;
         }
         const int64_t nowMs = CurrentClock().InstantMs();
-        if (WaitLimit::TimedOut(startMs, nowMs, m_waitLimitSeconds))
+        if (WaitLimit::TimedOut(startMs, nowMs, m_options.WaitLimitSeconds))
             break;
-        limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_waitLimitSeconds)));
+        limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_options.WaitLimitSeconds)));
         // Once the application has been told to quit, every nested loop returns -1 at once and
         // nothing more will arrive: waiting on would only spin until the limit.
         if (loop.exec() == -1 || QCoreApplication::closingDown()) {
@@ -365,8 +365,9 @@ void clsSendMail::Abandon()
 void clsSendMail::EndWithTimeout()
 {
     m_ended = true;
-    MsgBox(QStringLiteral("SMTP service error, timed out while waiting for response"),
-           Vb::vbOKOnly | Vb::vbInformation, QStringLiteral("Error!"));
+    if (m_report)
+        m_report(QStringLiteral("SMTP service error, timed out while waiting for response"),
+                 MailIcon::Information, QStringLiteral("Error!"));
     SessionStep = 0;
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();

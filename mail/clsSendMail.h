@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MailReport.h"
 #include "SmtpReply.h"
 
 #include <QList>
@@ -17,9 +18,9 @@ class QEventLoop;
 class clsSendMail
 {
 public:
-    // The product always talks to port 25 and waits at most 50 s for each answer; tests point a
-    // session at a server of their own and shorten the wait.
-    explicit clsSendMail(int32_t remotePort = 25, int32_t waitLimitSeconds = 50);
+    // Every failure of a session goes to `report`. The default options talk to port 25 and wait at
+    // most 50 s for each answer; tests point a session at a server of their own and shorten the wait.
+    explicit clsSendMail(MailReporter report, MailOptions options = {});
     ~clsSendMail();
     clsSendMail(const clsSendMail&) = delete;
     clsSendMail& operator=(const clsSendMail&) = delete;
@@ -74,8 +75,8 @@ private:
     void Winsock1_PeerClosed();
 
     IWinsock* Winsock1 = nullptr;
-    int32_t m_remotePort;
-    int32_t m_waitLimitSeconds;
+    MailReporter m_report;
+    MailOptions m_options;
     QString m_working;
     QString m_rebuilt;
     SmtpReplyCounter m_replies;

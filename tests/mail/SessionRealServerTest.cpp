@@ -53,7 +53,7 @@ protected:
     void Send(quint16 port, const QString& to, const QString& body, const QString& attachment = {},
               int limit = 10)
     {
-        clsSendMail mail(port, limit);
+        clsSendMail mail(Report, {.Port = port, .WaitLimitSeconds = limit});
         mail.SendEmail(Socket.get(), QStringLiteral("127.0.0.1"), kFrom, to, kSubject, body, attachment);
     }
 };
@@ -249,7 +249,7 @@ TEST_F(RealServerSession, RefusalsOfARealServerGiveTheirBoxesAndStopWhatTheyMust
         Send(smtpd.Port(), two, kBody, {}, 60);
         ASSERT_EQ(Boxes.size(), 1);
         EXPECT_EQ(Boxes[0].prompt, c.box);
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Boxes[0].icon, MailIcon::None);
         // Ended by the session, or by the server after its answer to QUIT.
         ASSERT_TRUE(QTest::qWaitFor([&] { return smtpd.EndedConnections() == 1; }, 5000));
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// How the mail sender tells the person what went wrong, without knowing how it is shown: the
+// monitor's window fills this with its modal message box, tests record what they are told.
+enum class MailIcon { None, Information };
+
+// `title` empty: the program's own title.
+using MailReporter = std::function<void(const QString& text, MailIcon icon, const QString& title)>;
+
+// How the session reaches the server. The defaults give the plain session on port 25.
+struct MailOptions {
+    int32_t Port = 25;
+    // The longest wait for any one answer of the server, in whole seconds.
+    int32_t WaitLimitSeconds = 50;
+};
