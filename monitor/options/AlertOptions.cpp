@@ -53,42 +53,6 @@ const QString KeyMailUser = QStringLiteral("MailUser");
 
 } // namespace
 
-QString MailSecurityText(MailSecurityMode mode)
-{
-    switch (mode) {
-    case MailSecurityMode::StartTls:
-        return QStringLiteral("starttls");
-    case MailSecurityMode::Tls:
-        return QStringLiteral("tls");
-    case MailSecurityMode::None:
-        break;
-    }
-    return QStringLiteral("none");
-}
-
-MailSecurityMode MailSecurityFromText(const QString& text)
-{
-    const QString t = text.trimmed().toLower();
-    if (t == QLatin1String("starttls"))
-        return MailSecurityMode::StartTls;
-    if (t == QLatin1String("tls"))
-        return MailSecurityMode::Tls;
-    return MailSecurityMode::None;
-}
-
-int MailPortFor(MailSecurityMode mode)
-{
-    switch (mode) {
-    case MailSecurityMode::StartTls:
-        return 587;
-    case MailSecurityMode::Tls:
-        return 465;
-    case MailSecurityMode::None:
-        break;
-    }
-    return 25;
-}
-
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
 {
     const AlertOptions defaults;
@@ -104,7 +68,7 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
         port && *port >= MailPortMin && *port <= MailPortMax)
         o.MailPort = *port;
     if (const auto security = stored(KeyMailSecurity))
-        o.MailSecurity = MailSecurityFromText(*security);
+        o.Security = MailSecurityFromText(*security).value_or(defaults.Security);
     o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
     return o;
 }
@@ -118,7 +82,7 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyFailuresBeforeAlert, QString::number(o.FailuresBeforeAlert)},
         {KeyRecoveryMail, flagText(o.RecoveryMail)},
         {KeyMailPort, QString::number(o.MailPort)},
-        {KeyMailSecurity, MailSecurityText(o.MailSecurity)},
+        {KeyMailSecurity, MailSecurityText(o.Security)},
         {KeyMailUser, o.MailUser},
     };
 }

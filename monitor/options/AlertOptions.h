@@ -1,13 +1,12 @@
 #pragma once
 
+#include "MailOptions.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <functional>
 #include <optional>
-
-// How alert mail reaches its server: in the clear, upgraded with STARTTLS, or TLS from the first byte.
-enum class MailSecurityMode { None, StartTls, Tls };
 
 // The choices of the "Alert Options" dialog. Every default keeps the monitor's plain behaviour: only
 // a failed connection is an outage, the first failed check alerts, and alert mail goes unencrypted and
@@ -19,7 +18,7 @@ struct AlertOptions {
     int FailuresBeforeAlert = 1;
     bool RecoveryMail = false;
     int MailPort = 25;
-    MailSecurityMode MailSecurity = MailSecurityMode::None;
+    MailSecurity Security = MailSecurity::None; // stored as "MailSecurity"
     QString MailUser;
 
     bool operator==(const AlertOptions&) const = default;
@@ -30,15 +29,9 @@ inline constexpr int FailuresBeforeAlertMax = 10;
 inline constexpr int MailPortMin = 1;
 inline constexpr int MailPortMax = 65535;
 
-// "none", "starttls", "tls": the stored form.
-QString MailSecurityText(MailSecurityMode mode);
-// The stored form back, in any letter case and with blanks around it; anything else is None.
-MailSecurityMode MailSecurityFromText(const QString& text);
-// The port a mail service listens on for each kind of security: 25, 587, 465.
-int MailPortFor(MailSecurityMode mode);
-
 // The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
-// An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it.
+// An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;
+// the security is stored as MailSecurityText writes it.
 using StoredOptionText = std::function<std::optional<QString>(const QString& key)>;
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored);
 // The texts to store, key by key, in the order they are written.

@@ -32,16 +32,24 @@ QLabel* statusLabel(const char* name)
     return label;
 }
 
+// A line that appears after the dialog is shown makes room for itself, wrapped lines included.
 void showStatus(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
+    QWidget* dialog = label->window();
+    if (QLayout* layout = dialog->layout()) {
+        layout->activate();
+        const int needed = layout->totalHeightForWidth(dialog->width());
+        if (needed > dialog->height())
+            dialog->resize(dialog->width(), needed);
+    }
 }
 
 } // namespace
 
 AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent)
-    : QDialog(parent), m_keeper(keeper), m_security(current.MailSecurity)
+    : QDialog(parent), m_keeper(keeper), m_security(current.Security)
 {
     setObjectName(QStringLiteral("AlertOptionsDialog"));
     setWindowTitle(QStringLiteral("Alert Options"));
@@ -60,9 +68,9 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailPort = named(new QSpinBox, "mailPort");
     m_mailPort->setRange(MailPortMin, MailPortMax);
     m_mailSecurity = named(new QComboBox, "mailSecurity");
-    m_mailSecurity->addItem(tr("None"), QVariant::fromValue(int(MailSecurityMode::None)));
-    m_mailSecurity->addItem(tr("STARTTLS"), QVariant::fromValue(int(MailSecurityMode::StartTls)));
-    m_mailSecurity->addItem(tr("TLS"), QVariant::fromValue(int(MailSecurityMode::Tls)));
+    m_mailSecurity->addItem(tr("None"), QVariant::fromValue(int(MailSecurity::None)));
+    m_mailSecurity->addItem(tr("STARTTLS"), QVariant::fromValue(int(MailSecurity::StartTls)));
+    m_mailSecurity->addItem(tr("TLS"), QVariant::fromValue(int(MailSecurity::Tls)));
     m_mailUser = named(new QLineEdit, "mailUser");
     m_mailUser->setPlaceholderText(tr("No login"));
     m_mailPassword = named(new QLineEdit, "mailPassword");
@@ -103,7 +111,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_downOnNameNotFound->setChecked(current.DownOnNameNotFound);
     m_failuresBeforeAlert->setValue(current.FailuresBeforeAlert);
     m_recoveryMail->setChecked(current.RecoveryMail);
-    m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.MailSecurity)));
+    m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
     m_mailPort->setValue(current.MailPort);
     m_mailUser->setText(current.MailUser);
 
@@ -125,7 +133,7 @@ AlertOptions AlertOptionsDialog::options() const
     o.FailuresBeforeAlert = m_failuresBeforeAlert->value();
     o.RecoveryMail = m_recoveryMail->isChecked();
     o.MailPort = m_mailPort->value();
-    o.MailSecurity = MailSecurityMode(m_mailSecurity->currentData().toInt());
+    o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
     o.MailUser = m_mailUser->text();
     return o;
 }
@@ -134,9 +142,9 @@ AlertOptions AlertOptionsDialog::options() const
 // a port the user chose stays.
 void AlertOptionsDialog::securityChosen()
 {
-    const auto chosen = MailSecurityMode(m_mailSecurity->currentData().toInt());
-    if (m_mailPort->value() == MailPortFor(m_security))
-        m_mailPort->setValue(MailPortFor(chosen));
+    const auto chosen = MailSecurity(m_mailSecurity->currentData().toInt());
+    if (m_mailPort->value() == UsualMailPort(m_security))
+        m_mailPort->setValue(UsualMailPort(chosen));
     m_security = chosen;
 }
 

@@ -38,7 +38,7 @@ private:
     void passwordSaved(const QString& error);
 
     PasswordKeeper* m_keeper;
-    MailSecurityMode m_security;
+    MailSecurity m_security;
     // Answers for an account the user has since changed are dropped.
     int m_readGeneration = 0;
     QString m_accountAsked;

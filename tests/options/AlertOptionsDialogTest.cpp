@@ -142,7 +142,7 @@ TEST_F(AlertOptionsDialogTest, OkSavesTheOptionsAndGivesThePasswordToTheKeeper)
 
     ASSERT_TRUE(closedWith(QDialog::Accepted));
     const AlertOptions expected{
-        true, false, false, 3, true, 2587, MailSecurityMode::StartTls, QStringLiteral("night@example.org")};
+        true, false, false, 3, true, 2587, MailSecurity::StartTls, QStringLiteral("night@example.org")};
     EXPECT_EQ(dialog->options(), expected);
     EXPECT_EQ(keeper.stored[QStringLiteral("night@example.org")], QStringLiteral("c0rrect-h0rse"));
     const QByteArray ini = Sandbox::ReadAll(sb.SettingsFile());
@@ -153,8 +153,7 @@ TEST_F(AlertOptionsDialogTest, OkSavesTheOptionsAndGivesThePasswordToTheKeeper)
 
 TEST_F(AlertOptionsDialogTest, ShowsTheStoredOptions)
 {
-    const AlertOptions current{
-        false, true, true, 7, false, 465, MailSecurityMode::Tls, QStringLiteral("ops")};
+    const AlertOptions current{false, true, true, 7, false, 465, MailSecurity::Tls, QStringLiteral("ops")};
     open(current);
     EXPECT_FALSE(child<QCheckBox>("downOnHttpError")->isChecked());
     EXPECT_TRUE(child<QCheckBox>("downOnTimeout")->isChecked());
@@ -169,19 +168,19 @@ TEST_F(AlertOptionsDialogTest, ShowsTheStoredOptions)
 TEST_F(AlertOptionsDialogTest, ChoosingTheSecurityMovesAPortLeftAtItsUsualOne)
 {
     const struct {
-        MailSecurityMode from;
+        MailSecurity from;
         int port;
         const char* choose;
         int expected;
     } rows[] = {
-        {MailSecurityMode::None, 25, "TLS", 465},       {MailSecurityMode::None, 25, "STARTTLS", 587},
-        {MailSecurityMode::Tls, 465, "STARTTLS", 587},  {MailSecurityMode::StartTls, 587, "None", 25},
-        {MailSecurityMode::None, 2525, "TLS", 2525},    {MailSecurityMode::Tls, 25, "STARTTLS", 25},
-        {MailSecurityMode::StartTls, 465, "None", 465},
+        {MailSecurity::None, 25, "TLS", 465},       {MailSecurity::None, 25, "STARTTLS", 587},
+        {MailSecurity::Tls, 465, "STARTTLS", 587},  {MailSecurity::StartTls, 587, "None", 25},
+        {MailSecurity::None, 2525, "TLS", 2525},    {MailSecurity::Tls, 25, "STARTTLS", 25},
+        {MailSecurity::StartTls, 465, "None", 465},
     };
     for (const auto& r : rows) {
         AlertOptions current;
-        current.MailSecurity = r.from;
+        current.Security = r.from;
         current.MailPort = r.port;
         open(current);
         chooseSecurity(r.choose);
@@ -191,11 +190,15 @@ TEST_F(AlertOptionsDialogTest, ChoosingTheSecurityMovesAPortLeftAtItsUsualOne)
 
 TEST_F(AlertOptionsDialogTest, MissingSecretStoreIsShownAndTheRestStillSaved)
 {
-    keeper.missing = QStringLiteral("No secret service is running on this session bus");
-    open(AlertOptions{false, false, false, 1, false, 587, MailSecurityMode::StartTls, QStringLiteral("ops")});
+    keeper.missing =
+        QStringLiteral("No secret service (org.freedesktop.secrets) answers on this session bus, so "
+                       "nothing can keep a password here");
+    open(AlertOptions{false, false, false, 1, false, 587, MailSecurity::StartTls, QStringLiteral("ops")});
 
     ASSERT_TRUE(storeStatus()->isVisible());
     EXPECT_TRUE(storeStatus()->text().contains(keeper.missing)) << storeStatus()->text().toStdString();
+    // Every wrapped line of it can be read.
+    EXPECT_GE(storeStatus()->height(), storeStatus()->heightForWidth(storeStatus()->width()));
     EXPECT_FALSE(password()->isEnabled());
     QTest::mouseClick(child<QCheckBox>("downOnTimeout"), Qt::LeftButton);
     pressOk();
@@ -221,7 +224,7 @@ TEST_F(AlertOptionsDialogTest, NoKeeperAtAllIsShown)
 TEST_F(AlertOptionsDialogTest, StoredPasswordIsNeverShownAndKeptWhenNoneTyped)
 {
     keeper.stored[QStringLiteral("ops")] = QStringLiteral("old-s3cret");
-    open(AlertOptions{false, false, false, 1, false, 465, MailSecurityMode::Tls, QStringLiteral("ops")});
+    open(AlertOptions{false, false, false, 1, false, 465, MailSecurity::Tls, QStringLiteral("ops")});
 
     EXPECT_EQ(keeper.reads, std::vector<QString>{QStringLiteral("ops")});
     EXPECT_TRUE(password()->text().isEmpty());
@@ -238,18 +241,18 @@ TEST_F(AlertOptionsDialogTest, StoredPasswordIsNeverShownAndKeptWhenNoneTyped)
 TEST_F(AlertOptionsDialogTest, NoPasswordStoredSaysSoDifferently)
 {
     keeper.stored[QStringLiteral("ops")] = QStringLiteral("x");
-    open(AlertOptions{false, false, false, 1, false, 465, MailSecurityMode::Tls, QStringLiteral("ops")});
+    open(AlertOptions{false, false, false, 1, false, 465, MailSecurity::Tls, QStringLiteral("ops")});
     const QString whenStored = password()->placeholderText();
     dialog.reset();
     keeper.stored.clear();
-    open(AlertOptions{false, false, false, 1, false, 465, MailSecurityMode::Tls, QStringLiteral("ops")});
+    open(AlertOptions{false, false, false, 1, false, 465, MailSecurity::Tls, QStringLiteral("ops")});
     EXPECT_NE(password()->placeholderText(), whenStored);
 }
 
 TEST_F(AlertOptionsDialogTest, AnotherUserIsLookedUpUnderItsOwnAccount)
 {
     keeper.stored[QStringLiteral("night")] = QStringLiteral("n1ght");
-    open(AlertOptions{false, false, false, 1, false, 465, MailSecurityMode::Tls, QStringLiteral("day")});
+    open(AlertOptions{false, false, false, 1, false, 465, MailSecurity::Tls, QStringLiteral("day")});
     const QString noneStored = password()->placeholderText();
 
     typeInto(child<QLineEdit>("mailUser"), "night");
@@ -263,7 +266,7 @@ TEST_F(AlertOptionsDialogTest, AnotherUserIsLookedUpUnderItsOwnAccount)
 TEST_F(AlertOptionsDialogTest, RefusedPasswordKeepsTheDialogOpenWithTheReason)
 {
     keeper.refuseWrite = QStringLiteral("The collection is locked");
-    open(AlertOptions{false, false, false, 1, false, 587, MailSecurityMode::StartTls, QStringLiteral("ops")});
+    open(AlertOptions{false, false, false, 1, false, 587, MailSecurity::StartTls, QStringLiteral("ops")});
     typeInto(password(), "n3w-pw");
     QTest::mouseClick(child<QCheckBox>("recoveryMail"), Qt::LeftButton);
     pressOk();

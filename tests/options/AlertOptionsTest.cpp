@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"every_option_set",
                    "DownOnHttpError=1\nDownOnTimeout=1\nDownOnNameNotFound=1\nFailuresBeforeAlert=3\n"
                    "RecoveryMail=1\nMailPort=587\nMailSecurity=starttls\nMailUser=alerts@example.org\n",
-                   AlertOptions{true, true, true, 3, true, 587, MailSecurityMode::StartTls,
+                   AlertOptions{true, true, true, 3, true, 587, MailSecurity::StartTls,
                                 QStringLiteral("alerts@example.org")}},
         StoredCase{"flags_off_explicitly", "DownOnHttpError=0\nDownOnTimeout=0\nRecoveryMail=0\n",
                    AlertOptions{}},
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"failures_huge", "FailuresBeforeAlert=99999999999999999999\n", AlertOptions{}},
         StoredCase{"port_implicit_tls", "MailPort=465\nMailSecurity=tls\n", with([](AlertOptions& o) {
                        o.MailPort = 465;
-                       o.MailSecurity = MailSecurityMode::Tls;
+                       o.Security = MailSecurity::Tls;
                    })},
         StoredCase{"port_highest", "MailPort=65535\n", with([](AlertOptions& o) { o.MailPort = 65535; })},
         StoredCase{"port_lowest", "MailPort=1\n", with([](AlertOptions& o) { o.MailPort = 1; })},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"port_too_high_is_default", "MailPort=65536\n", AlertOptions{}},
         StoredCase{"port_garbage_is_default", "MailPort=smtp\n", AlertOptions{}},
         StoredCase{"security_upper_case", "MailSecurity=STARTTLS\n",
-                   with([](AlertOptions& o) { o.MailSecurity = MailSecurityMode::StartTls; })},
+                   with([](AlertOptions& o) { o.Security = MailSecurity::StartTls; })},
         StoredCase{"security_none", "MailSecurity=none\n", AlertOptions{}},
         StoredCase{"security_unknown_is_none", "MailSecurity=ssl\n", AlertOptions{}},
         StoredCase{"user_with_comma_and_blank", "MailUser=\"ops, night \"\n",
@@ -99,7 +99,7 @@ TEST(AlertOptions, NoSectionGivesTheDefaults)
     EXPECT_EQ(o.FailuresBeforeAlert, 1);
     EXPECT_FALSE(o.RecoveryMail);
     EXPECT_EQ(o.MailPort, 25);
-    EXPECT_EQ(o.MailSecurity, MailSecurityMode::None);
+    EXPECT_EQ(o.Security, MailSecurity::None);
     EXPECT_EQ(o.MailUser, QString());
 }
 
@@ -125,7 +125,7 @@ TEST(AlertOptions, SavedExactlyUnderTheirKeys)
     Sandbox sb;
     Sandbox::WriteAll(sb.SettingsFile(), MainSections);
     const AlertOptions chosen{
-        true, false, true, 4, true, 465, MailSecurityMode::Tls, QStringLiteral("night@example.org")};
+        true, false, true, 4, true, 465, MailSecurity::Tls, QStringLiteral("night@example.org")};
     ASSERT_TRUE(SaveAlertOptions(chosen));
     SetSettingsFolder(sb.ConfigFolder());
 
@@ -164,20 +164,4 @@ TEST(AlertOptions, UnwritableFileIsReported)
     QString why;
     EXPECT_FALSE(SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }), &why));
     EXPECT_TRUE(why.contains(folder + "/Tavisent.ini")) << why.toStdString();
-}
-
-TEST(AlertOptions, SecurityTextsAndPorts)
-{
-    const struct {
-        MailSecurityMode mode;
-        const char* text;
-        int port;
-    } rows[] = {{MailSecurityMode::None, "none", 25},
-                {MailSecurityMode::StartTls, "starttls", 587},
-                {MailSecurityMode::Tls, "tls", 465}};
-    for (const auto& r : rows) {
-        EXPECT_EQ(MailSecurityText(r.mode), QLatin1String(r.text));
-        EXPECT_EQ(MailSecurityFromText(QLatin1String(r.text)), r.mode) << r.text;
-        EXPECT_EQ(MailPortFor(r.mode), r.port) << r.text;
-    }
 }
