@@ -148,12 +148,12 @@ void AlertOptionsDialog::securityChosen()
     m_security = chosen;
 }
 
-// The stored password belongs to the previous user; what the field says about it no longer holds.
+// The stored password belongs to the previous user; what the field says about it no longer holds. A
+// password already typed stays: it is most likely meant for the user being corrected.
 void AlertOptionsDialog::userEdited()
 {
     ++m_readGeneration;
     m_accountAsked.clear();
-    m_mailPassword->clear();
     if (!m_keeperMissing)
         m_mailPassword->setPlaceholderText({});
     m_mailPassword->setEnabled(!m_keeperMissing && !m_mailUser->text().isEmpty());

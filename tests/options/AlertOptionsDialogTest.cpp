@@ -263,6 +263,20 @@ TEST_F(AlertOptionsDialogTest, AnotherUserIsLookedUpUnderItsOwnAccount)
     EXPECT_FALSE(password()->placeholderText().contains("n1ght"));
 }
 
+TEST_F(AlertOptionsDialogTest, TypedPasswordSurvivesCorrectingTheUser)
+{
+    open();
+    typeInto(child<QLineEdit>("mailUser"), "nigth");
+    typeInto(password(), "kept-pw");
+    typeInto(child<QLineEdit>("mailUser"), "night");
+    password()->setFocus();
+    pressOk();
+
+    ASSERT_TRUE(closedWith(QDialog::Accepted));
+    EXPECT_EQ(keeper.stored,
+              (std::map<QString, QString>{{QStringLiteral("night"), QStringLiteral("kept-pw")}}));
+}
+
 TEST_F(AlertOptionsDialogTest, RefusedPasswordKeepsTheDialogOpenWithTheReason)
 {
     keeper.refuseWrite = QStringLiteral("The collection is locked");
