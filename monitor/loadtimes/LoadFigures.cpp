@@ -166,7 +166,56 @@ FigureTexts TextsOf(const Figures& f)
     return t;
 }
 
-ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets)
+namespace
+{
+
+// The usual time between two probes of the range: the median over up to a few thousand pairs
+// taken evenly across it.
+qint64 usualSpacing(std::span<const LoadSample> samples)
+{
+    constexpr size_t kPairs = 4096;
+    if (samples.size() < 3)
+        return 0;
+    const size_t pairs = std::min(kPairs, samples.size() - 1);
+    std::vector<qint64> gaps;
+    gaps.reserve(pairs);
+    for (size_t k = 0; k < pairs; ++k) {
+        const size_t i = k * (samples.size() - 1) / pairs;
+        gaps.push_back(samples[i + 1].time - samples[i].time);
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + qsizetype(pairs / 2), gaps.end());
+    return gaps[pairs / 2];
+}
+
+// Tells, for pauses in increasing order of time, whether monitoring stopped during most of one.
+class MonitoringGaps
+{
+public:
+    explicit MonitoringGaps(const Timeline& t) : m_jobs(t.jobs)
+    {
+        std::sort(m_jobs.begin(), m_jobs.end(),
+                  [](const Interval& a, const Interval& b) { return a.start < b.start; });
+    }
+    bool MostlyUnmonitored(qint64 from, qint64 to)
+    {
+        if (m_jobs.empty()) // no event log: the probes' rhythm alone decides
+            return true;
+        while (m_next < m_jobs.size() && m_jobs[m_next].end <= from)
+            ++m_next;
+        qint64 monitored = 0;
+        for (size_t i = m_next; i < m_jobs.size() && m_jobs[i].start < to; ++i)
+            monitored += overlap(m_jobs[i], {from, to});
+        return 2 * monitored < to - from;
+    }
+
+private:
+    std::vector<Interval> m_jobs;
+    size_t m_next = 0;
+};
+
+} // namespace
+
+ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets, const Timeline& timeline)
 {
     ChartPoints out;
     const auto inRange = within(samples, span);
@@ -175,6 +224,10 @@ ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int bucke
     const double width = double(std::max<qint64>(1, span.to - span.from)) / buckets;
     const auto bucketOf = [&](qint64 t) { return std::min(buckets - 1, int(double(t - span.from) / width)); };
     const auto point = [](const LoadSample& s) { return QPointF(double(s.time) * 1000.0, s.ms); };
+    const qint64 spacing = usualSpacing(inRange);
+    const qint64 pause =
+        spacing > 0 ? std::max<qint64>(3 * spacing, 180) : std::numeric_limits<qint64>::max();
+    MonitoringGaps gaps(timeline);
     out.loads.reserve(2 * std::min<qsizetype>(buckets, qsizetype(inRange.size())));
     int current = -1;
     int failureBucket = -1;
@@ -194,7 +247,15 @@ ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int bucke
         }
         lo = hi = nullptr;
     };
+    qint64 previous = inRange.front().time;
     for (const LoadSample& s : inRange) {
+        if (s.time - previous > pause && gaps.MostlyUnmonitored(previous, s.time)) {
+            flush();
+            current = -1;
+            if (!out.loads.isEmpty() && (out.breaks.isEmpty() || out.breaks.back() != out.loads.size()))
+                out.breaks.append(out.loads.size());
+        }
+        previous = s.time;
         const int b = bucketOf(s.time);
         if (s.Failed()) {
             if (b != failureBucket)

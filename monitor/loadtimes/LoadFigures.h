@@ -64,13 +64,17 @@ QString DurationText(qint64 seconds);
 
 // What the chart draws, at most a few points a bucket however many probes the range holds: the
 // lowest and the highest load time of each bucket (in time order, so that spikes stay visible)
-// and one mark per bucket with a failed load (at 0 ms). x is in milliseconds since the epoch.
+// and one mark per bucket with a failed load (at 0 ms). x is in milliseconds since the epoch. The
+// line breaks where the probes stop for a while because monitoring did (a pause more than three
+// times the usual spacing, and, where the event log tells, mostly outside any job), so that it
+// does not draw a slope across a night when the monitor was stopped.
 struct ChartPoints {
     QList<QPointF> loads;
+    QList<qsizetype> breaks; // indexes of `loads` where a new stretch of the line begins
     QList<QPointF> failures;
     qint32 maxMs = 0;
 };
-ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets);
+ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets, const Timeline& timeline);
 
 // The outages within the span, clipped to it, sorted, those closer together than `minGap` seconds
 // joined, and each at least `minWidth` seconds wide, so that every outage stays visible as a band.

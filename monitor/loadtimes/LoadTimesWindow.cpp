@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QSet>
@@ -143,12 +144,9 @@ void LoadTimesWindow::BuildChart()
     m_outageSeries->setBorderColor(Qt::transparent);
     m_outageSeries->setPen(Qt::NoPen);
 
-    m_loadSeries = new QLineSeries;
+    m_loadSeries = NewLoadSeries();
     m_loadSeries->setObjectName(QStringLiteral("loadSeries"));
     m_loadSeries->setName(QStringLiteral("Load time"));
-    QPen pen(QColor(30, 90, 170));
-    pen.setWidthF(1.2);
-    m_loadSeries->setPen(pen);
 
     m_failureSeries = new QScatterSeries;
     m_failureSeries->setObjectName(QStringLiteral("failureSeries"));
@@ -179,6 +177,40 @@ void LoadTimesWindow::BuildChart()
     m_chartView->setRenderHint(QPainter::Antialiasing);
 }
 
+QLineSeries* LoadTimesWindow::NewLoadSeries()
+{
+    auto* series = new QLineSeries;
+    QPen pen(QColor(30, 90, 170));
+    pen.setWidthF(1.2);
+    series->setPen(pen);
+    return series;
+}
+
+void LoadTimesWindow::DrawLoads(const ChartPoints& points)
+{
+    const qsizetype stretches = std::min<qsizetype>(points.breaks.size() + 1, kMaxStretches);
+    while (qsizetype(m_moreLoadSeries.size()) < stretches - 1) {
+        QLineSeries* more = NewLoadSeries();
+        more->setObjectName(QStringLiteral("loadSeriesMore"));
+        m_chart->addSeries(more);
+        more->attachAxis(m_timeAxis);
+        more->attachAxis(m_msAxis);
+        for (QLegendMarker* marker : m_chart->legend()->markers(more))
+            marker->setVisible(false); // one "Load time" in the legend however often the line breaks
+        m_moreLoadSeries.push_back(more);
+    }
+    for (qsizetype k = 0; k <= qsizetype(m_moreLoadSeries.size()); ++k) {
+        QLineSeries* series = k == 0 ? m_loadSeries : m_moreLoadSeries[size_t(k - 1)];
+        if (k >= stretches) {
+            series->clear();
+            continue;
+        }
+        const qsizetype from = k == 0 ? 0 : points.breaks[k - 1];
+        const qsizetype to = k + 1 < stretches ? points.breaks[k] : points.loads.size();
+        series->replace(points.loads.mid(from, to - from));
+    }
+}
+
 void LoadTimesWindow::SetRange(Range range)
 {
     m_range = range;
@@ -190,23 +222,33 @@ void LoadTimesWindow::SetRange(Range range)
 
 void LoadTimesWindow::Refresh()
 {
-    m_events.Refresh();
-    m_pageLoads.Refresh();
+    // Every write to a file of the folder wakes the watcher; only a change of a log, or the clock
+    // moving the range along, is worth drawing again.
+    bool changed = m_events.Refresh();
+    changed = m_pageLoads.Refresh() || changed;
+    const qint64 now = Now();
+    if (changed || !m_read || now - m_drawnAt >= kRedrawAfterSecs)
+        Redraw();
     m_read = true;
-    Redraw();
     ShowFileStatus();
     WatchFiles();
 }
 
-void LoadTimesWindow::Redraw()
+qint64 LoadTimesWindow::Now() const
 {
     QDateTime now = m_now ? m_now() : QDateTime();
     if (!now.isValid())
         now = QDateTime::currentDateTime();
-    const qint64 nowSecs = now.toSecsSinceEpoch();
-    m_timeline = BuildTimeline(m_events.Events(), nowSecs);
+    return now.toSecsSinceEpoch();
+}
+
+void LoadTimesWindow::Redraw()
+{
+    const qint64 now = Now();
+    m_drawnAt = now;
+    m_timeline = BuildTimeline(m_events.Events(), now);
     const auto samples = m_pageLoads.Samples();
-    const Span span = RangeSpan(m_range, nowSecs, m_timeline, samples);
+    const Span span = RangeSpan(m_range, now, m_timeline, samples);
     m_figures = ComputeFigures(m_timeline, samples, span);
     const FigureTexts texts = TextsOf(m_figures);
     m_availability->setText(texts.availability);
@@ -220,7 +262,7 @@ void LoadTimesWindow::Redraw()
 
 void LoadTimesWindow::DrawChart(const Span& span)
 {
-    const ChartPoints points = Downsample(m_pageLoads.Samples(), span, kBuckets);
+    const ChartPoints points = Downsample(m_pageLoads.Samples(), span, kBuckets, m_timeline);
     m_msAxis->setTickCount(6);
     m_msAxis->setRange(0, std::max(100.0, points.maxMs * 1.05));
     m_msAxis->applyNiceNumbers(); // round steps: 0, 500, 1000, ...
@@ -228,12 +270,14 @@ void LoadTimesWindow::DrawChart(const Span& span)
     m_timeAxis->setFormat(timeFormat(m_range, span));
     m_timeAxis->setTickCount(m_range == Range::Week ? 8 : 7); // a tick a day, or every 4 hours or 5 days
     m_timeAxis->setRange(QDateTime::fromSecsSinceEpoch(span.from), QDateTime::fromSecsSinceEpoch(span.to));
-    m_loadSeries->replace(points.loads);
+    DrawLoads(points);
     m_failureSeries->replace(points.failures);
 
-    // One bucket wide at the least, so that a short outage in a long range still shows.
-    const qint64 bucket = std::max<qint64>(1, (span.to - span.from) / kBuckets);
-    const std::vector<Interval> bands = OutageBands(m_timeline, span, bucket, bucket);
+    // Two pixels wide at the least, so that a short outage in a long range still shows. The plot
+    // is about as wide as the window less the axis and the margins.
+    const int plotPixels = std::max(200, width() - 150);
+    const qint64 pixel = std::max<qint64>(1, (span.to - span.from) / plotPixels);
+    const std::vector<Interval> bands = OutageBands(m_timeline, span, pixel, 2 * pixel);
     QList<QPointF> outline;
     outline.reserve(qsizetype(bands.size()) * 4);
     for (const Interval& b : bands) {

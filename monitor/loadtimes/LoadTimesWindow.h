@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 class QAreaSeries;
 class QChart;
@@ -50,6 +51,11 @@ public:
     static constexpr int kPollMs = 10000;
     // How many buckets the chart's range is cut into; about one a pixel of a wide window.
     static constexpr int kBuckets = 1600;
+    // Without a change of the logs the figures are worked out again when the clock has moved this
+    // far: an outage under way grows, the range moves on.
+    static constexpr qint64 kRedrawAfterSecs = 5;
+    // The line breaks at most this many times; later pauses are bridged.
+    static constexpr int kMaxStretches = 200;
 
 public slots:
     // Reads what the logs gained and draws the figures and the chart again.
@@ -63,7 +69,10 @@ protected:
 private:
     void BuildChart();
     void Redraw();
+    qint64 Now() const;
     void DrawChart(const LoadTimes::Span& span);
+    void DrawLoads(const LoadTimes::ChartPoints& points);
+    QLineSeries* NewLoadSeries();
     void ShowFileStatus();
     void WatchFiles();
 
@@ -74,6 +83,7 @@ private:
     LoadTimes::Figures m_figures;
     LoadTimes::Range m_range = LoadTimes::Range::Day;
     bool m_read = false;
+    qint64 m_drawnAt = 0; // the clock's seconds when the figures were last worked out
 
     QComboBox* m_rangeChooser = nullptr;
     QLabel* m_availability = nullptr;
@@ -86,6 +96,7 @@ private:
     QChartView* m_chartView = nullptr;
     QChart* m_chart = nullptr;
     QLineSeries* m_loadSeries = nullptr;
+    std::vector<QLineSeries*> m_moreLoadSeries; // the line's further stretches after pauses of monitoring
     QScatterSeries* m_failureSeries = nullptr;
     QLineSeries* m_outageTop = nullptr;
     QAreaSeries* m_outageSeries = nullptr;

@@ -340,7 +340,7 @@ TEST(Downsample, ASpikeAndAFailureSurviveAYearOfProbes)
     samples[300'000].ms = 25'000;
     samples[400'000].ms = 0;
     const Span span{start, start + n * 60LL};
-    const ChartPoints points = Downsample(samples, span, 1600);
+    const ChartPoints points = Downsample(samples, span, 1600, Timeline{});
     EXPECT_LE(points.loads.size(), 2 * 1600);
     EXPECT_GE(points.loads.size(), 1600);
     EXPECT_EQ(points.maxMs, 25'000);
@@ -370,4 +370,41 @@ TEST(OutageBands, ShortOutagesStayVisibleAndCloseOnesJoin)
     EXPECT_EQ(bands[2].start, 950); // 50 s after the one before: a band of its own, cut at the range
     EXPECT_EQ(bands[2].end, 1000);
     EXPECT_TRUE(bands[2].ongoing);
+}
+
+// The line stops where the probes stopped because monitoring did, and nowhere else.
+TEST(Downsample, TheLineBreaksAcrossATimeWithoutMonitoring)
+{
+    const qint64 h = 3600;
+    std::vector<LoadSample> everyFiveMinutes;
+    for (qint64 t = 0; t < 28 * h; t += 300) {
+        if (t < 10 * h || t >= 18 * h)
+            everyFiveMinutes.push_back({t, 300});
+    }
+    std::vector<LoadSample> slowerLater;
+    for (qint64 t = 0; t < 28 * h; t += (t < 10 * h ? 300 : 2400))
+        slowerLater.push_back({t, 300});
+    const Timeline stoppedAtNight{{{0, 10 * h, false, false, 0}, {18 * h, 28 * h, true, false, 18 * h}}, {}};
+    const Timeline oneJob{{{0, 28 * h, true, false, 0}}, {}};
+    const struct {
+        const char* name;
+        const std::vector<LoadSample>& samples;
+        Timeline timeline;
+        qsizetype breaks;
+    } rows[] = {
+        {"stopped for the night", everyFiveMinutes, stoppedAtNight, 1},
+        {"the job ran on while no probe completed", everyFiveMinutes, oneJob, 0},
+        {"no event log: the probes' rhythm tells", everyFiveMinutes, Timeline{}, 1},
+        {"probes every 40 minutes instead of 5", slowerLater, oneJob, 0},
+    };
+    for (const auto& r : rows) {
+        const ChartPoints points = Downsample(r.samples, {0, 28 * h}, 1600, r.timeline);
+        EXPECT_EQ(points.breaks.size(), r.breaks) << r.name;
+        if (r.breaks == 1) {
+            const QPointF before = points.loads[points.breaks[0] - 1];
+            const QPointF after = points.loads[points.breaks[0]];
+            EXPECT_LT(before.x(), 10.0 * h * 1000) << r.name;
+            EXPECT_GE(after.x(), 18.0 * h * 1000) << r.name;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QRandomGenerator>
 #include <QScatterSeries>
@@ -208,6 +209,33 @@ TEST_F(LoadTimesWindowTest, TheRangeChooserPicksTheFigures)
     }
 }
 
+TEST_F(LoadTimesWindowTest, ANightWithoutMonitoringLeavesAGapInTheLine)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {600, 3}, {1080, 2}}));
+    std::vector<Probe> list;
+    for (qint64 m = 5; m < 1400; m += 5) {
+        if (m < 600 || m > 1080)
+            list.push_back({m, 300 + int(m % 50)});
+    }
+    Write(probes(), PageLoadLog(list));
+    nowMinute = 1400;
+    Open();
+    auto* view = window->findChild<QChartView*>(QStringLiteral("chartView"));
+    std::vector<QLineSeries*> stretches;
+    for (QAbstractSeries* s : view->chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(s);
+        if (line && s->objectName().startsWith(QLatin1String("loadSeries")) && line->count() > 0)
+            stretches.push_back(line);
+    }
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_LE(stretches[0]->at(stretches[0]->count() - 1).x(), double(AtMinute(600).toMSecsSinceEpoch()));
+    EXPECT_GE(stretches[1]->at(0).x(), double(AtMinute(1080).toMSecsSinceEpoch()));
+    int shown = 0;
+    for (QLegendMarker* marker : view->chart()->legend()->markers())
+        shown += marker->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 3) << "Outage, Load time and Failed load, each once";
+}
+
 TEST_F(LoadTimesWindowTest, FollowsWhatTheMonitorAppends)
 {
     Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {60, 4}, {90, 5}}));
@@ -223,6 +251,18 @@ TEST_F(LoadTimesWindowTest, FollowsWhatTheMonitorAppends)
     EXPECT_TRUE(WaitForText("failedLoadsLabel", "Failed loads: 2 of 4"));
     EXPECT_EQ(Text("longestOutageLabel"), "Longest outage: 30 min 00 s");
     EXPECT_EQ(Text("availabilityLabel"), "Availability: 82.69 %"); // 45 of 260 minutes down
+}
+
+TEST_F(LoadTimesWindowTest, AnOutageUnderWayGrowsWithTheClock)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {100, 4}}));
+    nowMinute = 160;
+    Open();
+    ASSERT_EQ(Text("longestOutageLabel"), "Longest outage: 1 h 00 min, still down");
+    nowMinute = 220; // nothing written meanwhile: the window's own timer finds the clock moved
+    window->Refresh();
+    EXPECT_EQ(Text("longestOutageLabel"), "Longest outage: 2 h 00 min, still down");
+    EXPECT_EQ(Text("availabilityLabel"), "Availability: 45.45 %");
 }
 
 TEST_F(LoadTimesWindowTest, ALogDeletedAndCreatedAgainWhileOpen)
