@@ -77,6 +77,7 @@ LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pag
     for (const char* name : kRangeNames)
         m_rangeChooser->addItem(QLatin1String(name));
     auto* rangeLabel = new QLabel(QStringLiteral("&Range:"), this);
+    rangeLabel->setObjectName(QStringLiteral("rangeLabel"));
     rangeLabel->setBuddy(m_rangeChooser);
 
     m_availability = figureLabel("availabilityLabel", this);

@@ -28,9 +28,11 @@ class QValueAxis;
 // was replaced or shrank), and a slow timer moves the range along with the clock.
 //
 // Object names for tests and tools: "rangeChooser" (a combo box: 24 hours, 7 days, 30 days,
-// everything), the labels "availabilityLabel", "outagesLabel", "longestOutageLabel",
-// "medianLabel", "percentile95Label", "failedLoadsLabel", "fileStatusLabel", and "chartView", whose
-// chart holds the series "outageSeries", "loadSeries" and "failureSeries".
+// everything) with its label "rangeLabel"; the labels "availabilityLabel", "outagesLabel",
+// "longestOutageLabel", "medianLabel", "percentile95Label", "failedLoadsLabel" and
+// "fileStatusLabel"; and "chartView", whose chart holds the series "outageSeries", "loadSeries"
+// (with a "loadSeriesMore" for each further stretch of the line after a pause of monitoring) and
+// "failureSeries".
 class LoadTimesWindow : public QWidget
 {
     Q_OBJECT
