@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <cstdint>
 #include <functional>
 
 // How the mail sender tells the person what went wrong, without knowing how it is shown: the
@@ -10,10 +9,3 @@ enum class MailIcon { None, Information };
 
 // `title` empty: the program's own title.
 using MailReporter = std::function<void(const QString& text, MailIcon icon, const QString& title)>;
-
-// How the session reaches the server. The defaults give the plain session on port 25.
-struct MailOptions {
-    int32_t Port = 25;
-    // The longest wait for any one answer of the server, in whole seconds.
-    int32_t WaitLimitSeconds = 50;
-};

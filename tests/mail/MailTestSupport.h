@@ -53,5 +53,11 @@ protected:
     };
 };
 
+// The alert of the monitor, as every session test sends it.
+inline const QString kFrom = QStringLiteral("monitor@example.test");
+inline const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
+inline const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
+                                            "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
+
 inline const QString kTimeoutText =
     QStringLiteral("SMTP service error, timed out while waiting for response");

@@ -21,11 +21,6 @@ namespace
 using Action = ScriptedSmtpServer::Action;
 using Turn = ScriptedSmtpServer::Turn;
 
-const QString kFrom = QStringLiteral("monitor@example.test");
-const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
-const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
-                                     "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
-
 // Every reply split in two pieces that arrive apart.
 Turn splitTurn(const QByteArray& line)
 {
