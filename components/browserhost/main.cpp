@@ -21,15 +21,19 @@ namespace
 
 QLoggingCategory::CategoryFilter previousFilter = nullptr;
 
-// The engine describes its whole start-up configuration at info level; nobody's terminal is the
-// place for it. Every other category keeps the filter it had.
-void quietEngineStart(QLoggingCategory* category)
+// The engine describes its whole start-up configuration at info level, and the watched pages write
+// to their consoles; nobody's terminal is the place for either. Every other category keeps the
+// filter it had.
+void quietEngineAndPages(QLoggingCategory* category)
 {
     if (previousFilter != nullptr)
         previousFilter(category);
     if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0) {
         category->setEnabled(QtInfoMsg, false);
         category->setEnabled(QtDebugMsg, false);
+    } else if (qstrcmp(category->categoryName(), "js") == 0) {
+        for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg})
+            category->setEnabled(type, false);
     }
 }
 
@@ -88,10 +92,14 @@ int main(int argc, char** argv)
     // Nothing is ever shown: no display is needed, and the engine renders in software, so it asks
     // for no GL context either.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // With a display at hand the offscreen platform would still open it for GL, which costs the
+    // start a tenth of a second and maps a GL driver for nothing.
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", ChromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), geteuid() == 0,
                                                         ProxyVariables::FromEnvironment()));
-    previousFilter = QLoggingCategory::installFilter(quietEngineStart);
+    previousFilter = QLoggingCategory::installFilter(quietEngineAndPages);
     previousHandler = qInstallMessageHandler(quietGraphicsNotice);
 
     // Qt gets the program's name alone: nothing on the command line is meant for it.
