@@ -1,6 +1,9 @@
 #include "SmtpText.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QUuid>
 
 namespace SmtpText
 {
@@ -24,6 +27,11 @@ NextRecipient TakeRecipient(RecipientWalk& walk)
 QString HeloCommand(const QString& localHostName)
 {
     return QStringLiteral("HELO ") + localHostName + CRLF;
+}
+
+QString EhloCommand(const QString& localHostName)
+{
+    return QStringLiteral("EHLO ") + localHostName + CRLF;
 }
 
 QString MailFromCommand(const QString& from)
@@ -59,7 +67,8 @@ QString ToHeader(const QString& rebuiltTo)
 }
 
 QString MessageText(const QString& from, const QString& rebuiltTo, const QString& subject,
-                    const QString& body, const QString& exeName, bool withAttachment)
+                    const QString& body, const QString& exeName, bool withAttachment,
+                    const QString& moreHeaders)
 {
     const QChar quote(QLatin1Char('"'));
     QString text = QStringLiteral("From: ") + quote + from + quote + QStringLiteral(" <") + from +
@@ -67,6 +76,7 @@ QString MessageText(const QString& from, const QString& rebuiltTo, const QString
     text += ToHeader(rebuiltTo);
     text += QStringLiteral("Subject: ") + subject + CRLF;
     text += QStringLiteral("X-Mailer: ") + QLatin1String(kMailerTag) + QStringLiteral(" - ") + exeName + CRLF;
+    text += moreHeaders;
     if (withAttachment) {
         text += QStringLiteral("Mime-Version: 1.0") + CRLF;
         text += QStringLiteral("Content-Type: multipart/mixed; boundary=") + quote +
@@ -78,6 +88,70 @@ QString MessageText(const QString& from, const QString& rebuiltTo, const QString
     text += CRLF;
     text += body;
     return text;
+}
+
+QString DateHeader(const QDateTime& now)
+{
+    // English names whatever the user's language, as mail readers expect.
+    const int offset = now.offsetFromUtc() / 60;
+    const int magnitude = offset < 0 ? -offset : offset;
+    return QStringLiteral("Date: ") +
+           QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) +
+           (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1%2")
+               .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+               .arg(magnitude % 60, 2, 10, QLatin1Char('0')) +
+           CRLF;
+}
+
+namespace
+{
+// A domain that can stand in a message identifier as it is: letters, digits, "-" and inner dots.
+bool plainDomain(const QString& domain)
+{
+    static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    return shape.match(domain).hasMatch();
+}
+} // namespace
+
+QString MessageIdHeader(const QString& from, const QString& hostName)
+{
+    const QString sender = TrimBlanks(from);
+    QString domain = sender.mid(sender.lastIndexOf(QLatin1Char('@')) + 1);
+    if (!sender.contains(QLatin1Char('@')) || !plainDomain(domain))
+        domain = plainDomain(hostName) ? hostName : QStringLiteral("localhost");
+    return QStringLiteral("Message-ID: <") + QUuid::createUuid().toString(QUuid::Id128) +
+           QStringLiteral(".tavisent@") + domain + QStringLiteral(">") + CRLF;
+}
+
+ServerOffers ReadEhloReply(const QString& replyText)
+{
+    ServerOffers offers;
+    for (const QString& line : replyText.split(CRLF)) {
+        // "250-STARTTLS", "250 AUTH PLAIN LOGIN", and the older "250-AUTH=LOGIN"
+        const QStringList words =
+            line.mid(4).toUpper().split(QRegularExpression(QStringLiteral("[ =]")), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (words.first() == QLatin1String("STARTTLS"))
+            offers.startTls = true;
+        else if (words.first() == QLatin1String("AUTH"))
+            for (const QString& method : words.mid(1))
+                if (!offers.auth.contains(method))
+                    offers.auth << method;
+    }
+    return offers;
+}
+
+QString Base64Line(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64()) + CRLF;
+}
+
+QString AuthPlainCommand(const QString& user, const QString& password)
+{
+    const QByteArray credentials = '\0' + user.toUtf8() + '\0' + password.toUtf8();
+    return QStringLiteral("AUTH PLAIN ") + QString::fromLatin1(credentials.toBase64()) + CRLF;
 }
 
 QByteArray DotStuff(const QByteArray& data)

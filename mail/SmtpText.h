@@ -3,9 +3,11 @@
 #include "TextRules.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // The texts of one SMTP session: commands, the recipient walk, the message layout and the pieces of
 // the attachment part. Plain functions, so the layout can be checked without a socket.
@@ -30,12 +32,33 @@ struct NextRecipient {
 NextRecipient TakeRecipient(RecipientWalk& walk);
 
 QString HeloCommand(const QString& localHostName);
+QString EhloCommand(const QString& localHostName);
 QString MailFromCommand(const QString& from);
 QString RcptToCommand(const QString& address);
 
-// Headers (four, or nine with the MIME lines of an attachment), the empty line and the body, as one text.
+// Headers (four, or nine with the MIME lines of an attachment), the empty line and the body, as one
+// text; `moreHeaders` (whole lines) follow the X-Mailer line.
 QString MessageText(const QString& from, const QString& rebuiltTo, const QString& subject,
-                    const QString& body, const QString& exeName, bool withAttachment);
+                    const QString& body, const QString& exeName, bool withAttachment,
+                    const QString& moreHeaders = {});
+
+// "Date: " with the date-time in the form mail readers expect ("Sat, 14 Mar 2026 09:05:07 +0100").
+QString DateHeader(const QDateTime& now);
+// "Message-ID: " with an identifier no other message has, under the sender's domain (or `hostName`
+// where the sender has none that fits).
+QString MessageIdHeader(const QString& from, const QString& hostName);
+
+// What the server's answer to EHLO offers.
+struct ServerOffers {
+    bool startTls = false;
+    QStringList auth; // the login methods, upper case
+};
+ServerOffers ReadEhloReply(const QString& replyText);
+
+// The login commands: "AUTH PLAIN" with the user and password in its one line, and a text as one
+// base64 line for AUTH LOGIN's questions. Both in UTF-8.
+QString AuthPlainCommand(const QString& user, const QString& password);
+QString Base64Line(const QString& text);
 // The "To: " header line with its CRLF; folded after commas only when one line would break the
 // 998-octet limit of a mail line.
 QString ToHeader(const QString& rebuiltTo);

@@ -4,7 +4,6 @@
 #include "Base64Lines.h"
 #include "Clock.h"
 #include "IWinsock.h"
-#include "MsgBox.h"
 #include "PlatformError.h"
 #include "SmtpText.h"
 #include "WaitLimit.h"
@@ -29,8 +28,8 @@ std::set<const IWinsock*>& socketsInUse()
 constexpr qsizetype kReadChunk = 51 * 1024;
 } // namespace
 
-clsSendMail::clsSendMail(int32_t remotePort, int32_t waitLimitSeconds)
-    : m_remotePort(remotePort), m_waitLimitSeconds(waitLimitSeconds)
+clsSendMail::clsSendMail(MailReporter report, MailOptions options)
+    : m_report(std::move(report)), m_options(std::move(options))
 {
 }
 
@@ -54,9 +53,11 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     if (SmtpText::TrimBlanks(strTo).isEmpty())
         return;
     // Checked before anything goes out: a line break here would write commands of its own.
-    const QString unsafe = SmtpText::UnsafeSetting(strMailServer, strFrom, strTo);
-    if (!unsafe.isEmpty()) {
-        ShowSendingError(unsafe);
+    QString problem = SmtpText::UnsafeSetting(strMailServer, strFrom, strTo);
+    if (problem.isEmpty())
+        problem = OptionsProblem();
+    if (!problem.isEmpty()) {
+        ShowSendingError(problem);
         return;
     }
     if (Wnsk == nullptr) {
@@ -73,6 +74,7 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     auto savedError = std::move(Winsock1->Error);
     auto savedProgress = std::move(Winsock1->SendProgress);
     auto savedClosed = std::move(Winsock1->PeerClosed);
+    auto savedEncrypted = std::move(Winsock1->Encrypted);
     Winsock1->DataArrival = [this](int32_t bytesTotal) { Winsock1_DataArrival(bytesTotal); };
     Winsock1->Error = [this](int32_t number, const QString& description) {
         Winsock1_Error(number, description);
@@ -84,6 +86,7 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
         }
     };
     Winsock1->PeerClosed = [this] { Winsock1_PeerClosed(); };
+    Winsock1->Encrypted = [this] { Winsock1_Encrypted(); };
 
     const Message m{strMailServer, strFrom, strSubject, strBody, strAttachment};
     m_working = strTo;
@@ -92,6 +95,8 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     m_refused.clear();
     m_accepted = 0;
     m_confirmed = false;
+    m_loggedIn = false;
+    m_server = strMailServer;
     for (;;) {
         if (SessionStep < 0 || SessionStep > 6) {
             SessionStep = 0;
@@ -110,22 +115,36 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     Winsock1->Error = std::move(savedError);
     Winsock1->SendProgress = std::move(savedProgress);
     Winsock1->PeerClosed = std::move(savedClosed);
+    Winsock1->Encrypted = std::move(savedEncrypted);
     socketsInUse().erase(Wnsk);
     Winsock1 = nullptr;
 }
 
 void clsSendMail::ShowSendingError(const QString& reason)
 {
-    MsgBox(QStringLiteral("Email Sending Error: ") + reason, Vb::vbOKOnly);
+    if (m_report)
+        m_report(QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString());
 }
 
-clsSendMail::Awaiting clsSendMail::AnswerOfStep(int16_t step)
+clsSendMail::Awaiting clsSendMail::AnswerOfStep(int16_t step) const
 {
     // What the command of each step, 0 (connect) to 6 (QUIT), is answered by.
     static constexpr Awaiting kAnswers[] = {Awaiting::Greeting, Awaiting::Helo, Awaiting::MailFrom,
                                             Awaiting::Rcpt,     Awaiting::Data, Awaiting::EndOfData,
                                             Awaiting::Quit};
+    if (step == 1 && !m_options.Plain())
+        return Awaiting::Ehlo;
     return step >= 0 && step <= 6 ? kAnswers[step] : Awaiting::Nothing;
+}
+
+QString clsSendMail::OptionsProblem() const
+{
+    if (!m_options.User.isEmpty() && m_options.Security == MailSecurity::None)
+        return QStringLiteral("a login is set (MailUser \"%1\"), but MailSecurity is none: the password "
+                              "is only sent over an encrypted connection, so set MailSecurity to starttls "
+                              "or tls; nothing was sent")
+            .arg(m_options.User);
+    return {};
 }
 
 void clsSendMail::PerformStep(const Message& m)
@@ -139,11 +158,16 @@ void clsSendMail::PerformStep(const Message& m)
             Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
             m_replies.Reset();
             m_awaiting = Awaiting::Greeting;
-            Winsock1->Connect(m.server, m_remotePort);
+            if (m_options.Security == MailSecurity::Tls)
+                Winsock1->ConnectEncrypted(m.server, m_options.Port);
+            else
+                Winsock1->Connect(m.server, m_options.Port);
             break;
         case 1:
-            m_awaiting = Awaiting::Helo;
-            SendText(SmtpText::HeloCommand(Winsock1->LocalHostName()));
+            // Beyond the plain session, the answers to EHLO lead on (AfterEhlo) until MAIL FROM.
+            m_awaiting = m_options.Plain() ? Awaiting::Helo : Awaiting::Ehlo;
+            SendText(m_options.Plain() ? SmtpText::HeloCommand(Winsock1->LocalHostName())
+                                       : SmtpText::EhloCommand(Winsock1->LocalHostName()));
             break;
         case 2:
             m_awaiting = Awaiting::MailFrom;
@@ -201,8 +225,13 @@ void clsSendMail::SendText(const QString& text)
 
 void clsSendMail::SendMessageText(const Message& m)
 {
-    const QString text =
-        SmtpText::MessageText(m.from, m_working, m.subject, m.body, ExeName(), !m.attachment.isEmpty());
+    // Mail services of today refuse or bin a message without a date and an identifier.
+    const QString moreHeaders = m_options.Plain()
+                                    ? QString()
+                                    : SmtpText::DateHeader(CurrentClock().Now()) +
+                                          SmtpText::MessageIdHeader(m.from, Winsock1->LocalHostName());
+    const QString text = SmtpText::MessageText(m.from, m_working, m.subject, m.body, ExeName(),
+                                               !m.attachment.isEmpty(), moreHeaders);
     Winsock1->SendData(SmtpText::DotStuff(SmtpText::ToWire(text)));
 }
 
@@ -303,9 +332,9 @@ clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finishe
             break;
         }
         const int64_t nowMs = CurrentClock().InstantMs();
-        if (WaitLimit::TimedOut(startMs, nowMs, m_waitLimitSeconds))
+        if (WaitLimit::TimedOut(startMs, nowMs, m_options.WaitLimitSeconds))
             break;
-        limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_waitLimitSeconds)));
+        limit.start(int(WaitLimit::MsUntilTimeout(startMs, nowMs, m_options.WaitLimitSeconds)));
         // Once the application has been told to quit, every nested loop returns -1 at once and
         // nothing more will arrive: waiting on would only spin until the limit.
         if (loop.exec() == -1 || QCoreApplication::closingDown()) {
@@ -320,12 +349,25 @@ clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finishe
 void clsSendMail::WaitForAnswer()
 {
     const int16_t remembered = SessionStep;
-    const WaitEnd end = WaitUntil(
-        [this, remembered] { return Winsock1->State() == IWinsock::sckClosed || SessionStep != remembered; });
-    if (end == WaitEnd::Quitting)
-        EndQuietly();
-    else if (end == WaitEnd::TimedOut)
-        EndWithTimeout();
+    for (;;) {
+        const uint64_t answers = m_answers;
+        const WaitEnd end = WaitUntil([this, remembered, answers] {
+            return Winsock1->State() == IWinsock::sckClosed || SessionStep != remembered ||
+                   m_answers != answers;
+        });
+        if (end == WaitEnd::Quitting) {
+            EndQuietly();
+            return;
+        }
+        if (end == WaitEnd::TimedOut) {
+            EndWithTimeout();
+            return;
+        }
+        if (SessionStep != remembered || Winsock1->State() == IWinsock::sckClosed)
+            return;
+        // One answer of a longer exchange (EHLO, STARTTLS, the login) came: the next has a limit of
+        // its own.
+    }
 }
 
 void clsSendMail::Wake()
@@ -365,8 +407,9 @@ void clsSendMail::Abandon()
 void clsSendMail::EndWithTimeout()
 {
     m_ended = true;
-    MsgBox(QStringLiteral("SMTP service error, timed out while waiting for response"),
-           Vb::vbOKOnly | Vb::vbInformation, QStringLiteral("Error!"));
+    if (m_report)
+        m_report(QStringLiteral("SMTP service error, timed out while waiting for response"),
+                 MailIcon::Information, QStringLiteral("Error!"));
     SessionStep = 0;
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();
@@ -404,6 +447,7 @@ void clsSendMail::Winsock1_DataArrival(int32_t)
 
 void clsSendMail::OnReply(const SmtpReply& reply)
 {
+    ++m_answers;
     const Awaiting answered = m_awaiting;
     switch (answered) {
     case Awaiting::Rcpt:
@@ -415,6 +459,35 @@ void clsSendMail::OnReply(const SmtpReply& reply)
         break;
     case Awaiting::Quit:
         break;
+    case Awaiting::Ehlo:
+        if (reply.IsRefusal())
+            EndWithError(reply.Text);
+        else
+            AfterEhlo(reply);
+        return;
+    case Awaiting::StartTls:
+        if (reply.Code != 220) {
+            EndWithError(QStringLiteral("the mail server %1 refused to encrypt the connection (STARTTLS): %2")
+                             .arg(m_server, reply.Text));
+            return;
+        }
+        // Whatever came in clear after the go-ahead is no part of the encrypted dialogue.
+        m_replies.Reset();
+        m_awaiting = Awaiting::Handshake;
+        try {
+            Winsock1->StartEncryption();
+        } catch (const PlatformError& e) {
+            EndWithError(e.Description());
+        }
+        return;
+    case Awaiting::Handshake:
+        return; // nothing the server says in clear now counts
+    case Awaiting::AuthPlain:
+    case Awaiting::AuthLogin:
+    case Awaiting::AuthLoginUser:
+    case Awaiting::AuthLoginPassword:
+        OnLoginReply(reply);
+        return;
     default:
         if (reply.IsRefusal()) {
             EndWithError(reply.Text);
@@ -427,6 +500,91 @@ void clsSendMail::OnReply(const SmtpReply& reply)
     SessionStep = int16_t(std::min(SessionStep + 1, 7));
     // A further reply in the same arrival answers the command of the step now reached.
     m_awaiting = AnswerOfStep(SessionStep);
+}
+
+void clsSendMail::AfterEhlo(const SmtpReply& reply)
+{
+    const SmtpText::ServerOffers offers = SmtpText::ReadEhloReply(reply.Text);
+    if (m_options.Security == MailSecurity::StartTls && !Winsock1->IsEncrypted()) {
+        if (!offers.startTls) {
+            EndWithError(QStringLiteral("the mail server %1 port %2 does not offer STARTTLS, which "
+                                        "MailSecurity starttls asks for, so the message was not sent "
+                                        "unencrypted")
+                             .arg(m_server)
+                             .arg(m_options.Port));
+            return;
+        }
+        Say(QStringLiteral("STARTTLS") + SmtpText::CRLF, Awaiting::StartTls);
+        return;
+    }
+    if (!m_options.User.isEmpty() && !m_loggedIn) {
+        if (offers.auth.contains(QLatin1String("PLAIN"))) {
+            Say(SmtpText::AuthPlainCommand(m_options.User, m_options.Password), Awaiting::AuthPlain);
+        } else if (offers.auth.contains(QLatin1String("LOGIN"))) {
+            Say(QStringLiteral("AUTH LOGIN") + SmtpText::CRLF, Awaiting::AuthLogin);
+        } else {
+            EndWithError(
+                QStringLiteral("the mail server %1 port %2 offers no login this sender can make (AUTH "
+                               "PLAIN or LOGIN) for MailUser \"%3\"; %4")
+                    .arg(m_server)
+                    .arg(m_options.Port)
+                    .arg(m_options.User,
+                         offers.auth.isEmpty()
+                             ? QStringLiteral("it offers no login at all")
+                             : QStringLiteral("it offers %1").arg(offers.auth.join(QLatin1Char(' ')))));
+        }
+        return;
+    }
+    Introduced();
+}
+
+void clsSendMail::OnLoginReply(const SmtpReply& reply)
+{
+    // AUTH LOGIN asks for the name and the password with 334; the login is done with 235.
+    if (m_awaiting == Awaiting::AuthLogin && reply.Code == 334) {
+        Say(SmtpText::Base64Line(m_options.User), Awaiting::AuthLoginUser);
+        return;
+    }
+    if (m_awaiting == Awaiting::AuthLoginUser && reply.Code == 334) {
+        Say(SmtpText::Base64Line(m_options.Password), Awaiting::AuthLoginPassword);
+        return;
+    }
+    if ((m_awaiting == Awaiting::AuthPlain || m_awaiting == Awaiting::AuthLoginPassword) &&
+        reply.Code == 235) {
+        m_loggedIn = true;
+        Introduced();
+        return;
+    }
+    EndWithError(QStringLiteral("the mail server %1 refused the login of MailUser \"%2\": %3")
+                     .arg(m_server, m_options.User, reply.Text));
+}
+
+void clsSendMail::Introduced()
+{
+    // On to MAIL FROM, which the session's loop sends.
+    SessionStep = 2;
+    m_awaiting = AnswerOfStep(SessionStep);
+}
+
+void clsSendMail::Say(const QString& text, Awaiting answer)
+{
+    m_awaiting = answer;
+    try {
+        SendText(text);
+    } catch (const PlatformError& e) {
+        EndWithError(e.Description());
+    }
+}
+
+void clsSendMail::Winsock1_Encrypted()
+{
+    if (m_ended)
+        return;
+    ++m_answers;
+    Wake();
+    // After STARTTLS the server has forgotten what it was told in clear: introduce again.
+    if (m_awaiting == Awaiting::Handshake)
+        Say(SmtpText::EhloCommand(Winsock1->LocalHostName()), Awaiting::Ehlo);
 }
 
 void clsSendMail::Winsock1_Error(int32_t, const QString& description)

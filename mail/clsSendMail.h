@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MailOptions.h"
+#include "MailReport.h"
 #include "SmtpReply.h"
 
 #include <QList>
@@ -14,12 +16,15 @@ class QEventLoop;
 // The SMTP client that sends one message per session over a socket the caller lends it. The
 // session moves on one step per complete reply. A refusal (4xx or 5xx) of the greeting, HELO, MAIL,
 // DATA or the message ends the session at once; a refused recipient only drops that recipient.
+// Beyond the plain session (MailOptions::Plain), step 1 is a longer exchange: EHLO, STARTTLS and
+// EHLO again where asked, and the login where a user is set; then the plain steps follow.
 class clsSendMail
 {
 public:
-    // The product always talks to port 25 and waits at most 50 s for each answer; tests point a
-    // session at a server of their own and shorten the wait.
-    explicit clsSendMail(int32_t remotePort = 25, int32_t waitLimitSeconds = 50);
+    // Every failure of a session goes to `report`. The default options give the plain session on
+    // port 25 with at most 50 s for each answer; tests point a session at a server of their own and
+    // shorten the wait.
+    explicit clsSendMail(MailReporter report, MailOptions options = {});
     ~clsSendMail();
     clsSendMail(const clsSendMail&) = delete;
     clsSendMail& operator=(const clsSendMail&) = delete;
@@ -49,8 +54,26 @@ private:
         QString server, from, subject, body, attachment;
     };
     // What the reply that comes next answers. Nothing: no command is waiting for one.
-    enum class Awaiting { Greeting, Helo, MailFrom, Rcpt, Data, EndOfData, Quit, Nothing };
-    static Awaiting AnswerOfStep(int16_t step);
+    enum class Awaiting {
+        Greeting,
+        Helo,
+        Ehlo,
+        StartTls,
+        Handshake, // the TLS handshake after STARTTLS's go-ahead
+        AuthPlain,
+        AuthLogin,         // "AUTH LOGIN" sent: the server asks for the user name
+        AuthLoginUser,     // the name sent: the server asks for the password
+        AuthLoginPassword, // the password sent
+        MailFrom,
+        Rcpt,
+        Data,
+        EndOfData,
+        Quit,
+        Nothing
+    };
+    Awaiting AnswerOfStep(int16_t step) const;
+    // Why the options cannot make a session, or an empty text.
+    QString OptionsProblem() const;
 
     void PerformStep(const Message& m);
     void SendText(const QString& text);
@@ -63,6 +86,12 @@ private:
     void WaitForAnswer();
     void Wake();
     void OnReply(const SmtpReply& reply);
+    // The answer to EHLO: encrypt, log in, or go on to MAIL FROM.
+    void AfterEhlo(const SmtpReply& reply);
+    void OnLoginReply(const SmtpReply& reply);
+    void Introduced();
+    // Sends a command from an event handler; a socket that refuses it ends the session.
+    void Say(const QString& text, Awaiting answer);
     void EndWithError(const QString& description);
     // Says goodbye without waiting for the answer and closes.
     void Abandon();
@@ -72,10 +101,11 @@ private:
     void Winsock1_DataArrival(int32_t bytesTotal);
     void Winsock1_Error(int32_t number, const QString& description);
     void Winsock1_PeerClosed();
+    void Winsock1_Encrypted();
 
     IWinsock* Winsock1 = nullptr;
-    int32_t m_remotePort;
-    int32_t m_waitLimitSeconds;
+    MailReporter m_report;
+    MailOptions m_options;
     QString m_working;
     QString m_rebuilt;
     SmtpReplyCounter m_replies;
@@ -84,6 +114,9 @@ private:
     QList<QPair<QString, QString>> m_refused; // address and the server's reply
     int m_accepted = 0;                       // recipients the server took
     bool m_confirmed = false;                 // the server took the message
+    bool m_loggedIn = false;
+    QString m_server;       // the server's name, for the texts of failures
+    uint64_t m_answers = 0; // every reply and handshake, so each wait of a longer exchange has its limit
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
     bool m_draining = false;

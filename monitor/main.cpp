@@ -12,8 +12,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    // The browser component, loaded at the first probe, shares GL contexts with the application.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when

@@ -48,10 +48,27 @@ TavisentFactoryFn loadFactory(const QString& path, QString& why)
         why = lib.errorString();
         return nullptr;
     }
+    // The version first: no object of a library built for other interfaces is ever made, so a stale
+    // one cannot fail somewhere inside the monitor. A refused library stays loaded, as every loaded
+    // one does.
+    auto version = reinterpret_cast<TavisentVersionFn>(lib.resolve(TAVISENT_VERSION_SYMBOL));
+    if (version == nullptr) {
+        why = QStringLiteral("%1 states no component interface version (it was built for an older Tavisent; "
+                             "this program uses version %2)")
+                  .arg(path)
+                  .arg(TAVISENT_INTERFACE_VERSION);
+        return nullptr;
+    }
+    if (const int built = version(); built != TAVISENT_INTERFACE_VERSION) {
+        why = QStringLiteral("%1 was built for component interface version %2; this program uses version %3")
+                  .arg(path)
+                  .arg(built)
+                  .arg(TAVISENT_INTERFACE_VERSION);
+        return nullptr;
+    }
     auto fn = reinterpret_cast<TavisentFactoryFn>(lib.resolve(TAVISENT_FACTORY_SYMBOL));
     if (fn == nullptr) {
         why = QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(TAVISENT_FACTORY_SYMBOL));
-        lib.unload();
         return nullptr;
     }
     loaded.insert(path, fn);
@@ -135,11 +152,12 @@ std::unique_ptr<ComObject> CreateObject(const QString& progId)
         if (!trusted.isEmpty()) {
             if (auto object = createFrom(trusted, progId, why))
                 return object;
-        } else if (QFileInfo::exists(registered)) {
-            Diagnostic(
-                QStringLiteral("not loading %1, registered for %2: %3; using the program's folder instead")
-                    .arg(registered, progId, why));
         }
+        // A record that leads nowhere is an old registration, not news; one that leads to a library we
+        // will not use is said once per attempt.
+        if (QFileInfo::exists(registered))
+            Diagnostic(QStringLiteral("not using %1, registered for %2: %3; trying the program's folder")
+                           .arg(registered, progId, why));
         reasons << QStringLiteral("registered library: %1").arg(why);
     }
     const QString file = ComponentLibraryFile(progId);

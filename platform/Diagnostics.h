@@ -1,8 +1,15 @@
 #pragma once
 
-// The program's one channel for things a person at the terminal should know but no box shows: one
-// line on standard error, "Tavisent: <text>". Header-only and stateless, so the component libraries
-// and the tools write the same way.
+// The program's one channel for what a person at the terminal should know and no box shows: one line
+// on standard error, "Tavisent: <text>". Header-only and stateless, so the monitor, the tools and the
+// component libraries all write the same way.
+//
+// The rule: every line our own code writes for the terminal goes through Diagnostic(), never through
+// fprintf(stderr), std::cerr or qWarning. The text says what was not done, names the thing (a path, a
+// component, a setting) and gives the reason: "not using /x/scrrun.dll, registered for
+// Scripting.FileSystemObject: its folder /x is writable by others; trying the program's folder".
+// Fixed texts that are the program's whole answer (the refusal to start without a display) are
+// printed by main as they are.
 
 #include <QByteArray>
 #include <QString>

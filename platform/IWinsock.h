@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComObject.h"
+#include "PlatformError.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +39,10 @@ public:
         sckTimedout = 10060,
         sckConnectionRefused = 10061,
         sckHostNotFound = 11001,
+        // An encrypted connection: the server's certificate is not trusted for its name, or the
+        // TLS handshake failed.
+        sckCertificateInvalid = 12045,
+        sckSecureChannelFailed = 12157,
     };
 
     virtual int16_t State() const = 0;
@@ -60,6 +65,26 @@ public:
     // right after it does not lose a last command.
     virtual void Flush() {}
 
+    // TLS. The server's certificate is verified against the system's trust store for the name given
+    // to Connect or ConnectEncrypted; where the SSL_CERT_FILE or SSL_CERT_DIR variable is set, the
+    // certificates there are the trust store instead, as for OpenSSL's own tools. A failed check or
+    // handshake arrives through the Error event; the Encrypted event says the connection is now
+    // encrypted.
+    // Connects and encrypts from the first byte on (a server's implicit TLS port, such as 465).
+    virtual void ConnectEncrypted(const QString& remoteHost, int32_t remotePort)
+    {
+        (void)remoteHost;
+        (void)remotePort;
+        throw PlatformError(sckInvalidOp, QStringLiteral("This socket control cannot encrypt a connection"));
+    }
+    // Encrypts the connected plain connection from here on (STARTTLS). Received bytes not yet taken
+    // are dropped: nothing the server sent in clear may pass as sent encrypted.
+    virtual void StartEncryption()
+    {
+        throw PlatformError(sckInvalidOp, QStringLiteral("This socket control cannot encrypt a connection"));
+    }
+    virtual bool IsEncrypted() const { return false; }
+
     // Events; the owner sets them for as long as it listens.
     std::function<void(int32_t bytesTotal)> DataArrival;
     std::function<void(int32_t number, const QString& description)> Error;
@@ -67,4 +92,6 @@ public:
     std::function<void(int64_t bytesSent, int64_t bytesRemaining)> SendProgress;
     // The peer closed its side of the connection (State is now sckClosing).
     std::function<void()> PeerClosed;
+    // The TLS handshake has completed.
+    std::function<void()> Encrypted;
 };

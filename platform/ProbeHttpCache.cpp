@@ -74,6 +74,15 @@ std::vector<ProbeHttpCache::Entry> ProbeHttpCache::Entries() const
     return out;
 }
 
+std::vector<ProbeHttpCache::Entry> ProbeHttpCache::readEntries()
+{
+    std::vector<Entry> entries = Entries();
+    m_filesOf.clear();
+    for (const Entry& e : entries)
+        m_filesOf[e.sourceUrl].push_back(e.firstFile);
+    return entries;
+}
+
 IUrlCache::Handle ProbeHttpCache::FindFirstUrlCacheGroup(uint32_t, uint32_t, int64_t&)
 {
     m_lastError = UrlCache::ERROR_FILE_NOT_FOUND;
@@ -111,7 +120,7 @@ bool ProbeHttpCache::fill(Handle h, void* buffer, uint32_t& size)
 
 IUrlCache::Handle ProbeHttpCache::FindFirstUrlCacheEntryA(const char* pattern, void* buffer, uint32_t& size)
 {
-    std::vector<Entry> entries = Entries();
+    std::vector<Entry> entries = readEntries();
     if (pattern != nullptr) {
         const QByteArray p(pattern);
         std::erase_if(entries, [&p](const Entry& e) { return !e.sourceUrl.startsWith(p); });
@@ -143,19 +152,26 @@ bool ProbeHttpCache::DeleteUrlCacheEntryA(const char* url)
         return false;
     }
     const QByteArray wanted(url);
+    auto known = m_filesOf.find(wanted);
+    if (known == m_filesOf.end()) {
+        // Written since the last reading, or never there.
+        readEntries();
+        known = m_filesOf.find(wanted);
+    }
     bool removed = false;
     bool failed = false;
-    for (const Entry& e : Entries()) {
-        if (e.sourceUrl != wanted)
-            continue;
-        // The entry's streams share the "_0" file's name up to its last character.
-        const QString stem = e.firstFile.left(e.firstFile.size() - 1);
-        for (const char* tail : {"1", "s"})
-            QFile::remove(stem + QLatin1String(tail));
-        if (QFile::remove(e.firstFile))
-            removed = true;
-        else
-            failed = true;
+    if (known != m_filesOf.end()) {
+        for (const QString& firstFile : known->second) {
+            // The entry's streams share the "_0" file's name up to its last character.
+            const QString stem = firstFile.left(firstFile.size() - 1);
+            for (const char* tail : {"1", "s"})
+                QFile::remove(stem + QLatin1String(tail));
+            if (QFile::remove(firstFile))
+                removed = true;
+            else if (QFile::exists(firstFile))
+                failed = true;
+        }
+        m_filesOf.erase(known);
     }
     m_lastError = removed && !failed
                       ? 0

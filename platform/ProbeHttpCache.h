@@ -9,8 +9,10 @@
 
 // The probe browser's HTTP cache as an IUrlCache. The engine keeps one file set per entry, named by
 // the key's hash ("<16 hex>_0", "_1", "_s"); the "_0" file starts with a header and the entry's key,
-// whose last part is the address. Listing reads those keys; deleting removes the entry's files, so
-// the engine finds nothing there and goes to the network. The engine has no cache groups.
+// whose last part is the address. An enumeration reads those keys once, and remembers which files
+// hold each address; deleting an address removes those files (the engine then finds nothing there and
+// goes to the network) without reading any entry again. An address the last reading did not see is
+// looked for once more on disk. The engine has no cache groups.
 class ProbeHttpCache final : public IUrlCache
 {
 public:
@@ -41,9 +43,12 @@ public:
 private:
     QStringList folders() const;
     bool fill(Handle h, void* buffer, uint32_t& size);
+    // Reads the entries on disk and remembers each address's files.
+    std::vector<Entry> readEntries();
 
     QStringList m_folders;
     std::map<Handle, std::pair<std::vector<Entry>, size_t>> m_enumerations;
+    std::map<QByteArray, std::vector<QString>> m_filesOf; // address -> its "_0" files, as last read
     Handle m_nextHandle = 1;
     uint32_t m_lastError = 0;
 };

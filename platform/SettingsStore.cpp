@@ -1,10 +1,31 @@
 #include "SettingsStore.h"
 
 #include "ComponentRecords.h"
+#include "Diagnostics.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+
+namespace
+{
+// Why an existing settings file cannot be taken as the program's settings, or empty when it can. A
+// file QSettings reads without complaint may still be binary garbage (a NUL byte), which a settings
+// file the program wrote never holds.
+QString unreadable(const QString& file, const QSettings& settings)
+{
+    QFile f(file);
+    if (!f.exists())
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read (%1)").arg(f.errorString());
+    if (f.readAll().contains('\0'))
+        return QStringLiteral("is not a text file");
+    if (settings.status() != QSettings::NoError)
+        return QStringLiteral("is not in the settings format");
+    return {};
+}
+} // namespace
 
 QString SettingsStore::DefaultFolder()
 {
@@ -31,12 +52,20 @@ QSettings& SettingsStore::open(const QString& application) const
             m_settings->sync();
         const QString file = FileFor(application);
         m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        if (m_settings->status() != QSettings::NoError) {
-            // An unreadable or malformed file: keep it aside for the user, start from the defaults, and
-            // let the next save write a good file in its place.
+        if (const QString why = unreadable(file, *m_settings); !why.isEmpty()) {
+            // Keep the file aside for the user, start from the defaults, and let the next save write
+            // a good file in its place.
             m_settings.reset();
-            QFile::remove(file + QStringLiteral(".bad"));
-            QFile::rename(file, file + QStringLiteral(".bad"));
+            const QString aside = file + QStringLiteral(".bad");
+            QFile::remove(aside);
+            if (QFile::rename(file, aside))
+                Diagnostic(QStringLiteral("the settings file %1 %2; it was set aside as %3 and the "
+                                          "defaults are used")
+                               .arg(file, why, aside));
+            else
+                Diagnostic(QStringLiteral("the settings file %1 %2 and could not be set aside as %3; the "
+                                          "defaults are used")
+                               .arg(file, why, aside));
             m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
         }
         m_application = application;

@@ -17,9 +17,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    // Loading the browser library to register it brings its web engine along, which asks for
-    // shared OpenGL contexts before the application exists; without them it warns on loading.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The tool takes no arguments: Qt gets the program's name alone, so nothing given on the
     // command line changes what it does.
     int qtArgc = argc > 0 ? 1 : 0;

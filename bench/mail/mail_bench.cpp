@@ -6,10 +6,9 @@
 
 #include "CreateObject.h"
 #include "IWinsock.h"
-#include "MsgBox.h"
 #include "clsSendMail.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
@@ -49,7 +48,7 @@ void resetPeakRss()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         std::fprintf(stderr, "usage: mail_bench session|attach|recipients PORT [FILE|COUNT]\n");
@@ -68,11 +67,10 @@ int main(int argc, char** argv)
         to = list.join(QLatin1Char(','));
     }
     int boxes = 0;
-    SetMsgBoxResponder([&](const QString& prompt, int, const QString&) {
-        std::fprintf(stderr, "box: %s\n", qPrintable(prompt));
+    const MailReporter report = [&](const QString& text, MailIcon, const QString&) {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
         ++boxes;
-        return int(Vb::vbOK);
-    });
+    };
 
     std::unique_ptr<IWinsock> socket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
     const QString body = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
@@ -82,7 +80,7 @@ int main(int argc, char** argv)
     const double cpuBefore = cpuMs();
     QElapsedTimer wall;
     wall.start();
-    clsSendMail mail(port);
+    clsSendMail mail(report, {.Port = int32_t(port)});
     mail.SendEmail(socket.get(), QStringLiteral("127.0.0.1"), QStringLiteral("monitor@example.test"), to,
                    QStringLiteral("Message Subject:   Web Alert"), body, attachment);
     const qint64 wallMs = wall.elapsed();

@@ -1,21 +1,27 @@
 // Runs the monitor's page-load probe many times against a loopback page and prints figures:
-//   probe_bench accuracy <bin> [probes]   logged load time against the page's Navigation Timing
-//   probe_bench leak <bin> [probes]       RSS of this process and its browser processes, and
-//                                         browser processes left once the last browser is gone
-// <bin> is the build's program folder (the component libraries). Everything the probe writes goes
-// to a temporary folder.
+//   probe_bench accuracy <bin> [probes]   per probe: the helper's start (Navigate to NavigateStarted),
+//                                         the load as the monitor takes it (NavigateStarted to
+//                                         DocumentComplete) against the page's own Navigation Timing,
+//                                         the longest stall of this process's event loop, and this
+//                                         process's RSS between probes with no helper running
+//   probe_bench leak <bin> [probes]       RSS of this process between probes over many probes, and
+//                                         what is mapped and running once the last one is over
+// <bin> is the build's program folder (the component libraries and the browser helper). Everything
+// the probe writes goes to a temporary folder. Each probe starts once the previous probe's helper
+// has ended, as probes minutes apart do.
 #include "AppPaths.h"
 #include "Clock.h"
 #include "ComObject.h"
 #include "CreateObject.h"
 #include "FixtureHttpServer.h"
 #include "IWebBrowser.h"
+#include "ProcessTree.h"
 #include "SettingsStore.h"
 #include "frmTavisent.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
@@ -30,18 +36,36 @@ namespace
 {
 
 TavisentFactoryFn realFactory = nullptr;
-std::function<void(int64_t)> onNavigationTiming;
-std::function<void()> onReleased;
+
+// What one probe saw, in ms from the monitor's tick.
+struct Probe {
+    int64_t navigate = -1;
+    int64_t started = -1;
+    int64_t complete = -1;
+    int64_t timing = -2; // the page's loadEventEnd - navigationStart; -1 when it could not tell
+    bool released = false;
+};
+Probe* current = nullptr;
+QElapsedTimer sinceTick;
 bool askTiming = false;
 
-// Wraps the real browser so that, when the monitor drops it, the page is asked for its own
-// Navigation Timing before it goes.
+// Wraps the real browser: notes when each event reaches the monitor, and, when the monitor drops
+// it, asks the page for its own Navigation Timing before it goes.
 class MeasuredBrowser final : public IWebBrowser
 {
 public:
     MeasuredBrowser() : m_inner(dynamic_cast<IWebBrowser*>(realFactory("SHDocVw.InternetExplorer")))
     {
+        m_inner->NavigateStarted = [this] {
+            if (current != nullptr)
+                current->started = sinceTick.elapsed();
+            const auto handler = NavigateStarted;
+            if (handler)
+                handler();
+        };
         m_inner->DocumentComplete = [this](ComObject* pDisp, const QString& url) {
+            if (current != nullptr && pDisp == m_inner.get())
+                current->complete = sinceTick.elapsed();
             const auto handler = DocumentComplete;
             if (handler)
                 handler(pDisp == m_inner.get() ? static_cast<ComObject*>(this) : pDisp, url);
@@ -49,21 +73,28 @@ public:
     }
     ~MeasuredBrowser() override
     {
+        m_inner->NavigateStarted = nullptr;
         m_inner->DocumentComplete = nullptr;
         IWebBrowser* inner = m_inner.release();
         auto* diagnostics = dynamic_cast<IWebBrowserDiagnostics*>(inner);
-        if (askTiming && diagnostics != nullptr) {
-            diagnostics->NavigationTimingMs([inner](int64_t ms) {
+        Probe* probe = current;
+        if (askTiming && diagnostics != nullptr && probe != nullptr) {
+            diagnostics->NavigationTimingMs([inner, probe](int64_t ms) {
+                probe->timing = ms;
                 QTimer::singleShot(0, [inner] { delete inner; });
-                onNavigationTiming(ms);
             });
         } else {
             delete inner;
         }
-        if (onReleased)
-            QTimer::singleShot(0, onReleased);
+        if (probe != nullptr)
+            probe->released = true;
     }
-    void Navigate(const QString& URL) override { m_inner->Navigate(URL); }
+    void Navigate(const QString& URL) override
+    {
+        if (current != nullptr)
+            current->navigate = sinceTick.elapsed();
+        m_inner->Navigate(URL);
+    }
     QString LocationURL() const override { return m_inner->LocationURL(); }
     bool Visible() const override { return false; }
 
@@ -71,97 +102,58 @@ private:
     std::unique_ptr<IWebBrowser> m_inner;
 };
 
-bool webEngineMapped()
+// The longest time this process's event loop went without running a 1 ms timer.
+class StallMeter
 {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
-
-QList<int> descendants()
-{
-    QHash<int, int> parent;
-    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        const QString dir = it.next();
-        bool ok = false;
-        const int pid = it.fileName().toInt(&ok);
-        if (!ok)
-            continue;
-        QFile stat(dir + QStringLiteral("/stat"));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1)
-            parent.insert(pid, fields[1].toInt());
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_since.restart()); });
     }
-    QList<int> out;
-    QList<int> frontier{int(getpid())};
-    while (!frontier.isEmpty()) {
-        const int p = frontier.takeFirst();
-        for (auto i = parent.cbegin(); i != parent.cend(); ++i)
-            if (i.value() == p) {
-                out << i.key();
-                frontier << i.key();
-            }
+    void start()
+    {
+        m_longest = 0;
+        m_since.start();
+        m_timer.start();
     }
-    return out;
+    int64_t stop()
+    {
+        m_timer.stop();
+        return int64_t(std::max(m_longest, m_since.elapsed()));
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
+};
+
+bool waitFor(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
-QByteArray commandLine(int pid)
+int64_t statusKiB(const char* field, const char* file = "status")
 {
-    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().replace('\0', ' ') : QByteArray();
-}
-
-int64_t rssKiB(int pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    QFile f(QStringLiteral("/proc/self/%1").arg(QLatin1String(file)));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
     return 0;
-}
-
-int64_t totalRssKiB()
-{
-    int64_t sum = rssKiB(int(getpid()));
-    for (int pid : descendants())
-        sum += rssKiB(pid);
-    return sum;
-}
-
-int renderers()
-{
-    int n = 0;
-    for (int pid : descendants())
-        n += commandLine(pid).contains("--type=renderer") ? 1 : 0;
-    return n;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// One probe through the monitor's own handlers; false when it did not complete in time.
-bool probeOnce(frmTavisent& form)
-{
-    QEventLoop loop;
-    onReleased = [&loop] { loop.exit(0); };
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
-    form.LastPerformanceTime = ZeroDate();
-    form.Timer4_Timer();
-    limit.start(30000);
-    const bool done = loop.exec() == 0;
-    onReleased = nullptr;
-    return done;
 }
 
 int lastLoggedMs(const QString& path)
@@ -178,6 +170,25 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+// One probe through the monitor's own handlers, then the wait for its helper to end; false when it
+// did not complete in time.
+bool probeOnce(frmTavisent& form, Probe& probe, StallMeter& stalls, int64_t& longestStall)
+{
+    current = &probe;
+    stalls.start();
+    sinceTick.start();
+    form.LastPerformanceTime = ZeroDate();
+    form.Timer4_Timer();
+    const bool done = waitFor([&] { return probe.released; }, 30000);
+    if (askTiming)
+        waitFor([&] { return probe.timing != -2; }, 10000);
+    longestStall = stalls.stop();
+    current = nullptr;
+    // The next probe comes once no engine process is left, as between probes minutes apart.
+    waitFor([] { return ProcessTree::OwnHelpers().isEmpty(); }, 15000);
+    return done;
 }
 
 } // namespace
@@ -209,10 +220,6 @@ int main(int argc, char** argv)
     SetExeName(QStringLiteral("Tavisent"));
     SetComponentFolder(bin);
 
-    QLibrary lib(bin + "/shdocvw.dll");
-    lib.setLoadHints(QLibrary::ExportExternalSymbolsHint);
-    const bool mappedBefore = webEngineMapped();
-
     FixtureHttpServer server;
     server.Route("/page", {300, 200, "text/html", "<html><body><img src=\"/page.png\"></body></html>", {}});
     server.Route("/page.png", {200, 200, "image/png", QByteArray(64, '\0'), {}});
@@ -221,8 +228,11 @@ int main(int argc, char** argv)
     if (!form.Form_Load())
         return 1;
     form.Text1[0]->setText(server.Url("/page"));
+    // Shown, so that its painting and the clock's ticks run during the probes as in a user's session.
+    form.show();
 
     // Loading the library is what the monitor's first probe does through CreateObject.
+    QLibrary lib(bin + "/shdocvw.dll");
     if (!lib.load()) {
         std::fprintf(stderr, "cannot load %s: %s\n", qPrintable(lib.fileName()),
                      qPrintable(lib.errorString()));
@@ -232,54 +242,71 @@ int main(int argc, char** argv)
     InstallComponentFactory(QStringLiteral("SHDocVw.InternetExplorer"),
                             [] { return std::unique_ptr<ComObject>(new MeasuredBrowser()); });
 
+    StallMeter stalls;
+    std::printf("RSS before the first probe: %lld KiB\n", static_cast<long long>(statusKiB("VmRSS:")));
     if (mode == "accuracy") {
         askTiming = true;
-        std::vector<double> diffs;
+        std::vector<double> diffs, startsMs, stallsMs, rssKiB, loggedDiffs;
         for (int i = 0; i < probes; ++i) {
-            int64_t timing = -2;
-            QEventLoop timingLoop;
-            onNavigationTiming = [&](int64_t ms) {
-                timing = ms;
-                timingLoop.quit();
-            };
-            if (!probeOnce(form)) {
+            Probe p;
+            int64_t longestStall = 0;
+            if (!probeOnce(form, p, stalls, longestStall)) {
                 std::printf("probe %d: no completion\n", i + 1);
                 continue;
             }
-            if (timing == -2) {
-                QTimer::singleShot(10000, &timingLoop, &QEventLoop::quit);
-                timingLoop.exec();
-            }
+            const int64_t span = p.complete - p.started;
             const int logged = lastLoggedMs(form.PageLoadLogPath);
-            std::printf("probe %2d: logged %4d ms, navigation timing %4lld ms, difference %4lld ms\n", i + 1,
-                        logged, static_cast<long long>(timing), static_cast<long long>(logged - timing));
-            if (timing >= 0)
-                diffs.push_back(double(logged - timing));
+            const int64_t rss = statusKiB("VmRSS:");
+            std::printf("probe %2d: helper start %4lld ms, NavigateStarted to DocumentComplete %4lld ms, "
+                        "navigation timing %4lld ms, difference %3lld ms (logged %4d ms), longest "
+                        "stall %2lld ms, RSS after %lld KiB\n",
+                        i + 1, static_cast<long long>(p.started - p.navigate), static_cast<long long>(span),
+                        static_cast<long long>(p.timing), static_cast<long long>(span - p.timing), logged,
+                        static_cast<long long>(longestStall), static_cast<long long>(rss));
+            if (p.timing >= 0) {
+                diffs.push_back(double(span - p.timing));
+                loggedDiffs.push_back(double(logged - p.timing));
+            }
+            startsMs.push_back(double(p.started - p.navigate));
+            stallsMs.push_back(double(longestStall));
+            rssKiB.push_back(double(rss));
         }
-        std::printf("median difference: %.1f ms over %zu probes\n", median(diffs), diffs.size());
+        std::printf(
+            "median difference (NavigateStarted to DocumentComplete - navigation timing): %.1f ms over "
+            "%zu probes\n",
+            median(diffs), diffs.size());
+        std::printf("median difference of the load time the monitor logged: %.1f ms\n", median(loggedDiffs));
+        std::printf("helper start (Navigate to NavigateStarted): median %.1f ms, longest %.0f ms\n",
+                    median(startsMs),
+                    startsMs.empty() ? 0.0 : *std::max_element(startsMs.begin(), startsMs.end()));
+        std::printf("longest event-loop stall during a probe: median %.1f ms, longest %.0f ms\n",
+                    median(stallsMs),
+                    stallsMs.empty() ? 0.0 : *std::max_element(stallsMs.begin(), stallsMs.end()));
+        std::printf("RSS between probes, no helper running: median %.0f KiB\n", median(rssKiB));
     } else {
-        std::printf("QtWebEngine mapped before the first probe: %s\n", mappedBefore ? "yes" : "no");
         int64_t afterFirst = 0;
         for (int i = 0; i < probes; ++i) {
-            if (!probeOnce(form))
+            Probe p;
+            int64_t longestStall = 0;
+            if (!probeOnce(form, p, stalls, longestStall))
                 std::printf("probe %d: no completion\n", i + 1);
-            if (i == 0) {
-                settle(2000);
-                afterFirst = totalRssKiB();
-                std::printf("after the first probe: RSS %lld KiB (this process and %lld browser processes)\n",
-                            static_cast<long long>(afterFirst), static_cast<long long>(descendants().size()));
-            }
+            if (i == 0)
+                afterFirst = statusKiB("VmRSS:");
         }
-        settle(3000);
-        const int64_t afterLast = totalRssKiB();
-        std::printf("after probe %d: RSS %lld KiB, growth %.1f MiB\n", probes,
-                    static_cast<long long>(afterLast), double(afterLast - afterFirst) / 1024.0);
-        std::printf("renderer processes left: %d; other browser processes: ", renderers());
-        for (int pid : descendants())
-            std::printf("[%d %s] ", pid, commandLine(pid).left(80).constData());
-        std::printf("\n");
+        const int64_t afterLast = statusKiB("VmRSS:");
+        std::printf(
+            "RSS between probes: %lld KiB after the first, %lld KiB after probe %d (growth %.1f MiB); "
+            "PSS %lld KiB\n",
+            static_cast<long long>(afterFirst), static_cast<long long>(afterLast), probes,
+            double(afterLast - afterFirst) / 1024.0,
+            static_cast<long long>(statusKiB("Pss:", "smaps_rollup")));
+        std::printf("processes below this one after the last probe: %lld\n",
+                    static_cast<long long>(ProcessTree::Descendants(getpid()).size()));
+        const QList<QByteArray> mapped =
+            ProcessTree::MappedLibraries(getpid(), ProcessTree::EngineAndGlLibraries());
+        std::printf("engine or GL libraries mapped here: %s\n",
+                    mapped.isEmpty() ? "none" : mapped.join(' ').constData());
     }
     RemoveComponentFactory(QStringLiteral("SHDocVw.InternetExplorer"));
-    settle(500); // the last page goes before the engine does
     return 0;
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The probe's figures: accuracy against Navigation Timing (20 probes) and memory over 100 probes.
+# The probe's figures: accuracy, helper start, event-loop stalls and RSS over 20 probes; RSS over
+# 100 probes; what the monitor and the registration tool map.
 # Usage: bench/probe/run_probe_bench.sh <build>/bin
 set -euo pipefail
 bin=$(cd "$1" && pwd)

@@ -1,5 +1,6 @@
 #include "Inet.h"
 
+#include "HttpHead.h"
 #include "PlatformError.h"
 
 #include <QHostInfo>
@@ -14,11 +15,14 @@
 namespace
 {
 
-// A header section longer than this is not an answer we can use; what a server sends beyond it is
-// not kept.
+// The header sections of one answer, interim ones included, may take this much; an answer that
+// goes on beyond it is not one we can use, and what a server sends beyond it is not kept.
 constexpr qsizetype kHeadLimit = 64 * 1024;
-// What the socket may read ahead of us from the network.
+// What the socket may read ahead of us from the network, and what one read takes at most.
 constexpr qint64 kReadBufferBytes = 16 * 1024;
+// The connection must stand within this, over all of the server's addresses together; Windows
+// gives up a dropped connection after about 21 s.
+constexpr int kConnectLimitMs = 20 * 1000;
 
 QString describe(int32_t code)
 {
@@ -50,13 +54,16 @@ QString describe(int32_t code)
     }
 }
 
-// The address as it will be requested: blanks trimmed, http taken when no scheme is written.
+// The address as it will be requested, taken as a browser takes a typed address: blanks around it
+// trimmed, tabs and line breaks inside dropped, what may not stand in a path or query (a space, a
+// quote) percent-encoded, http when no scheme is written. A host that is no host name stays refused.
 QUrl requestUrl(const QString& address)
 {
     QString text = address.trimmed();
+    text.removeIf([](QChar c) { return c == '\t' || c == '\r' || c == '\n'; });
     if (!text.contains(QStringLiteral("://")))
         text.prepend(QStringLiteral("http://"));
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
@@ -66,51 +73,42 @@ QUrl requestUrl(const QString& address)
     return url;
 }
 
+// "host:port" with the port always written, an IPv6 address in brackets: the target of CONNECT.
+QByteArray hostAndPort(const QString& host, quint16 port)
+{
+    const QByteArray name = host.toLatin1();
+    return (host.contains(':') ? '[' + name + ']' : name) + ':' + QByteArray::number(port);
+}
+
+QByteArray proxyLogin(const ProxyChoice& proxy)
+{
+    if (proxy.user.isEmpty())
+        return {};
+    return "Proxy-Authorization: Basic " + (proxy.user + ':' + proxy.password).toUtf8().toBase64() + "\r\n";
+}
+
 // The request as it goes on the wire: no body, and the server is asked to close after answering.
-QByteArray requestText(const QString& method, const QUrl& url)
+// To a proxy a plain request names the whole address; through a tunnel it goes as to the server.
+QByteArray requestText(const QString& method, const QUrl& url, const ProxyChoice& proxy, bool secure)
 {
     QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (!target.startsWith('/'))
         target.prepend('/');
     const QByteArray host = url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1();
-    return method.toLatin1() + ' ' + target + " HTTP/1.1\r\nHost: " + host +
-           "\r\nUser-Agent: Tavisent URL Control\r\nAccept: */*\r\nConnection: close\r\n\r\n";
-}
-
-// Where the header section in `head` ends (the index just past its blank line), or -1 while it has
-// not ended yet. `from` is where new bytes began, so a long section is not searched again.
-qsizetype headEnd(const QByteArray& head, qsizetype from)
-{
-    for (qsizetype i = qMax<qsizetype>(0, from - 3); i < head.size(); ++i) {
-        if (head[i] != '\n')
-            continue;
-        if (i + 1 < head.size() && head[i + 1] == '\n')
-            return i + 2;
-        if (i + 2 < head.size() && head[i + 1] == '\r' && head[i + 2] == '\n')
-            return i + 3;
+    QByteArray login;
+    if (!proxy.Direct() && !secure) {
+        target.prepend(url.scheme().toLower().toLatin1() + "://" + host);
+        login = proxyLogin(proxy);
     }
-    return -1;
+    return method.toLatin1() + ' ' + target + " HTTP/1.1\r\nHost: " + host +
+           "\r\nUser-Agent: Tavisent URL Control\r\nAccept: */*\r\n" + login + "Connection: close\r\n\r\n";
 }
 
-// The status of a complete header section, "404 Not Found"; the code is 0 when the first line is
-// not an HTTP status line.
-int statusOf(const QByteArray& head, QString* info)
+QByteArray tunnelText(const QString& host, quint16 port, const ProxyChoice& proxy)
 {
-    const qsizetype eol = head.indexOf('\n');
-    const QByteArray line = head.left(eol < 0 ? head.size() : eol).trimmed();
-    if (!line.startsWith("HTTP/"))
-        return 0;
-    const qsizetype space = line.indexOf(' ');
-    if (space < 0)
-        return 0;
-    const QByteArray rest = line.mid(space + 1).trimmed();
-    const QByteArray digits = rest.left(3);
-    bool ok = false;
-    const int code = digits.toInt(&ok);
-    if (!ok || digits.size() != 3 || code < 100 || (rest.size() > 3 && rest[3] != ' '))
-        return 0;
-    *info = QString::fromLatin1(rest).trimmed();
-    return code;
+    const QByteArray target = hostAndPort(host, port);
+    return "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\nUser-Agent: Tavisent URL Control\r\n" +
+           proxyLogin(proxy) + "\r\n";
 }
 
 #ifndef QT_NO_SSL
@@ -143,8 +141,13 @@ int32_t sslCodeOf(const QList<QSslError>& errors)
 
 Inet::Inet()
 {
-    m_idle.setSingleShot(true);
-    QObject::connect(&m_idle, &QTimer::timeout, &m_context, [this] { onIdleTimeout(); });
+    // The limits are promises of the control's own; a coarse timer may keep them 5 % early.
+    m_deadline.setSingleShot(true);
+    m_deadline.setTimerType(Qt::PreciseTimer);
+    m_connectLimit.setSingleShot(true);
+    m_connectLimit.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_context, [this] { onDeadline(); });
+    QObject::connect(&m_connectLimit, &QTimer::timeout, &m_context, [this] { onConnectLimit(); });
 }
 
 Inet::~Inet()
@@ -174,11 +177,15 @@ void Inet::Execute(const QString& url, const QString& operation)
     m_secure = target.scheme().toLower() == QStringLiteral("https");
     m_host = target.host(QUrl::FullyEncoded);
     m_port = quint16(target.port(m_secure ? 443 : 80));
-    m_request = requestText(op, target);
+    m_proxy = ChooseProxy(target);
+    m_request = requestText(op, target, m_proxy, m_secure);
+    m_tunnelRequest = m_secure && !m_proxy.Direct() ? tunnelText(m_host, m_port, m_proxy) : QByteArray();
     m_addresses.clear();
     m_nextAddress = 0;
+    m_address.clear();
     m_head.clear();
     m_sslCode = 0;
+    m_phase = Phase::Resolving;
 
     m_executing = true;
     m_done = false;
@@ -188,25 +195,23 @@ void Inet::Execute(const QString& url, const QString& operation)
     advanceTo(icHostResolvingHost);
 
     if (m_timeoutSeconds > 0)
-        m_idle.start(m_timeoutSeconds * 1000);
+        m_deadline.start(m_timeoutSeconds * 1000);
 
-    const QHostAddress literal(m_host);
+    // Through a proxy only the proxy's name is ours to resolve; the site's is the proxy's business.
+    const QString peer = m_proxy.Direct() ? m_host : m_proxy.host;
+    const QHostAddress literal(peer);
     if (!literal.isNull()) {
         // An address needs no resolver. Connecting starts here; whatever the socket reports, even at
         // once, only queues states, so nothing reaches the owner before Execute has returned.
         m_addresses.append(literal);
         advanceTo(icHostResolved);
+        m_phase = Phase::Connecting;
+        m_connectClock.start();
         connectNext();
     } else {
         m_lookupId =
-            QHostInfo::lookupHost(m_host, &m_context, [this](const QHostInfo& info) { onResolved(info); });
+            QHostInfo::lookupHost(peer, &m_context, [this](const QHostInfo& info) { onResolved(info); });
     }
-}
-
-void Inet::progress()
-{
-    if (m_timeoutSeconds > 0 && m_idle.isActive())
-        m_idle.start(m_timeoutSeconds * 1000);
 }
 
 // Reports every state from the last one reported up to `state`, in order, from the event loop.
@@ -231,22 +236,35 @@ void Inet::onResolved(const QHostInfo& info)
         return;
     m_lookupId = -1;
     if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
-        finish(icError, ErrorNameNotResolved, describe(ErrorNameNotResolved));
+        // A proxy whose name is unknown cannot be reached; the site's name may be fine.
+        if (!m_proxy.Direct())
+            finish(icError, ErrorCannotConnect,
+                   describe(ErrorCannotConnect) +
+                       QStringLiteral(": the name of the proxy %1 could not be resolved")
+                           .arg(m_proxy.Authority()));
+        else
+            finish(icError, ErrorNameNotResolved, describe(ErrorNameNotResolved));
         return;
     }
     m_addresses = info.addresses();
-    progress();
     advanceTo(icHostResolved);
+    m_phase = Phase::Connecting;
+    m_connectClock.start();
     connectNext();
 }
 
-// Connects to the next of the server's addresses; a name with several (::1 and 127.0.0.1) is tried
-// address by address until one takes the connection.
+// Connects to the next of the peer's addresses; a name with several (::1 and 127.0.0.1) is tried
+// address by address until one takes the connection. Each attempt gets an even share of what is left
+// of the connection limit, so one address that drops the attempts leaves time for the others.
 void Inet::connectNext()
 {
     dropSocket();
-    const QHostAddress address = m_addresses.value(m_nextAddress++);
+    m_address = m_addresses.value(m_nextAddress++);
+    const qint64 left = m_addresses.size() - m_nextAddress + 1;
+    const qint64 remaining = qMax<qint64>(0, kConnectLimitMs - m_connectClock.elapsed());
+    m_connectLimit.start(int(remaining / left));
     advanceTo(icConnecting);
+    const quint16 port = m_proxy.Direct() ? m_port : m_proxy.port;
 #ifndef QT_NO_SSL
     if (m_secure) {
         if (!QSslSocket::supportsSsl()) {
@@ -256,10 +274,9 @@ void Inet::connectNext()
         }
         auto* socket = new QSslSocket();
         m_socket = socket;
-        QObject::connect(socket, &QSslSocket::encrypted, &m_context, [this] { onConnected(); });
+        QObject::connect(socket, &QSslSocket::encrypted, &m_context, [this] { onSessionReady(); });
         QObject::connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), &m_context,
                          [this](const QList<QSslError>& errors) { m_sslCode = sslCodeOf(errors); });
-        QObject::connect(socket, &QSslSocket::connected, &m_context, [this] { progress(); });
     } else
 #endif
     {
@@ -269,31 +286,80 @@ void Inet::connectNext()
             return;
         }
         m_socket = new QTcpSocket();
-        QObject::connect(m_socket, &QAbstractSocket::connected, &m_context, [this] { onConnected(); });
     }
-    // Straight to the server, as the control has always gone: no proxy is looked up for it.
+    // The proxy, if any, is ours to speak to; Qt is not to pick one of its own.
     m_socket->setProxy(QNetworkProxy::NoProxy);
     m_socket->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(m_socket, &QAbstractSocket::connected, &m_context, [this] { onTcpConnected(); });
     QObject::connect(m_socket, &QAbstractSocket::bytesWritten, &m_context, [this] { onBytesWritten(); });
     QObject::connect(m_socket, &QAbstractSocket::readyRead, &m_context, [this] { onReadyRead(); });
     QObject::connect(m_socket, &QAbstractSocket::errorOccurred, &m_context,
                      [this](QAbstractSocket::SocketError e) { onSocketError(int(e)); });
     QObject::connect(m_socket, &QAbstractSocket::disconnected, &m_context, [this] { onDisconnected(); });
 #ifndef QT_NO_SSL
-    if (m_secure) {
+    if (m_secure && m_proxy.Direct()) {
         // Connected by address, the certificate checked against the name in the URL.
-        static_cast<QSslSocket*>(m_socket)->connectToHostEncrypted(address.toString(), m_port, m_host);
+        static_cast<QSslSocket*>(m_socket)->connectToHostEncrypted(m_address.toString(), port, m_host);
         return;
     }
 #endif
-    m_socket->connectToHost(address, m_port);
+    m_socket->connectToHost(m_address, port);
 }
 
-void Inet::onConnected()
+void Inet::onTcpConnected()
+{
+    if (m_done || m_socket == nullptr || m_phase != Phase::Connecting)
+        return;
+    if (!m_tunnelRequest.isEmpty()) {
+        // The proxy must reach the site within what is left of the connection limit.
+        m_phase = Phase::Tunnel;
+        m_connectLimit.start(int(qMax<qint64>(0, kConnectLimitMs - m_connectClock.elapsed())));
+        m_head.clear();
+        m_headStart = m_searchFrom = 0;
+        m_headBudget = kHeadLimit;
+        m_socket->write(m_tunnelRequest);
+        return;
+    }
+    m_connectLimit.stop();
+    if (m_secure) {
+        // The handshake follows; its end is onSessionReady.
+        m_phase = Phase::Handshake;
+        return;
+    }
+    onSessionReady();
+}
+
+void Inet::onTunnelAnswer(QByteArrayView head, int status, const QString& info)
+{
+    const int32_t failure = HttpHead::ProxyFailure(head, status, true);
+    if (failure != 0) {
+        finish(icError, failure,
+               describe(failure) +
+                   QStringLiteral(": the proxy %1 answered \"%2\" to CONNECT %3")
+                       .arg(m_proxy.Authority(), info, QString::fromLatin1(hostAndPort(m_host, m_port))));
+        return;
+    }
+#ifndef QT_NO_SSL
+    m_connectLimit.stop();
+    m_phase = Phase::Handshake;
+    // The tunnel stands: the handshake goes through it to the site, whose name the certificate must
+    // carry.
+    auto* socket = static_cast<QSslSocket*>(m_socket);
+    socket->setPeerVerifyName(m_host);
+    socket->startClientEncryption();
+#endif
+}
+
+// The connection to the site stands (through the TLS handshake, where there is one): the request
+// goes out.
+void Inet::onSessionReady()
 {
     if (m_done || m_socket == nullptr)
         return;
-    progress();
+    m_phase = Phase::Requesting;
+    m_head.clear();
+    m_headStart = m_searchFrom = 0;
+    m_headBudget = kHeadLimit;
     advanceTo(icConnected);
     advanceTo(icRequesting);
     QAbstractSocket* socket = m_socket;
@@ -308,46 +374,81 @@ void Inet::onBytesWritten()
 {
     if (m_done || m_socket == nullptr)
         return;
-    progress();
-    if (m_socket->bytesToWrite() == 0 && m_lastState >= icRequesting)
+    if (m_phase == Phase::Requesting && m_socket->bytesToWrite() == 0 && m_lastState >= icRequesting)
         advanceTo(icRequestSent);
 }
 
 void Inet::onReadyRead()
 {
-    if (m_done || m_socket == nullptr || m_lastState < icRequesting)
+    if (m_done || m_socket == nullptr)
         return;
-    progress();
-    advanceTo(icReceivingResponse);
-    while (m_socket->bytesAvailable() > 0) {
-        const qsizetype from = m_head.size();
-        m_head += m_socket->read(kHeadLimit + 4 - from);
-        const qsizetype end = headEnd(m_head, from);
-        if (end < 0) {
-            if (m_head.size() > kHeadLimit) {
-                finish(icError, ErrorInvalidServerResponse,
-                       describe(ErrorInvalidServerResponse) +
-                           QStringLiteral(": the headers go on beyond %1 KiB").arg(kHeadLimit / 1024));
-                return;
-            }
-            continue;
+    // During the TLS handshake the bytes are the socket's own.
+    if (m_phase != Phase::Tunnel && m_phase != Phase::Requesting)
+        return;
+    if (m_phase == Phase::Requesting)
+        advanceTo(icReceivingResponse);
+    const Phase phase = m_phase;
+    // Never more at a time than the socket's buffer, and never beyond what the header budget
+    // leaves (one byte more tells an answer that goes on beyond it).
+    while (!m_done && m_phase == phase && m_socket->bytesAvailable() > 0) {
+        const qint64 room = m_headBudget - (m_head.size() - m_headStart) + 1;
+        m_head += m_socket->read(qBound<qint64>(1, room, kReadBufferBytes));
+        if (!takeHeads())
+            return;
+    }
+}
+
+// Takes the complete header sections read so far: interim answers are passed over, the first final
+// one ends the tunnel's set-up or the request. False when nothing more is to be read.
+bool Inet::takeHeads()
+{
+    for (;;) {
+        const qsizetype end = HttpHead::End(m_head, m_headStart, m_searchFrom);
+        const qsizetype length = (end < 0 ? m_head.size() : end) - m_headStart;
+        if (length > m_headBudget) {
+            finish(icError, ErrorInvalidServerResponse,
+                   describe(ErrorInvalidServerResponse) +
+                       QStringLiteral(": the headers go on beyond %1 KiB").arg(kHeadLimit / 1024));
+            return false;
         }
+        if (end < 0) {
+            // Keep only the section still coming, once per read rather than once per interim answer.
+            m_head.remove(0, m_headStart);
+            m_headStart = 0;
+            m_searchFrom = HttpHead::NextSearchFrom(m_head, 0);
+            return true;
+        }
+        const QByteArrayView head(m_head.constData() + m_headStart, length);
         QString info;
-        const int status = statusOf(m_head, &info);
+        const int status = HttpHead::Status(head, &info);
         if (status == 0) {
             finish(icError, ErrorInvalidServerResponse,
                    describe(ErrorInvalidServerResponse) + QStringLiteral(": no HTTP status line"));
-            return;
+            return false;
         }
-        if (status >= 100 && status < 200 && status != 101) {
-            // An interim answer; the real one follows on the same connection.
-            m_head.remove(0, end);
+        if (HttpHead::IsInterim(status)) {
+            // The real answer follows on the same connection, within the same budget.
+            m_headBudget -= length;
+            m_headStart = m_searchFrom = end;
             continue;
+        }
+        if (m_phase == Phase::Tunnel) {
+            onTunnelAnswer(head, status, info);
+            return false;
+        }
+        if (!m_proxy.Direct() && !m_secure) {
+            const int32_t failure = HttpHead::ProxyFailure(head, status, false);
+            if (failure != 0) {
+                finish(icError, failure,
+                       describe(failure) +
+                           QStringLiteral(": the proxy %1 answered \"%2\"").arg(m_proxy.Authority(), info));
+                return false;
+            }
         }
         // The status line and the headers are in: the server answered. The body is of no interest.
         advanceTo(icResponseReceived);
         finish(icResponseCompleted, 0, info);
-        return;
+        return false;
     }
 }
 
@@ -360,14 +461,22 @@ void Inet::onSocketError(int socketError)
     if (m_done)
         return;
     const int32_t code = errorCodeOf(socketError);
-    if (m_lastState < icConnected && code == ErrorCannotConnect && m_nextAddress < m_addresses.size()) {
-        connectNext();
+    if (m_phase == Phase::Connecting && code == ErrorCannotConnect) {
+        if (m_nextAddress < m_addresses.size() && m_connectClock.elapsed() < kConnectLimitMs) {
+            connectNext();
+            return;
+        }
+        const bool refused = socketError == int(QAbstractSocket::ConnectionRefusedError);
+        finish(icError, code,
+               describe(code) + QStringLiteral(": %1 %2").arg(
+                                    peerText(m_address), refused ? QStringLiteral("refused the connection")
+                                                                 : QStringLiteral("cannot be reached")));
         return;
     }
     QString info = describe(code);
     if (code == ErrorConnectionReset || code == ErrorSecureChannel || code == ErrorOperationCancelled)
         info += QStringLiteral(": ") + m_socket->errorString();
-    finish(icError, code, info);
+    finish(icError, code, info + throughProxy());
 }
 
 void Inet::onDisconnected()
@@ -376,16 +485,49 @@ void Inet::onDisconnected()
     onSocketError(int(QAbstractSocket::RemoteHostClosedError));
 }
 
-void Inet::onIdleTimeout()
+void Inet::onConnectLimit()
 {
     if (m_done)
         return;
-    finish(icError, ErrorTimeout, describe(ErrorTimeout));
+    if (m_phase == Phase::Connecting && m_nextAddress < m_addresses.size() &&
+        m_connectClock.elapsed() < kConnectLimitMs) {
+        connectNext();
+        return;
+    }
+    if (m_phase == Phase::Tunnel)
+        finish(icError, ErrorCannotConnect,
+               describe(ErrorCannotConnect) +
+                   QStringLiteral(": the proxy %1 did not reach %2 within %3 seconds")
+                       .arg(m_proxy.Authority(), QString::fromLatin1(hostAndPort(m_host, m_port)))
+                       .arg(kConnectLimitMs / 1000));
+    else
+        finish(icError, ErrorCannotConnect,
+               describe(ErrorCannotConnect) + QStringLiteral(": no answer from %1 within %2 seconds")
+                                                  .arg(peerText(m_address))
+                                                  .arg(kConnectLimitMs / 1000));
+}
+
+void Inet::onDeadline()
+{
+    if (m_done)
+        return;
+    // A connection that never stood is a server that cannot be connected to, however short the
+    // limit was set.
+    if (m_phase == Phase::Connecting || m_phase == Phase::Tunnel)
+        finish(icError, ErrorCannotConnect,
+               describe(ErrorCannotConnect) +
+                   QStringLiteral(": no connection within %1 seconds").arg(m_timeoutSeconds) +
+                   throughProxy());
+    else
+        finish(icError, ErrorTimeout,
+               describe(ErrorTimeout) +
+                   QStringLiteral(": no complete answer within %1 seconds").arg(m_timeoutSeconds) +
+                   throughProxy());
 }
 
 int32_t Inet::errorCodeOf(int socketError) const
 {
-    const bool connected = m_lastState >= icConnected;
+    const bool connected = m_phase != Phase::Resolving && m_phase != Phase::Connecting;
     switch (QAbstractSocket::SocketError(socketError)) {
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::ProxyConnectionRefusedError:
@@ -415,12 +557,25 @@ int32_t Inet::errorCodeOf(int socketError) const
     }
 }
 
+QString Inet::peerText(const QHostAddress& address) const
+{
+    if (!m_proxy.Direct())
+        return QStringLiteral("the proxy %1").arg(m_proxy.Authority());
+    return QStringLiteral("%1 port %2").arg(address.toString()).arg(m_port);
+}
+
+QString Inet::throughProxy() const
+{
+    return m_proxy.Direct() ? QString() : QStringLiteral(" (through the proxy %1)").arg(m_proxy.Authority());
+}
+
 // Ends the running request and reports its outcome; StillExecuting and ResponseCode change just as
 // the final state is reported, so the owner always reads the values of the state it is handling.
 void Inet::finish(int16_t state, int32_t code, const QString& info)
 {
     m_done = true;
-    m_idle.stop();
+    m_deadline.stop();
+    m_connectLimit.stop();
     if (m_lookupId >= 0) {
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "IInet.h"
+#include "ProxyChoice.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -16,6 +18,16 @@ class QHostInfo;
 // exchange all run on its event loop, with no hand-over to another thread. A response counts once
 // its status line and headers are in; the connection is then closed and the body never read, so a
 // large or endless body costs nothing. Redirects are answers, not followed.
+//
+// Two limits hold every request. The connection must stand within 20 s over all the server's
+// addresses together (through a proxy: the proxy's addresses and its CONNECT answer), else the
+// request ends as a refused one, 12029: a machine that is switched off or a firewall that drops the
+// attempts is an outage. And from Execute to the final headers the request gets RequestTimeout
+// seconds in all, however slowly the bytes come (12002); interim 1xx answers count against the
+// same 64 KiB of headers as the final one.
+//
+// The proxy is the desktop's (ChooseProxy); plain requests go to it in absolute form, TLS through a
+// CONNECT tunnel with the certificate checked against the site's name.
 class Inet final : public IInet
 {
 public:
@@ -32,25 +44,36 @@ public:
     void Execute(const QString& url, const QString& operation) override;
 
 private:
+    // Where the request stands; the failures a limit means depend on it.
+    enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting };
+
     void advanceTo(int16_t state);
-    void progress();
     void onResolved(const QHostInfo& info);
     void connectNext();
-    void onConnected();
+    void onTcpConnected();
+    void onTunnelAnswer(QByteArrayView head, int status, const QString& info);
+    void onSessionReady();
     void onBytesWritten();
     void onReadyRead();
+    bool takeHeads();
     void onSocketError(int socketError);
     void onDisconnected();
-    void onIdleTimeout();
+    void onConnectLimit();
+    void onDeadline();
     void finish(int16_t state, int32_t code, const QString& info);
     void dropSocket();
     int32_t errorCodeOf(int socketError) const;
+    // "the proxy 127.0.0.1:3128" or "127.0.0.1 port 80": what a message names as the far end.
+    QString peerText(const QHostAddress& address) const;
+    QString throughProxy() const;
 
     // Receiver of the socket's signals and of the queued state reports; going away with the object
     // takes every pending report with it.
     QObject m_context;
     QAbstractSocket* m_socket = nullptr;
-    QTimer m_idle;
+    QTimer m_deadline;
+    QTimer m_connectLimit;
+    QElapsedTimer m_connectClock;
     QString m_url;
     int32_t m_timeoutSeconds = 60;
     bool m_executing = false;
@@ -59,14 +82,24 @@ private:
     int m_lookupId = -1;
 
     // The request under way.
+    Phase m_phase = Phase::Resolving;
     bool m_secure = false;
     QString m_host;
     quint16 m_port = 0;
+    ProxyChoice m_proxy;
     QByteArray m_request;
+    QByteArray m_tunnelRequest;
     QList<QHostAddress> m_addresses;
     int m_nextAddress = 0;
-    QByteArray m_head;
+    QHostAddress m_address;
     int32_t m_sslCode = 0;
+
+    // The answer's header sections as they come: all bytes from m_headStart on belong to the
+    // section being read; m_headBudget is what is left of the 64 KiB once interim answers are taken.
+    QByteArray m_head;
+    qsizetype m_headStart = 0;
+    qsizetype m_searchFrom = 0;
+    qsizetype m_headBudget = 0;
 
     int32_t m_responseCode = 0;
     QString m_responseInfo;

@@ -2,8 +2,10 @@
 
 #include "IWinsock.h"
 
+#include <QStringList>
+
 SocketFailure DescribeSocketError(QAbstractSocket::SocketError error, bool reset, const QString& host,
-                                  int32_t port, const QString& systemText)
+                                  int32_t port, const QString& systemText, const QList<QSslError>& sslErrors)
 {
     const QString where = QStringLiteral("%1 port %2").arg(host).arg(port);
     switch (error) {
@@ -36,6 +38,24 @@ SocketFailure DescribeSocketError(QAbstractSocket::SocketError error, bool reset
         return {IWinsock::sckNetworkUnreachable,
                 QStringLiteral("Network unreachable: %1 cannot be reached from this computer (%2)")
                     .arg(where, systemText)};
+    case QAbstractSocket::SslHandshakeFailedError:
+        if (!sslErrors.isEmpty()) {
+            QStringList reasons;
+            for (const QSslError& e : sslErrors)
+                reasons << e.errorString();
+            reasons.removeDuplicates();
+            return {IWinsock::sckCertificateInvalid,
+                    QStringLiteral("The certificate of %1 is not trusted: %2; check the server's name, and "
+                                   "that the authority that signed its certificate is in this computer's "
+                                   "trust store")
+                        .arg(where, reasons.join(QStringLiteral("; ")))};
+        }
+        return {IWinsock::sckSecureChannelFailed,
+                QStringLiteral("The encrypted connection to %1 failed: %2").arg(where, systemText)};
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        return {IWinsock::sckSecureChannelFailed,
+                QStringLiteral("The encrypted connection to %1 failed: %2").arg(where, systemText)};
     default:
         return {IWinsock::sckConnectAborted,
                 QStringLiteral("Connection to %1 failed: %2").arg(where, systemText)};

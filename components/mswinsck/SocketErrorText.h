@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QList>
+#include <QSslError>
 #include <QString>
 #include <cstdint>
 
@@ -10,6 +12,8 @@ struct SocketFailure {
     QString description;
 };
 
-// `reset` tells an abrupt drop by the peer from an orderly close, which Qt reports alike.
+// `reset` tells an abrupt drop by the peer from an orderly close, which Qt reports alike;
+// `sslErrors` are the reasons a failed handshake did not trust the server's certificate.
 SocketFailure DescribeSocketError(QAbstractSocket::SocketError error, bool reset, const QString& host,
-                                  int32_t port, const QString& systemText);
+                                  int32_t port, const QString& systemText,
+                                  const QList<QSslError>& sslErrors = {});

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QSslConfiguration>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -16,9 +17,16 @@ Winsock::Winsock()
     QObject::connect(&m_socket, &QAbstractSocket::stateChanged, &m_socket,
                      [this](QAbstractSocket::SocketState s) { onStateChanged(s); });
     QObject::connect(&m_socket, &QIODevice::readyRead, &m_socket, [this] { onReadyRead(); });
+    // The TLS socket knows its descriptor only from here on, not yet when its state turns connected.
+    QObject::connect(&m_socket, &QAbstractSocket::connected, &m_socket, [this] { watchConnection(); });
     QObject::connect(&m_socket, &QIODevice::bytesWritten, &m_socket, [this](qint64 n) { onBytesWritten(n); });
     QObject::connect(&m_socket, &QAbstractSocket::errorOccurred, &m_socket,
                      [this](QAbstractSocket::SocketError e) { onError(e); });
+    QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_socket,
+                     [this](const QList<QSslError>& errors) { m_sslErrors = errors; });
+    QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, [this] { onEncrypted(); });
+    QObject::connect(&m_socket, &QSslSocket::encryptedBytesWritten, &m_socket,
+                     [this](qint64 n) { onBytesWritten(n); });
 }
 
 Winsock::~Winsock()
@@ -28,6 +36,7 @@ Winsock::~Winsock()
     Error = nullptr;
     SendProgress = nullptr;
     PeerClosed = nullptr;
+    Encrypted = nullptr;
     QObject::disconnect(&m_socket, nullptr, &m_socket, nullptr);
     releaseWatch();
     m_socket.abort();
@@ -72,7 +81,7 @@ void Winsock::SetProtocol(int16_t protocol)
     m_protocol = protocol;
 }
 
-void Winsock::Connect(const QString& remoteHost, int32_t remotePort)
+void Winsock::prepareConnect(const QString& remoteHost, int32_t remotePort)
 {
     if (m_state != sckClosed)
         throw PlatformError(sckInvalidOp,
@@ -88,6 +97,7 @@ void Winsock::Connect(const QString& remoteHost, int32_t remotePort)
     m_remoteHost = remoteHost;
     m_remotePort = remotePort;
     m_received.clear();
+    m_sslErrors.clear();
     releaseWatch();
     m_socket.abort();
     if (m_localPort != 0 && !m_socket.bind(QHostAddress::AnyIPv4, quint16(m_localPort)))
@@ -95,7 +105,64 @@ void Winsock::Connect(const QString& remoteHost, int32_t remotePort)
             sckInvalidOp,
             QStringLiteral("Local port %1 cannot be used: %2").arg(m_localPort).arg(m_socket.errorString()));
     m_state = QHostAddress(remoteHost).isNull() ? sckResolvingHost : sckConnecting;
+}
+
+void Winsock::Connect(const QString& remoteHost, int32_t remotePort)
+{
+    prepareConnect(remoteHost, remotePort);
     m_socket.connectToHost(remoteHost, quint16(remotePort));
+}
+
+void Winsock::ConnectEncrypted(const QString& remoteHost, int32_t remotePort)
+{
+    if (!QSslSocket::supportsSsl())
+        throw PlatformError(sckSecureChannelFailed,
+                            QStringLiteral("This computer offers no TLS library to Qt (%1), so no "
+                                           "encrypted connection can be made")
+                                .arg(QSslSocket::activeBackend()));
+    prepareConnect(remoteHost, remotePort);
+    applyTrustStore();
+    m_socket.connectToHostEncrypted(remoteHost, quint16(remotePort));
+}
+
+void Winsock::StartEncryption()
+{
+    if (m_state != sckConnected || m_socket.isEncrypted())
+        throw PlatformError(
+            sckWrongProtocolOrState,
+            QStringLiteral("Invalid operation at current state: only a connected plain "
+                           "connection can be encrypted, the connection to %1 port %2 is %3")
+                .arg(m_remoteHost)
+                .arg(m_remotePort)
+                .arg(m_socket.isEncrypted() ? QStringLiteral("encrypted already") : stateName()));
+    if (!QSslSocket::supportsSsl())
+        throw PlatformError(sckSecureChannelFailed,
+                            QStringLiteral("This computer offers no TLS library to Qt (%1), so no "
+                                           "encrypted connection can be made")
+                                .arg(QSslSocket::activeBackend()));
+    m_received.clear();
+    m_sslErrors.clear();
+    applyTrustStore();
+    m_socket.startClientEncryption();
+}
+
+void Winsock::applyTrustStore()
+{
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // OpenSSL's own variables name a trust store in place of the system's; tests use them too.
+    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
+    const QString dirs = qEnvironmentVariable("SSL_CERT_DIR");
+    if (!file.isEmpty() || !dirs.isEmpty()) {
+        QList<QSslCertificate> authorities;
+        if (!file.isEmpty())
+            authorities += QSslCertificate::fromPath(file, QSsl::Pem);
+        for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            authorities += QSslCertificate::fromPath(dir + QStringLiteral("/*"), QSsl::Pem,
+                                                     QSslCertificate::PatternSyntax::Wildcard);
+        conf.setCaCertificates(authorities);
+    }
+    m_socket.setSslConfiguration(conf);
 }
 
 QString Winsock::LocalHostName() const
@@ -136,7 +203,7 @@ QByteArray Winsock::GetData()
 
 int64_t Winsock::BytesToSend() const
 {
-    return m_socket.bytesToWrite();
+    return m_socket.bytesToWrite() + m_socket.encryptedBytesToWrite();
 }
 
 void Winsock::Flush()
@@ -158,7 +225,6 @@ void Winsock::onStateChanged(QAbstractSocket::SocketState s)
         break;
     case QAbstractSocket::ConnectedState:
         m_state = sckConnected;
-        watchConnection();
         break;
     case QAbstractSocket::UnconnectedState:
         releaseWatch();
@@ -181,7 +247,13 @@ void Winsock::onReadyRead()
 void Winsock::onBytesWritten(qint64 bytes)
 {
     if (auto handler = SendProgress)
-        handler(bytes, m_socket.bytesToWrite());
+        handler(bytes, BytesToSend());
+}
+
+void Winsock::onEncrypted()
+{
+    if (auto handler = Encrypted)
+        handler();
 }
 
 bool Winsock::peerReset() const
@@ -215,8 +287,8 @@ void Winsock::releaseWatch()
 
 void Winsock::onError(QAbstractSocket::SocketError error)
 {
-    if (m_state == sckClosed)
-        return; // the owner closed the socket; nothing more to report
+    if (m_state == sckClosed || m_state == sckError)
+        return; // the owner closed the socket, or its failure has been reported already
     const bool reset = error == QAbstractSocket::RemoteHostClosedError && peerReset();
     releaseWatch();
     if (error == QAbstractSocket::RemoteHostClosedError && !reset) {
@@ -230,7 +302,7 @@ void Winsock::onError(QAbstractSocket::SocketError error)
     }
     m_state = sckError;
     const SocketFailure f =
-        DescribeSocketError(error, reset, m_remoteHost, m_remotePort, m_socket.errorString());
+        DescribeSocketError(error, reset, m_remoteHost, m_remotePort, m_socket.errorString(), m_sslErrors);
     if (auto handler = Error)
         handler(f.number, f.description);
 }

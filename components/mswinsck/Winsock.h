@@ -2,10 +2,13 @@
 
 #include "IWinsock.h"
 
-#include <QTcpSocket>
+#include <QList>
+#include <QSslError>
+#include <QSslSocket>
 
-// The socket control on QTcpSocket. Received bytes are moved into a buffer of our own as they
-// arrive, so what the peer sent before it closed can still be taken with GetData.
+// The socket control on QSslSocket, which is a plain TCP socket until it is asked to encrypt.
+// Received bytes are moved into a buffer of our own as they arrive, so what the peer sent before it
+// closed can still be taken with GetData.
 class Winsock final : public IWinsock
 {
 public:
@@ -24,18 +27,25 @@ public:
     QByteArray GetData() override;
     int64_t BytesToSend() const override;
     void Flush() override;
+    void ConnectEncrypted(const QString& remoteHost, int32_t remotePort) override;
+    void StartEncryption() override;
+    bool IsEncrypted() const override { return m_socket.isEncrypted(); }
 
 private:
     void onStateChanged(QAbstractSocket::SocketState state);
     void onReadyRead();
     void onBytesWritten(qint64 bytes);
     void onError(QAbstractSocket::SocketError error);
+    void onEncrypted();
+    void prepareConnect(const QString& remoteHost, int32_t remotePort);
+    void applyTrustStore();
     bool peerReset() const;
     void watchConnection();
     void releaseWatch();
     QString stateName() const;
 
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    QList<QSslError> m_sslErrors; // why the last handshake did not trust the server
     QByteArray m_received;
     QString m_remoteHost;
     int32_t m_remotePort = 0;

@@ -1,129 +1,152 @@
 #include "WebBrowser.h"
 
 #include "PlatformError.h"
-#include "ProbeProfile.h"
 
-#include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
+#include <QCoreApplication>
+#include <QUrl>
 
-WebBrowser::WebBrowser() : m_page(ProbeProfile::NewPage())
+namespace
 {
-    // A page without a view counts as hidden, and the engine slows hidden pages down; the probe
-    // must measure what a person looking at the page would wait for.
-    m_page->setVisible(true);
-    QObject::connect(m_page, &QWebEnginePage::loadingChanged, &m_events,
-                     [this](const QWebEngineLoadingInfo& info) {
-                         const std::weak_ptr<int> alive = m_alive;
-                         m_inPageSignal = true;
-                         loadingChanged(info);
-                         if (!alive.expired())
-                             m_inPageSignal = false;
-                     });
+
+constexpr int32_t kNavigateFailed = -2147467259;
+constexpr int32_t kCannotCreate = 429;
+
+} // namespace
+
+WebBrowser::WebBrowser()
+{
+    QStringList looked;
+    m_program = HelperProcess::ProgramPath(&looked);
+    if (m_program.isEmpty())
+        throw PlatformError(
+            kCannotCreate,
+            QStringLiteral("ActiveX component can't create object: the browser helper %1 is "
+                           "not in %2")
+                .arg(QLatin1String(BrowserProtocol::ProgramName), looked.join(QStringLiteral(" nor in "))));
+    startHelper();
+    // The program is ending: the helper ends with it, and this object loads nothing more.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &m_events, [this] { endWithProgram(); });
 }
 
-WebBrowser::~WebBrowser()
+WebBrowser::~WebBrowser() = default;
+
+void WebBrowser::startHelper()
 {
-    if (!m_page)
-        return;
-    QObject::disconnect(m_page, nullptr, &m_events, nullptr);
-    // Dropped from inside the page's own signal, the page must outlive the signal: it goes once
-    // control is back in the event loop. Otherwise it goes now, renderer and all.
-    if (m_inPageSignal)
-        m_page->deleteLater();
-    else
-        delete m_page.data();
+    m_renderer = 0;
+    m_helper = std::make_unique<HelperProcess>(
+        m_program,
+        HelperProcess::Events{[this](const BrowserProtocol::Message& m) { message(m); },
+                              [this](const QByteArray& reason, const QString&) { helperEnded(reason); }});
 }
 
 void WebBrowser::Navigate(const QString& URL)
 {
     const QUrl url = QUrl::fromUserInput(URL);
     if (!url.isValid() || url.isEmpty())
-        throw PlatformError(-2147467259, QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
-                                                        "\"%1\" is not a web address")
-                                             .arg(URL));
-    if (!m_page)
-        throw PlatformError(-2147467259, QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
-                                                        "the browser has ended with the program"));
-    m_errorPage.clear();
-    m_page->load(url);
-}
-
-QString WebBrowser::LocationURL() const
-{
-    if (!m_errorPage.isEmpty())
-        return m_errorPage;
-    return m_page ? m_page->url().toString(QUrl::FullyEncoded) : QString();
-}
-
-QString WebBrowser::ErrorPageAddress(const QUrl& failed, bool httpStatus, int code)
-{
-    return QLatin1String(WebBrowserErrorPagePrefix) +
-           (httpStatus ? QStringLiteral("httperror.htm?status=%1#")
-                       : QStringLiteral("neterror.htm?error=%1#"))
-               .arg(code) +
-           failed.toString(QUrl::FullyEncoded);
-}
-
-WebBrowser::FailedLoad WebBrowser::FailedLoadOutcome(bool isErrorPage, int errorDomain)
-{
-    // The engine shows its own error page for a failure it can describe (no connection, or an
-    // HTTP error answered without a body).
-    if (isErrorPage)
-        return FailedLoad::ErrorPage;
-    // An HTTP error answered with a body shows the server's own page, as any browser would.
-    if (errorDomain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
-        return FailedLoad::ServerDocument;
-    // Anything else shows nothing new: the load was cut short, e.g. by the next navigation.
-    return FailedLoad::Cancelled;
-}
-
-void WebBrowser::loadingChanged(const QWebEngineLoadingInfo& info)
-{
-    switch (info.status()) {
-    case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_errorPage.clear();
-        return;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
-        break;
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        switch (FailedLoadOutcome(info.isErrorPage(), info.errorDomain())) {
-        case FailedLoad::ServerDocument:
-            // The server answered 4xx/5xx with a page of its own: that page is the document shown.
-            break;
-        case FailedLoad::ErrorPage:
-            m_errorPage = ErrorPageAddress(info.url(),
-                                           info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain,
-                                           info.errorCode());
-            break;
-        case FailedLoad::Cancelled:
-            return;
-        }
-        break;
-    case QWebEngineLoadingInfo::LoadStoppedStatus:
-        return;
-    }
-    // The handler may drop this object: take a copy and touch nothing of ours afterwards.
-    const auto handler = DocumentComplete;
-    if (handler)
-        handler(this, LocationURL());
-}
-
-int64_t WebBrowser::RenderProcessId() const
-{
-    return m_page ? m_page->renderProcessPid() : 0;
+        throw PlatformError(kNavigateFailed,
+                            QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
+                                           "\"%1\" is not a web address")
+                                .arg(URL));
+    if (m_programEnded)
+        throw PlatformError(kNavigateFailed,
+                            QStringLiteral("Method 'Navigate' of object 'IWebBrowser2' failed: "
+                                           "the browser has ended with the program"));
+    // A helper that ended earlier is replaced: the object stays usable, as a browser would.
+    if (m_helper->Ended())
+        startHelper();
+    m_address = url.toEncoded(QUrl::FullyEncoded);
+    ++m_startsDue;
+    m_loading = true;
+    m_helper->Send(BrowserProtocol::Navigate, m_address);
 }
 
 void WebBrowser::NavigationTimingMs(std::function<void(int64_t ms)> done)
 {
-    if (!m_page) {
+    if (m_programEnded || m_helper->Ended()) {
         done(-1);
         return;
     }
-    m_page->runJavaScript(
-        QStringLiteral("performance.timing.loadEventEnd - performance.timing.navigationStart"),
-        [done](const QVariant& v) {
-            bool ok = false;
-            const qint64 ms = v.toLongLong(&ok);
-            done(ok ? ms : -1);
-        });
+    m_timings.push_back(std::move(done));
+    m_helper->Send(BrowserProtocol::Timing);
+}
+
+bool WebBrowser::raiseStarted()
+{
+    if (m_startsDue == 0)
+        return true;
+    --m_startsDue;
+    const std::weak_ptr<int> alive = m_alive;
+    // The handler may drop this object: take a copy and touch nothing of ours afterwards.
+    const auto handler = NavigateStarted;
+    if (handler)
+        handler();
+    return !alive.expired();
+}
+
+bool WebBrowser::raiseComplete()
+{
+    // No start is reported after its document completed.
+    m_startsDue = 0;
+    m_loading = false;
+    const std::weak_ptr<int> alive = m_alive;
+    const auto handler = DocumentComplete;
+    if (handler)
+        handler(this, m_location);
+    return !alive.expired();
+}
+
+void WebBrowser::message(const BrowserProtocol::Message& message)
+{
+    const QString argument = QString::fromLatin1(message.argument);
+    if (message.word == BrowserProtocol::Started) {
+        raiseStarted();
+    } else if (message.word == BrowserProtocol::Location) {
+        m_location = argument;
+    } else if (message.word == BrowserProtocol::Renderer) {
+        m_renderer = message.argument.toLongLong();
+    } else if (message.word == BrowserProtocol::Complete) {
+        m_location = argument;
+        raiseComplete();
+    } else if (message.word == BrowserProtocol::Timing) {
+        if (m_timings.empty())
+            return;
+        const auto done = std::move(m_timings.front());
+        m_timings.pop_front();
+        bool ok = false;
+        const int64_t ms = message.argument.toLongLong(&ok);
+        done(ok ? ms : -1);
+    }
+}
+
+void WebBrowser::helperEnded(const QByteArray& reason)
+{
+    m_renderer = 0;
+    const std::weak_ptr<int> alive = m_alive;
+    auto timings = std::move(m_timings);
+    m_timings.clear();
+    for (const auto& done : timings) {
+        done(-1);
+        if (alive.expired())
+            return;
+    }
+    if (!m_loading)
+        return;
+    // The navigation under way ends as a failed load does: on our error page.
+    m_location = QLatin1String(WebBrowserErrorPagePrefix) + QStringLiteral("helpererror.htm?reason=") +
+                 QString::fromLatin1(reason) + QLatin1Char('#') + QString::fromLatin1(m_address);
+    if (!raiseStarted())
+        return;
+    raiseComplete();
+}
+
+void WebBrowser::endWithProgram()
+{
+    m_programEnded = true;
+    m_helper.reset();
+    m_location.clear();
+    m_renderer = 0;
+    m_timings.clear();
+    m_loading = false;
+    m_startsDue = 0;
 }

@@ -135,7 +135,9 @@ void AlertDispatcher::SendAlert()
 
 void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
 {
-    clsSendMail mail;
+    clsSendMail mail([](const QString& text, MailIcon icon, const QString& title) {
+        MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
+    });
     // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
     // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
     // other.

@@ -1,76 +1,7 @@
-#include "CreateObject.h"
-#include "IInet.h"
-#include "Peers.h"
-#include "Sandbox.h"
+#include "InetComponentFixture.h"
 
 #include <QLibrary>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTest>
-#include <gtest/gtest.h>
-
-// The transfer control msinet.ocx against real servers on loopback.
-class InetComponent : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
-        inet->StateChanged = [this](int16_t s) {
-            states.push_back(s);
-            // What the owner reads while it handles the final state.
-            if (s == IInet::icError || s == IInet::icResponseCompleted) {
-                stillExecutingAtEnd = inet->StillExecuting();
-                codeAtEnd = inet->ResponseCode();
-            }
-        };
-    }
-    void TearDown() override
-    {
-        inet.reset();
-        SetComponentFolder({});
-    }
-
-    bool startPeer(const char* mode)
-    {
-        if (!web.Start(SystemPython(), {PeersFolder() + "/http_peer.py", QString::fromLatin1(mode)}, "PORT "))
-            return false;
-        base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(web.ReadyValue()));
-        return true;
-    }
-    bool ended() const
-    {
-        return !states.empty() &&
-               (states.back() == IInet::icError || states.back() == IInet::icResponseCompleted);
-    }
-    // Runs one request to its end and returns its final state.
-    int16_t run(const QString& url, int timeoutMs = 10000)
-    {
-        states.clear();
-        inet->SetURL(url);
-        inet->Execute(QString(), QStringLiteral("GET"));
-        EXPECT_TRUE(inet->StillExecuting());
-        EXPECT_TRUE(states.empty()) << "no state is reported from inside Execute";
-        EXPECT_TRUE(QTest::qWaitFor([this] { return ended(); }, timeoutMs)) << url.toStdString();
-        return states.empty() ? int16_t(-1) : states.back();
-    }
-    static int freePortThatRefuses()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        return s.serverPort();
-    }
-
-    Sandbox sb;
-    std::unique_ptr<IInet> inet;
-    std::vector<int16_t> states;
-    bool stillExecutingAtEnd = true;
-    int32_t codeAtEnd = -1;
-    Peer web;
-    QString base;
-};
 
 TEST_F(InetComponent, AnyAnswerIsACompletedResponseReportedInOrder)
 {
@@ -86,39 +17,6 @@ TEST_F(InetComponent, AnyAnswerIsACompletedResponseReportedInOrder)
     EXPECT_TRUE(web.WaitFor("REQUEST /redirect\n", 2000));
     EXPECT_EQ(web.Output().count("REQUEST /\n"), 1);
 }
-
-// A server scripted in the test: it takes one request, keeps its text and answers with `reply`,
-// closing the connection afterwards when asked to.
-class ScriptedServer
-{
-public:
-    bool Listen(const QHostAddress& address)
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            QTcpSocket* s = m_server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                m_request += s->readAll();
-                if (!m_answered && m_request.contains("\r\n\r\n")) {
-                    m_answered = true;
-                    s->write(reply);
-                    if (closeAfter)
-                        s->disconnectFromHost();
-                }
-            });
-        });
-        return m_server.listen(address, 0);
-    }
-    quint16 Port() const { return m_server.serverPort(); }
-    QByteArray Request() const { return m_request; }
-
-    QByteArray reply = "HTTP/1.1 204 No Content\r\n\r\n";
-    bool closeAfter = false;
-
-private:
-    QTcpServer m_server;
-    QByteArray m_request;
-    bool m_answered = false;
-};
 
 TEST_F(InetComponent, TheRequestNamesTheHostAndAsksTheServerToClose)
 {
@@ -285,4 +183,99 @@ TEST_F(InetComponent, AnUntrustedCertificateIsACertificateAuthorityError)
     EXPECT_EQ(run(QStringLiteral("https://127.0.0.1:%1/").arg(QString::fromLatin1(web.ReadyValue()))),
               IInet::icError);
     EXPECT_EQ(codeAtEnd, IInet::ErrorInvalidCa);
+}
+
+TEST_F(InetComponent, AnAddressIsTakenAsABrowserTakesIt)
+{
+    struct Row {
+        const char* typed; // after "http://127.0.0.1:PORT"
+        const char* requestLine;
+    };
+    const std::vector<Row> rows = {
+        {"/my page.html", "GET /my%20page.html HTTP/1.1"},
+        {"/search?q=two words", "GET /search?q=two%20words HTTP/1.1"},
+        {"/a\"quote\"", "GET /a%22quote%22 HTTP/1.1"},
+        // A pasted line break is dropped, as a browser drops it: nothing is added to the request.
+        {"/line\r\nX-Injected: 1", "GET /lineX-Injected:%201 HTTP/1.1"},
+        {"/tab\there", "GET /tabhere HTTP/1.1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        ScriptedServer server;
+        ASSERT_TRUE(server.Listen(QHostAddress::LocalHost));
+        EXPECT_EQ(
+            run(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()) + QString::fromLatin1(row.typed)),
+            IInet::icResponseCompleted)
+            << infoAtEnd.toStdString();
+        EXPECT_EQ(server.FirstLine(), QByteArray(row.requestLine));
+        EXPECT_FALSE(server.Request().contains("\nX-Injected"));
+    }
+}
+
+// The request's time limit counts from Execute, not from the last byte: a server that keeps sending
+// without ever finishing its headers is cut off all the same, and the next request runs.
+TEST_F(InetComponent, AnAnswerThatNeverEndsIsCutOffAtTheDeadline)
+{
+    for (const char* mode : {"trickle", "interim"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(startPeer(mode)) << web.Diagnostics().toStdString();
+        inet->SetRequestTimeout(3);
+        EXPECT_EQ(run(base + "/", 10000), IInet::icError);
+        EXPECT_EQ(codeAtEnd, IInet::ErrorTimeout) << infoAtEnd.toStdString();
+        EXPECT_GE(elapsedMs, 2900);
+        EXPECT_FALSE(stillExecutingAtEnd);
+        // Bytes were coming all along.
+        ASSERT_TRUE(web.WaitFor("CLOSED ", 5000)) << web.Diagnostics().toStdString();
+        const QByteArray closed = web.Output().mid(web.Output().indexOf("CLOSED ") + 7);
+        EXPECT_GT(closed.left(closed.indexOf('\n')).toInt(), 2);
+
+        Peer next;
+        ASSERT_TRUE(next.Start(SystemPython(), {PeersFolder() + "/http_peer.py", "ok"}, "PORT "));
+        EXPECT_EQ(run(QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(next.ReadyValue()))),
+                  IInet::icResponseCompleted);
+    }
+}
+
+TEST_F(InetComponent, InterimAnswersShareTheHeaderBudgetOfTheFinalOne)
+{
+    const QByteArray interim = "HTTP/1.1 100 Continue\r\n\r\n";
+    const QByteArray final = "HTTP/1.1 204 No Content\r\n\r\n";
+    struct Row {
+        const char* name;
+        QByteArray reply;
+        int16_t state;
+        int32_t code;
+    };
+    const std::vector<Row> rows = {
+        {"one interim answer in the same packet as the final one", interim + final,
+         IInet::icResponseCompleted, 0},
+        {"early hints with fields of their own",
+         "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n" + final,
+         IInet::icResponseCompleted, 0},
+        {"interim answers within 64 KiB", interim.repeated(2000) + final, IInet::icResponseCompleted, 0},
+        {"interim answers beyond 64 KiB", interim.repeated(2700) + final, IInet::icError,
+         IInet::ErrorInvalidServerResponse},
+        {"interim answers and a final one over 64 KiB together",
+         interim.repeated(2000) + "HTTP/1.1 200 OK\r\nX-Filler: " + QByteArray(20000, 'x') + "\r\n\r\n",
+         IInet::icError, IInet::ErrorInvalidServerResponse},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server;
+        server.reply = row.reply;
+        ASSERT_TRUE(server.Listen(QHostAddress::LocalHost));
+        EXPECT_EQ(run(QStringLiteral("http://127.0.0.1:%1/").arg(server.Port())), row.state);
+        EXPECT_EQ(codeAtEnd, row.code) << infoAtEnd.toStdString();
+        if (row.state == IInet::icResponseCompleted) {
+            EXPECT_EQ(infoAtEnd, QStringLiteral("204 No Content"));
+        }
+    }
+}
+
+TEST_F(InetComponent, AFloodOfInterimAnswersEndsAtTheHeaderBudget)
+{
+    ASSERT_TRUE(startPeer("flood")) << web.Diagnostics().toStdString();
+    EXPECT_EQ(run(base + "/", 10000), IInet::icError);
+    EXPECT_EQ(codeAtEnd, IInet::ErrorInvalidServerResponse) << infoAtEnd.toStdString();
+    EXPECT_TRUE(web.WaitFor("CLOSED ", 5000)) << web.Diagnostics().toStdString();
 }

@@ -3,8 +3,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTest>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 bool Peer::Start(const QString& program, const QStringList& arguments, const QByteArray& ready, int timeoutMs)
@@ -80,8 +87,8 @@ long ResidentKiB()
 
 namespace
 {
-// False when no private network namespace can be made here.
-bool runInnerTest()
+// False when no private network namespace (with `hosts` as its /etc/hosts, when given) can be made.
+bool runInnerTest(const QByteArray& hosts)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
@@ -92,15 +99,32 @@ bool runInnerTest()
     env.insert(QStringLiteral("TAVISENT_PRIVATE_NETWORK"), QStringLiteral("1"));
     inner.setProcessEnvironment(env);
     inner.setProcessChannelMode(QProcess::MergedChannels);
-    // As root a network namespace needs nothing more; otherwise a user namespace maps us to root.
-    const QString mode = geteuid() == 0 ? QStringLiteral("-n") : QStringLiteral("-rn");
-    inner.start(QStringLiteral("unshare"), {mode, QCoreApplication::applicationFilePath(), filter});
+    // As root the namespaces need nothing more; otherwise a user namespace maps us to root.
+    const bool root = geteuid() == 0;
+    const QString self = QCoreApplication::applicationFilePath();
+    QTemporaryFile hostsFile;
+    QStringList arguments;
+    if (hosts.isEmpty()) {
+        arguments = {root ? QStringLiteral("-n") : QStringLiteral("-rn"), self, filter};
+    } else {
+        if (!hostsFile.open() || hostsFile.write(hosts) != hosts.size() || !hostsFile.flush())
+            return false;
+        arguments = {root ? QStringLiteral("-mn") : QStringLiteral("-rmn"),
+                     QStringLiteral("sh"),
+                     QStringLiteral("-c"),
+                     QStringLiteral("mount --bind \"$0\" /etc/hosts && exec \"$@\""),
+                     hostsFile.fileName(),
+                     self,
+                     filter};
+    }
+    inner.start(QStringLiteral("unshare"), arguments);
     if (!inner.waitForStarted(10000)) {
         return false;
     }
     const bool ended = inner.waitForFinished(240000);
     const QByteArray output = inner.readAll();
-    if (output.startsWith("unshare: ")) {
+    // The test itself never ran: unshare or the mount failed.
+    if (output.startsWith("unshare: ") || (ended && !output.contains("[==========]"))) {
         std::printf("no private network namespace here (%s); the test runs on the shared loopback\n",
                     output.trimmed().constData());
         return false;
@@ -115,15 +139,131 @@ bool runInnerTest()
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     return true;
 }
+
+bool insideInnerRun()
+{
+    if (!qEnvironmentVariableIsSet("TAVISENT_PRIVATE_NETWORK"))
+        return false;
+    // Loopback starts down in a new namespace.
+    EXPECT_EQ(QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", "up"}), 0);
+    return true;
+}
 } // namespace
 
 bool InPrivateNetwork()
 {
-    if (qEnvironmentVariableIsSet("TAVISENT_PRIVATE_NETWORK")) {
-        // Loopback starts down in a new namespace.
-        EXPECT_EQ(QProcess::execute(QStringLiteral("ip"), {"link", "set", "lo", "up"}), 0);
+    if (insideInnerRun())
         return true;
-    }
     // Without a namespace of its own the test runs here, on the loopback it shares with the machine.
-    return !runInnerTest();
+    return !runInnerTest({});
+}
+
+bool InPrivateNetworkWithHosts(const QByteArray& hosts)
+{
+    if (insideInnerRun())
+        return true;
+    if (!runInnerTest(hosts))
+        [] { GTEST_SKIP() << "no private network and mount namespace for names of the test's own"; }();
+    return false;
+}
+
+FullQueueListener::~FullQueueListener()
+{
+    for (int fd : m_fillers)
+        ::close(fd);
+    if (m_listener >= 0)
+        ::close(m_listener);
+}
+
+bool FullQueueListener::Listen(const QHostAddress& address, quint16 port)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    const bool v6 = address.protocol() == QAbstractSocket::IPv6Protocol;
+    const auto setPort = [&](quint16 p) {
+        if (v6)
+            reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port = htons(p);
+        else
+            reinterpret_cast<sockaddr_in*>(&storage)->sin_port = htons(p);
+    };
+    if (v6) {
+        auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
+        a->sin6_family = AF_INET6;
+        const Q_IPV6ADDR raw = address.toIPv6Address();
+        std::memcpy(&a->sin6_addr, &raw, sizeof raw);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto* a = reinterpret_cast<sockaddr_in*>(&storage);
+        a->sin_family = AF_INET;
+        a->sin_addr.s_addr = htonl(address.toIPv4Address());
+        length = sizeof(sockaddr_in);
+    }
+    setPort(port);
+    m_listener = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listener < 0)
+        return false;
+    if (v6) {
+        const int one = 1;
+        ::setsockopt(m_listener, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    }
+    // A backlog of 0: the queue is full with the first connection that is never accepted.
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+        ::listen(m_listener, 0) != 0)
+        return false;
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    m_port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                      : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    setPort(m_port);
+    // Connections complete until the queue is full; the first one left unanswered shows that it is.
+    for (int i = 0; i < 16; ++i) {
+        const int filler = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (filler < 0)
+            return false;
+        if (::connect(filler, reinterpret_cast<sockaddr*>(&storage), length) != 0 && errno != EINPROGRESS) {
+            ::close(filler);
+            return false;
+        }
+        pollfd p{filler, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, 500);
+        int error = 0;
+        socklen_t errorLength = sizeof error;
+        ::getsockopt(filler, SOL_SOCKET, SO_ERROR, &error, &errorLength);
+        if (ready == 1 && error == 0) {
+            m_fillers.push_back(filler);
+            continue;
+        }
+        ::close(filler);
+        return ready == 0 && !m_fillers.empty();
+    }
+    return false;
+}
+
+const QList<QByteArray>& ProxyEnvironment::Names()
+{
+    static const QList<QByteArray> names = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY",
+                                            "all_proxy",  "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+    return names;
+}
+
+ProxyEnvironment::ProxyEnvironment()
+{
+    for (const QByteArray& name : Names()) {
+        std::optional<QByteArray> value;
+        if (qEnvironmentVariableIsSet(name.constData()))
+            value = qgetenv(name.constData());
+        m_saved.append({name, value});
+        qunsetenv(name.constData());
+    }
+}
+
+ProxyEnvironment::~ProxyEnvironment()
+{
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            qputenv(name.constData(), *value);
+        else
+            qunsetenv(name.constData());
+    }
 }

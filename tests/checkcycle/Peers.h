@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 // A peer process the test starts on loopback (web server, mail server, sound server ...). It is
 // stopped when the object goes.
@@ -42,3 +47,45 @@ long ResidentKiB();
 // outer run it reports the inner run's outcome and returns false. Where no namespace can be made it
 // returns true at once, and the test runs on the machine's own loopback.
 bool InPrivateNetwork();
+
+// As InPrivateNetwork, and the inner run also sees `hosts` as its /etc/hosts (in a mount namespace
+// of its own), so that names of the test's choosing resolve to the addresses it gives them. Where
+// no such namespaces can be made the test is skipped, since the names would not resolve.
+bool InPrivateNetworkWithHosts(const QByteArray& hosts);
+
+// A listener whose accept queue is full: it never accepts, and the kernel drops every further
+// attempt to connect to it unanswered, as with a machine that is switched off or a firewall that
+// drops the attempts. The queue is filled by connections of its own, which it keeps.
+class FullQueueListener
+{
+public:
+    FullQueueListener() = default;
+    FullQueueListener(const FullQueueListener&) = delete;
+    FullQueueListener& operator=(const FullQueueListener&) = delete;
+    ~FullQueueListener();
+
+    // Port 0 takes a free one.
+    bool Listen(const QHostAddress& address, quint16 port = 0);
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    std::vector<int> m_fillers;
+    quint16 m_port = 0;
+};
+
+// Clears every proxy variable (http_proxy, HTTPS_PROXY, no_proxy ... in both cases) for the life of
+// the object and puts them back afterwards, so that a test sees only the proxy it sets itself.
+class ProxyEnvironment
+{
+public:
+    ProxyEnvironment();
+    ProxyEnvironment(const ProxyEnvironment&) = delete;
+    ProxyEnvironment& operator=(const ProxyEnvironment&) = delete;
+    ~ProxyEnvironment();
+
+    static const QList<QByteArray>& Names();
+
+private:
+    QList<QPair<QByteArray, std::optional<QByteArray>>> m_saved;
+};

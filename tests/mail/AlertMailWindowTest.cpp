@@ -1,5 +1,7 @@
 #include "CreateObject.h"
-#include "MailTestSupport.h"
+#include "IWinsock.h"
+#include "MsgBox.h"
+#include "Sandbox.h"
 #include "SystemBeep.h"
 #include "frmTavisent.h"
 
@@ -7,10 +9,17 @@
 #include <QFile>
 #include <QTest>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace
 {
+
+struct WindowBox {
+    QString prompt;
+    int style;
+    QString title;
+};
 
 // The monitor's window with the e-mail alert switched on and the socket component out of reach.
 class AlertMailWithoutSocket : public ::testing::Test
@@ -53,7 +62,7 @@ protected:
     }
 
     Sandbox Box;
-    QList<ShownBox> Boxes;
+    QList<WindowBox> Boxes;
 };
 
 // Something that is a component object, but not a socket.

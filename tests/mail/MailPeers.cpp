@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -156,6 +157,30 @@ QStringList SmtpSink::DumpFiles() const
     return files;
 }
 
+QString Header(const QJsonObject& message, const QString& name)
+{
+    for (const QJsonValue& h : message["headers"].toArray())
+        if (h.toArray()[0].toString().compare(name, Qt::CaseInsensitive) == 0)
+            return h.toArray()[1].toString();
+    return QStringLiteral("<missing>");
+}
+
+QStringList HeaderNames(const QJsonObject& message)
+{
+    QStringList names;
+    for (const QJsonValue& h : message["headers"].toArray())
+        names << h.toArray()[0].toString();
+    return names;
+}
+
+QStringList Strings(const QJsonValue& array)
+{
+    QStringList out;
+    for (const QJsonValue& v : array.toArray())
+        out << v.toString();
+    return out;
+}
+
 QJsonObject ReadWithEmailPackage(const QString& emlPath, const QString& attachmentOut)
 {
     // The dump begins with smtp-sink's own X- lines and a Received line; a mail reader sees them
@@ -172,6 +197,10 @@ print(json.dumps(info))
 )";
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The import must leave no compiled copy in the source tree.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
     p.start(kPython, {QStringLiteral("-c"), QString::fromLatin1(script),
                       QStringLiteral(TAVISENT_SOURCE_DIR "/tests/mail/peers"), emlPath, attachmentOut});
     if (!p.waitForFinished(60000))

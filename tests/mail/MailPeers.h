@@ -27,6 +27,7 @@ public:
     // Every byte the clients sent, and how many of their connections have ended.
     QByteArray Wire() const;
     int EndedConnections() const;
+    QString Folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
@@ -54,6 +55,12 @@ private:
 
 // A loopback port nothing listens on (it was free a moment ago).
 quint16 FreePort();
+
+// What CapturingSmtpd::Message says of a message: one header's value ("<missing>" when it has none),
+// the header names in order, and a list of texts.
+QString Header(const QJsonObject& message, const QString& name);
+QStringList HeaderNames(const QJsonObject& message);
+QStringList Strings(const QJsonValue& array);
 
 // Reads a message file the way a mail reader would (Python's email package) and returns what it saw.
 QJsonObject ReadWithEmailPackage(const QString& emlPath, const QString& attachmentOut);

@@ -2,7 +2,7 @@
 
 #include "CreateObject.h"
 #include "IWinsock.h"
-#include "MsgBox.h"
+#include "MailReport.h"
 #include "Sandbox.h"
 
 #include <QByteArray>
@@ -26,21 +26,17 @@ QT_END_NAMESPACE
 
 struct ShownBox {
     QString prompt;
-    int style;
+    MailIcon icon;
     QString title;
 };
 
-// A sandbox, the real socket component from the build and a person who presses OK on every box.
+// A sandbox, the real socket component from the build, and what the mail sender reports.
 class MailSessionTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        SetMsgBoxResponder([this](const QString& prompt, int style, const QString& title) {
-            Boxes.append({prompt, style, title});
-            return int(Vb::vbOK);
-        });
         Socket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
     }
     void TearDown() override
@@ -52,7 +48,16 @@ protected:
     Sandbox Box;
     std::unique_ptr<IWinsock> Socket;
     QList<ShownBox> Boxes;
+    MailReporter Report = [this](const QString& text, MailIcon icon, const QString& title) {
+        Boxes.append({text, icon, title});
+    };
 };
+
+// The alert of the monitor, as every session test sends it.
+inline const QString kFrom = QStringLiteral("monitor@example.test");
+inline const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
+inline const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
+                                            "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
 
 inline const QString kTimeoutText =
     QStringLiteral("SMTP service error, timed out while waiting for response");

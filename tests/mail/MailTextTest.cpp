@@ -1,9 +1,12 @@
+#include "MailOptions.h"
 #include "SmtpReply.h"
 #include "SmtpText.h"
 #include "WaitLimit.h"
 #include "clsSendMail.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace SmtpText;
@@ -300,4 +303,76 @@ TEST(WaitLimitTest, ElapsedCountsInRoundedSeconds)
                 EXPECT_FALSE(WaitLimit::TimedOut(start, now + wait - 1, 50));
             }
         }
+}
+
+TEST(ExtendedDialogue, WhatTheServerOffersInItsAnswerToEhlo)
+{
+    struct Case {
+        const char* reply;
+        bool startTls;
+        QStringList auth;
+    };
+    const std::vector<Case> cases = {
+        {"250-capture.test\r\n250-SIZE 1000\r\n250-STARTTLS\r\n250-AUTH LOGIN PLAIN\r\n250 HELP",
+         true,
+         {"LOGIN", "PLAIN"}},
+        {"250-mx.test\r\n250-auth=login\r\n250 AUTH CRAM-MD5 LOGIN", false, {"LOGIN", "CRAM-MD5"}},
+        {"250-mx.test\r\n250 starttls", true, {}},
+        {"250 mx.test greets you", false, {}},
+        {"250-mx.test\r\n250-STARTTLSX\r\n250 XAUTH PLAIN", false, {}},
+    };
+    for (const Case& c : cases) {
+        const ServerOffers offers = ReadEhloReply(QString::fromLatin1(c.reply));
+        EXPECT_EQ(offers.startTls, c.startTls) << c.reply;
+        EXPECT_EQ(offers.auth, c.auth) << c.reply;
+    }
+}
+
+TEST(ExtendedDialogue, LoginTextsInBase64OfUtf8)
+{
+    EXPECT_EQ(AuthPlainCommand("alice", "pässword").toStdString(),
+              "AUTH PLAIN " + QByteArray("\0alice\0p\xc3\xa4ssword", 16).toBase64().toStdString() + "\r\n");
+    EXPECT_EQ(Base64Line("alice").toStdString(), "YWxpY2U=\r\n");
+}
+
+TEST(ExtendedDialogue, DateAndMessageIdHeaders)
+{
+    const QDate day(2026, 3, 14);
+    EXPECT_EQ(DateHeader(QDateTime(day, QTime(9, 5, 7), QTimeZone(3600))).toStdString(),
+              "Date: Sat, 14 Mar 2026 09:05:07 +0100\r\n");
+    EXPECT_EQ(DateHeader(QDateTime(day, QTime(23, 59, 0), QTimeZone(-(5 * 3600 + 30 * 60)))).toStdString(),
+              "Date: Sat, 14 Mar 2026 23:59:00 -0530\r\n");
+    EXPECT_EQ(DateHeader(QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0), QTimeZone(0))).toStdString(),
+              "Date: Thu, 01 Jan 2026 00:00:00 +0000\r\n");
+
+    struct Case {
+        const char* from;
+        const char* host;
+        const char* domain;
+    };
+    for (const Case& c : {Case{" monitor@example.test ", "vm", "example.test"},
+                          Case{"nobody", "vm.example.org", "vm.example.org"},
+                          Case{"a@[192.0.2.1]", "vm", "vm"}, Case{"a@b c", "host name", "localhost"}}) {
+        const QString id = MessageIdHeader(QString::fromLatin1(c.from), QString::fromLatin1(c.host));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Message-ID: <[0-9a-f]{32}\\.tavisent@") +
+                                       QRegularExpression::escape(QString::fromLatin1(c.domain)) +
+                                       QStringLiteral(">\r\n$"))
+                        .match(id)
+                        .hasMatch())
+            << id.toStdString();
+    }
+}
+
+TEST(ExtendedDialogue, TheSecuritySettingsWords)
+{
+    for (const MailSecurity s : {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls})
+        EXPECT_EQ(MailSecurityFromText(MailSecurityText(s)), s);
+    EXPECT_EQ(MailSecurityFromText(" STARTTLS "), MailSecurity::StartTls);
+    EXPECT_EQ(MailSecurityFromText("ssl"), std::nullopt);
+    EXPECT_EQ(UsualMailPort(MailSecurity::None), 25);
+    EXPECT_EQ(UsualMailPort(MailSecurity::StartTls), 587);
+    EXPECT_EQ(UsualMailPort(MailSecurity::Tls), 465);
+    EXPECT_TRUE(MailOptions{}.Plain());
+    EXPECT_EQ(MailOptions{}.Port, 25);
+    EXPECT_EQ(MailOptions{}.WaitLimitSeconds, 50);
 }

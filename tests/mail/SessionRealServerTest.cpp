@@ -10,11 +10,6 @@
 namespace
 {
 
-const QString kFrom = QStringLiteral("monitor@example.test");
-const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
-const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
-                                     "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
-
 QByteArray randomBytes(qsizetype n)
 {
     QByteArray b(n, Qt::Uninitialized);
@@ -23,37 +18,13 @@ QByteArray randomBytes(qsizetype n)
     return b;
 }
 
-QString header(const QJsonObject& message, const QString& name)
-{
-    for (const QJsonValue& h : message["headers"].toArray())
-        if (h.toArray()[0].toString().compare(name, Qt::CaseInsensitive) == 0)
-            return h.toArray()[1].toString();
-    return QStringLiteral("<missing>");
-}
-
-QStringList headerNames(const QJsonObject& message)
-{
-    QStringList names;
-    for (const QJsonValue& h : message["headers"].toArray())
-        names << h.toArray()[0].toString();
-    return names;
-}
-
-QStringList strings(const QJsonValue& array)
-{
-    QStringList out;
-    for (const QJsonValue& v : array.toArray())
-        out << v.toString();
-    return out;
-}
-
 class RealServerSession : public MailSessionTest
 {
 protected:
     void Send(quint16 port, const QString& to, const QString& body, const QString& attachment = {},
               int limit = 10)
     {
-        clsSendMail mail(port, limit);
+        clsSendMail mail(Report, {.Port = port, .WaitLimitSeconds = limit});
         mail.SendEmail(Socket.get(), QStringLiteral("127.0.0.1"), kFrom, to, kSubject, body, attachment);
     }
 };
@@ -69,14 +40,14 @@ TEST_F(RealServerSession, APlainAlertAsAMailReaderSeesIt)
     ASSERT_EQ(smtpd.MessageCount(), 1);
     const QJsonObject m = smtpd.Message(1);
     EXPECT_EQ(m["mail_from"].toString(), kFrom);
-    EXPECT_EQ(strings(m["rcpt_tos"]), QStringList({"ops@example.test", "oncall@example.test"}));
+    EXPECT_EQ(Strings(m["rcpt_tos"]), QStringList({"ops@example.test", "oncall@example.test"}));
     EXPECT_EQ(m["helo"].toString(), Socket->LocalHostName());
-    EXPECT_EQ(headerNames(m), QStringList({"From", "To", "Subject", "X-Mailer"}));
-    EXPECT_EQ(header(m, "From"), "\"monitor@example.test\" <monitor@example.test>");
+    EXPECT_EQ(HeaderNames(m), QStringList({"From", "To", "Subject", "X-Mailer"}));
+    EXPECT_EQ(Header(m, "From"), "\"monitor@example.test\" <monitor@example.test>");
     EXPECT_TRUE(smtpd.Raw(1).contains("\r\nTo: ops@example.test,oncall@example.test\r\n"));
-    EXPECT_EQ(strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
-    EXPECT_EQ(header(m, "Subject"), kSubject);
-    EXPECT_EQ(header(m, "X-Mailer"), "Tavisent clsSendMail 1.0 - Tavisent");
+    EXPECT_EQ(Strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
+    EXPECT_EQ(Header(m, "Subject"), kSubject);
+    EXPECT_EQ(Header(m, "X-Mailer"), "Tavisent clsSendMail 1.0 - Tavisent");
     EXPECT_FALSE(m["multipart"].toBool());
     EXPECT_TRUE(m["defects"].toArray().isEmpty());
     // The body exactly as given; the CRLF before the final "." ends its last line.
@@ -108,7 +79,7 @@ TEST_F(RealServerSession, AttachmentsDecodeToTheFileByteForByte)
         ASSERT_TRUE(Boxes.isEmpty()) << size << ": " << Boxes.first().prompt.toStdString();
         ASSERT_EQ(smtpd.MessageCount(), ++n) << size;
         const QJsonObject m = smtpd.Message(n);
-        EXPECT_EQ(headerNames(m),
+        EXPECT_EQ(HeaderNames(m),
                   QStringList({"From", "To", "Subject", "X-Mailer", "Mime-Version", "Content-Type"}));
         EXPECT_TRUE(m["multipart"].toBool());
         EXPECT_EQ(m["parts"].toInt(), 2);
@@ -151,8 +122,8 @@ TEST_F(RealServerSession, ManyRecipientsAllReachTheEnvelopeAndTheToHeader)
     EXPECT_TRUE(Boxes.isEmpty());
     ASSERT_EQ(smtpd.MessageCount(), 1);
     const QJsonObject m = smtpd.Message(1);
-    EXPECT_EQ(strings(m["rcpt_tos"]), to);
-    EXPECT_EQ(strings(m["to_addresses"]), to);
+    EXPECT_EQ(Strings(m["rcpt_tos"]), to);
+    EXPECT_EQ(Strings(m["to_addresses"]), to);
     for (const QByteArray& line : smtpd.Raw(1).split('\n'))
         EXPECT_LE(line.size(), 1000);
 }
@@ -169,8 +140,8 @@ TEST_F(RealServerSession, ASeveralMegabyteAttachmentThroughSmtpSink)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sink.DumpFiles().size() == 1; }, 10000));
     const QString out = Box.Root() + QStringLiteral("/decoded.bin");
     const QJsonObject m = ReadWithEmailPackage(sink.DumpFiles().first(), out);
-    EXPECT_EQ(header(m, "X-Rcpt-Args"), "<ops@example.test>");
-    EXPECT_EQ(header(m, "Subject"), kSubject);
+    EXPECT_EQ(Header(m, "X-Rcpt-Args"), "<ops@example.test>");
+    EXPECT_EQ(Header(m, "Subject"), kSubject);
     EXPECT_EQ(m["attachment"].toObject()["filename"].toString(), path);
     EXPECT_EQ(Sandbox::ReadAll(out), bytes);
 }
@@ -249,7 +220,7 @@ TEST_F(RealServerSession, RefusalsOfARealServerGiveTheirBoxesAndStopWhatTheyMust
         Send(smtpd.Port(), two, kBody, {}, 60);
         ASSERT_EQ(Boxes.size(), 1);
         EXPECT_EQ(Boxes[0].prompt, c.box);
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Boxes[0].icon, MailIcon::None);
         // Ended by the session, or by the server after its answer to QUIT.
         ASSERT_TRUE(QTest::qWaitFor([&] { return smtpd.EndedConnections() == 1; }, 5000));
 
@@ -269,9 +240,9 @@ TEST_F(RealServerSession, RefusalsOfARealServerGiveTheirBoxesAndStopWhatTheyMust
         EXPECT_EQ(smtpd.MessageCount(), c.kept.isEmpty() ? 0 : 1);
         if (!c.kept.isEmpty()) {
             const QJsonObject m = smtpd.Message(1);
-            EXPECT_EQ(strings(m["rcpt_tos"]), c.kept);
+            EXPECT_EQ(Strings(m["rcpt_tos"]), c.kept);
             // The header still names everyone the alert was meant for.
-            EXPECT_EQ(strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
+            EXPECT_EQ(Strings(m["to_addresses"]), QStringList({"ops@example.test", "oncall@example.test"}));
         }
     }
 }

@@ -21,11 +21,6 @@ namespace
 using Action = ScriptedSmtpServer::Action;
 using Turn = ScriptedSmtpServer::Turn;
 
-const QString kFrom = QStringLiteral("monitor@example.test");
-const QString kSubject = QStringLiteral("Message Subject:   Web Alert");
-const QString kBody = QStringLiteral("\r\nAttention! Web Site www.example.test is down.\r\n\r\n\r\n"
-                                     "detected by Tavisent at\r\n09:05:07 AM\r\n03/14/2026");
-
 // Every reply split in two pieces that arrive apart.
 Turn splitTurn(const QByteArray& line)
 {
@@ -49,7 +44,7 @@ class ScriptedSession : public MailSessionTest
 protected:
     void Send(const QString& to, const QString& attachment = {}, int limitSeconds = 2)
     {
-        clsSendMail mail(server.Port(), limitSeconds);
+        clsSendMail mail(Report, {.Port = server.Port(), .WaitLimitSeconds = limitSeconds});
         QElapsedTimer t;
         t.start();
         mail.SendEmail(Socket.get(), QStringLiteral("127.0.0.1"), kFrom, to, kSubject, kBody, attachment);
@@ -129,14 +124,14 @@ TEST_F(ScriptedSession, SilenceEndsTheSessionAtTheWaitLimit)
             return ScriptedSmtpServer::StandardTurn(line);
         };
         Boxes.clear();
-        clsSendMail mail(quiet.Port(), 1);
+        clsSendMail mail(Report, {.Port = quiet.Port(), .WaitLimitSeconds = 1});
         QElapsedTimer t;
         t.start();
         mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody);
         const qint64 ms = t.elapsed();
         ASSERT_EQ(Boxes.size(), 1) << c.where;
         EXPECT_EQ(Boxes[0].prompt, kTimeoutText);
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly | Vb::vbInformation);
+        EXPECT_EQ(Boxes[0].icon, MailIcon::Information);
         EXPECT_EQ(Boxes[0].title, "Error!");
         // one second counted in rounded seconds: more than 1, at most 2.5 (with room for a busy machine)
         EXPECT_GE(ms, 1000) << c.where;
@@ -175,8 +170,8 @@ TEST_F(ScriptedSession, AResetEndsTheSessionAtOnceWithTheSocketsWords)
     EXPECT_TRUE(Boxes[0].prompt.startsWith(
         QStringLiteral("Email Sending Error: Connection reset: 127.0.0.1 port %1").arg(server.Port())))
         << Boxes[0].prompt.toStdString();
-    EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
-    EXPECT_EQ(Boxes[0].title, "Tavisent");
+    EXPECT_EQ(Boxes[0].icon, MailIcon::None);
+    EXPECT_TRUE(Boxes[0].title.isEmpty()); // the program's own title
     EXPECT_LT(ElapsedMs, 15000);
     EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
 }
@@ -309,7 +304,7 @@ TEST_F(ScriptedSession, ARefusalEndsTheSessionAtOnceWithTheServersWords)
         refusing.OnCommand = c.onCommand;
         Boxes.clear();
         // A limit far above the bound below: each of these ends on the server's word, not the limit.
-        clsSendMail mail(refusing.Port(), 60);
+        clsSendMail mail(Report, {.Port = refusing.Port(), .WaitLimitSeconds = 60});
         QElapsedTimer t;
         t.start();
         mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, c.to, kSubject, kBody);
@@ -317,8 +312,8 @@ TEST_F(ScriptedSession, ARefusalEndsTheSessionAtOnceWithTheServersWords)
         EXPECT_EQ(mail.SessionStep, 0);
         ASSERT_EQ(Boxes.size(), 1);
         EXPECT_EQ(Boxes[0].prompt, c.box);
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
-        EXPECT_EQ(Boxes[0].title, "Tavisent");
+        EXPECT_EQ(Boxes[0].icon, MailIcon::None);
+        EXPECT_TRUE(Boxes[0].title.isEmpty()); // the program's own title
         // The server sees the connection end and nothing after what the table says.
         if (c.endsNormally) {
             QTest::qWait(200);
@@ -362,11 +357,11 @@ TEST_F(ScriptedSession, ALineBreakInASettingIsRefusedBeforeAnythingIsSent)
     };
     for (const Case& c : cases) {
         Boxes.clear();
-        clsSendMail mail(server.Port(), 2);
+        clsSendMail mail(Report, {.Port = server.Port(), .WaitLimitSeconds = 2});
         mail.SendEmail(Socket.get(), c.server, c.from, c.to, kSubject, kBody);
         ASSERT_EQ(Boxes.size(), 1) << c.box.toStdString();
         EXPECT_EQ(Boxes[0].prompt, c.box);
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
+        EXPECT_EQ(Boxes[0].icon, MailIcon::None);
         EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
     }
     QTest::qWait(300);
@@ -426,12 +421,12 @@ TEST_F(ScriptedSession, UnreachableServersEndWithTheSocketsDescription)
     };
     for (const Case& c : cases) {
         Boxes.clear();
-        clsSendMail mail(c.port, c.limitSeconds);
+        clsSendMail mail(Report, {.Port = c.port, .WaitLimitSeconds = c.limitSeconds});
         mail.SendEmail(Socket.get(), c.server, kFrom, "r1@example.test", kSubject, kBody);
         ASSERT_EQ(Boxes.size(), 1) << c.server.toStdString();
         EXPECT_TRUE(Boxes[0].prompt.startsWith(c.words)) << Boxes[0].prompt.toStdString();
-        EXPECT_EQ(Boxes[0].style, Vb::vbOKOnly);
-        EXPECT_EQ(Boxes[0].title, "Tavisent");
+        EXPECT_EQ(Boxes[0].icon, MailIcon::None);
+        EXPECT_TRUE(Boxes[0].title.isEmpty()); // the program's own title
         EXPECT_EQ(Socket->State(), IWinsock::sckClosed);
         EXPECT_EQ(mail.SessionStep, 0);
     }
@@ -450,7 +445,7 @@ protected:
     [[noreturn]] void QuitWhileTheServerIsSilent()
     {
         server.Greeting = {Action::Silent, {}};
-        clsSendMail mail(server.Port(), 30);
+        clsSendMail mail(Report, {.Port = server.Port(), .WaitLimitSeconds = 30});
         qint64 ms = -1;
         qint64 cpuMs = -1;
         QTimer::singleShot(0, qApp, [&] {
@@ -520,7 +515,7 @@ TEST_F(ScriptedSession, ASocketHeldByASessionIsNotTakenByASecond)
         if (line.startsWith("MAIL")) {
             // An alert raised while the first session waits: its sender must leave the socket alone.
             inUseSeen = clsSendMail::SocketInUse(Socket.get());
-            clsSendMail inner(server.Port(), 2);
+            clsSendMail inner(Report, {.Port = server.Port(), .WaitLimitSeconds = 2});
             inner.SendEmail(Socket.get(), "127.0.0.1", kFrom, "other@example.test", kSubject, kBody);
             innerBoxes = int(Boxes.size());
         }
@@ -592,7 +587,7 @@ TEST_F(ScriptedSession, TheSocketQueueNeverHoldsTheAttachment)
     const QString path = Box.Root() + QStringLiteral("/eight.bin");
     Sandbox::WriteAll(path, bytes);
     QueueWatch watch(*Socket);
-    clsSendMail mail(server.Port(), 5);
+    clsSendMail mail(Report, {.Port = server.Port(), .WaitLimitSeconds = 5});
     mail.SendEmail(&watch, "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody, path);
     EXPECT_TRUE(Boxes.isEmpty());
     ASSERT_TRUE(server.DataComplete);
@@ -657,7 +652,7 @@ TEST_F(ScriptedSession, TheProductTalksToPort25)
     }
     ScriptedSmtpServer port25(25);
     ASSERT_EQ(port25.Port(), 25);
-    clsSendMail mail;
+    clsSendMail mail(Report);
     mail.SendEmail(Socket.get(), "127.0.0.1", kFrom, "r1@example.test", kSubject, kBody);
     EXPECT_TRUE(Boxes.isEmpty());
     EXPECT_TRUE(port25.DataComplete);

@@ -193,3 +193,60 @@ TEST(ComponentSelfRegistration, UnwritableRegistryReportsFailure)
     auto reg = reinterpret_cast<DllEntryFn>(lib.resolve("DllRegisterServer"));
     EXPECT_NE(reg(), 0);
 }
+
+// A library built against other component interfaces is refused by name before any of its objects is
+// made (the look-alikes end the process if their factory is reached).
+struct StaleCase {
+    const char* name;
+    const char* folder; // below STALE_COMPONENTS_DIR
+    const char* reason;
+};
+
+class StaleComponent : public testing::TestWithParam<StaleCase>
+{
+};
+
+TEST_P(StaleComponent, InTheProgramFolderIsRefusedWithAnErrorNamingIt)
+{
+    const StaleCase& c = GetParam();
+    Sandbox sb;
+    const QString folder = QStringLiteral(STALE_COMPONENTS_DIR "/") + c.folder;
+    SetComponentFolder(folder);
+    try {
+        CreateObject(kFso);
+        SetComponentFolder({});
+        FAIL() << "a stale library was taken";
+    } catch (const PlatformError& e) {
+        SetComponentFolder({});
+        EXPECT_EQ(e.Number(), 429);
+        EXPECT_TRUE(e.Description().contains(folder + "/scrrun.dll")) << e.Description().toStdString();
+        EXPECT_TRUE(e.Description().contains(c.reason)) << e.Description().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CreateObject, StaleComponent,
+    testing::Values(StaleCase{"NewerInterfaces", "newer", "was built for component interface version"},
+                    StaleCase{"NoVersionStated", "unversioned", "states no component interface version"}),
+    [](const testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+TEST(StaleComponent, ARegisteredOneGivesWayToTheProgramFoldersCopyAndOneLineSaysWhy)
+{
+    Sandbox sb;
+    const QString stale = copyOfTheLibrary(sb.Root() + "/old/scrrun.dll");
+    ASSERT_TRUE(QFile::remove(stale));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STALE_COMPONENTS_DIR "/newer/scrrun.dll"), stale));
+    const QString programCopy = copyOfTheLibrary(sb.ProgramFolder() + "/scrrun.dll");
+    SetComponentFolder(sb.ProgramFolder());
+    ASSERT_EQ(ComponentRecords::Write(kFso, stale), 0);
+
+    testing::internal::CaptureStderr();
+    auto fs = CreateObjectAs<IFileSystemObject>(kFso);
+    const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+    SetComponentFolder({});
+
+    ASSERT_NE(fs, nullptr);
+    EXPECT_TRUE(mapped(programCopy));
+    EXPECT_EQ(said.count('\n'), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(stale + " was built for component interface version")) << said.toStdString();
+}

@@ -53,3 +53,27 @@ TEST(SettingsStore, MalformedFileFallsBackToDefaultsAndIsRewritten)
     SettingsStore reread(sb.ConfigFolder());
     EXPECT_EQ(reread.GetSetting("Tavisent", "Settings", "CheckMinutes", "1"), "5");
 }
+
+TEST(SettingsStore, AFileThatIsNotTextIsSetAsideSaidOnceAndReplaced)
+{
+    Sandbox sb;
+    const QByteArray garbage("\x7f"
+                             "ELF\x02\x01\x01\0\0\0WebSite=http://x/\n\0\0",
+                             26);
+    Sandbox::WriteAll(sb.SettingsFile(), garbage);
+    testing::internal::CaptureStderr();
+    {
+        SettingsStore store(sb.ConfigFolder());
+        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite", "dflt"), "dflt");
+        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
+        QString why;
+        EXPECT_TRUE(store.Flush(&why)) << why.toStdString();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("set aside as " + (sb.SettingsFile() + ".bad").toStdString()), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile() + ".bad"), garbage);
+    SettingsStore reread(sb.ConfigFolder());
+    EXPECT_EQ(reread.GetSetting("Tavisent", "Settings", "WebSite"), "http://typed/");
+}

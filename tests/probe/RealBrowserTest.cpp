@@ -1,82 +1,37 @@
-#include "Clock.h"
 #include "ComponentRecords.h"
 #include "CreateObject.h"
-#include "FixtureHttpServer.h"
 #include "IUrlCache.h"
 #include "IWebBrowser.h"
-#include "MsgBox.h"
+#include "PlatformError.h"
 #include "ProbeHttpCache.h"
-#include "Sandbox.h"
+#include "ProcessTree.h"
+#include "RealProbe.h"
 #include "ScriptedUrlCache.h"
-#include "frmTavisent.h"
 
-#include <QApplication>
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
-#include <QLineEdit>
-#include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace
 {
 
-constexpr int kLoadLimitMs = 30000;
-
-// True once the process is gone, false when it still runs after `limitMs`.
-bool waitForExit(int64_t pid, int limitMs)
+class RealBrowser : public RealProbe
 {
-    const int fd = int(syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (fd < 0)
-        return errno == ESRCH;
-    QEventLoop loop;
-    QSocketNotifier exited(fd, QSocketNotifier::Read);
-    QObject::connect(&exited, &QSocketNotifier::activated, &loop, [&loop] { loop.exit(0); });
-    QTimer::singleShot(limitMs, &loop, [&loop] { loop.exit(1); });
-    const bool gone = loop.exec() == 0;
-    ::close(fd);
-    return gone;
-}
-
-class RealBrowser : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-        form = std::make_unique<frmTavisent>();
-        ASSERT_TRUE(form->Form_Load());
-    }
-    void TearDown() override
-    {
-        form.reset();
-        SetUrlCache(nullptr);
-        SetComponentFolder({});
-    }
-
-    // Runs one probe of `address` to its completion; the log's last entry.
-    QByteArray probe(const QString& address)
-    {
-        form->Text1[0]->setText(address);
-        form->LastPerformanceTime = ZeroDate();
-        form->Timer4_Timer();
-        EXPECT_TRUE(form->mIE) << "no browser was made";
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !form->mIE; }, kLoadLimitMs)) << "no completion";
-        const QByteArray log = Sandbox::ReadAll(form->PageLoadLogPath);
-        return log.mid(log.lastIndexOf("\r\n") + 2);
-    }
-    static int loadTime(const QByteArray& entry) { return entry.mid(34, 5).trimmed().toInt(); }
-    static QByteArray address(const QByteArray& entry) { return entry.mid(50); }
-
-    Sandbox sb;
-    FixtureHttpServer server;
-    std::unique_ptr<frmTavisent> form;
 };
+
+// The one helper this process runs now; 0 when there is none or more than one.
+pid_t onlyHelper()
+{
+    const QList<pid_t> helpers = ProcessTree::OwnHelpers();
+    return helpers.size() == 1 ? helpers[0] : 0;
+}
 
 } // namespace
 
@@ -161,7 +116,8 @@ TEST_F(RealBrowser, TheObjectItselfCompletesOnceAndDroppingItEndsItsRenderer)
     ASSERT_GT(renderer, 0);
     ASSERT_TRUE(QFile::exists(QStringLiteral("/proc/%1").arg(renderer)));
     browser.reset();
-    EXPECT_TRUE(waitForExit(renderer, 10000)) << "renderer " << renderer << " still runs";
+    EXPECT_TRUE(ProcessTree::AllGoneWithin({pid_t(renderer)}, 10000))
+        << "renderer " << renderer << " still runs";
 }
 
 TEST_F(RealBrowser, TextThatIsNoAddressIsRefused)
@@ -173,16 +129,15 @@ TEST_F(RealBrowser, TextThatIsNoAddressIsRefused)
 TEST_F(RealBrowser, TheProgramEndingWhileAProbeWaitsEndsThePageAndItsRenderer)
 {
     server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
-    form->Text1[0]->setText(server.Url("/hold"));
-    form->LastPerformanceTime = ZeroDate();
-    form->Timer4_Timer();
+    startProbe(server.Url("/hold"));
     auto* diagnostics = dynamic_cast<IWebBrowserDiagnostics*>(form->mIE.get());
     ASSERT_NE(diagnostics, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return diagnostics->RenderProcessId() > 0; }, kLoadLimitMs));
     const int64_t renderer = diagnostics->RenderProcessId();
     QTimer::singleShot(200, qApp, &QCoreApplication::quit);
     qApp->exec();
-    EXPECT_TRUE(waitForExit(renderer, 10000)) << "renderer " << renderer << " still runs";
+    EXPECT_TRUE(ProcessTree::AllGoneWithin({pid_t(renderer)}, 10000))
+        << "renderer " << renderer << " still runs";
     EXPECT_EQ(form->mIE->LocationURL(), QString());
     EXPECT_THROW(form->mIE->Navigate(server.Url("/hold")), PlatformError);
     form.reset();
@@ -208,9 +163,7 @@ TEST_F(RealBrowser, ABrowserStillWaitingIsReplacedAndNeverLogged)
 {
     server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
     server.Route("/quick", {0, 200, "text/html", "<html>quick</html>", {}});
-    form->Text1[0]->setText(server.Url("/hold"));
-    form->LastPerformanceTime = ZeroDate();
-    form->Timer4_Timer();
+    startProbe(server.Url("/hold"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
     const QByteArray entry = probe(server.Url("/quick"));
     EXPECT_EQ(address(entry), server.Url("/quick").toLatin1());
@@ -246,4 +199,109 @@ TEST_F(RealBrowser, AnHttpErrorWithoutABodyLogsZeroAndTheErrorPage)
               (WebBrowserErrorPagePrefix + QStringLiteral("httperror.htm?status=500#") + server.Url("/empty"))
                   .toLatin1())
         << entry.constData();
+}
+
+TEST_F(RealBrowser, NavigateStartedComesOnceBeforeThePageIsAskedForAndBeforeItCompletes)
+{
+    server.Route("/page", {300, 200, "text/html", "<html>page</html>", {}});
+    auto browser = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
+    QStringList events;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 startedAt = -1;
+    qint64 completedAt = -1;
+    int requestsAtStart = -1;
+    browser->NavigateStarted = [&] {
+        events << QStringLiteral("started");
+        startedAt = clock.elapsed();
+        requestsAtStart = server.Requests("/page");
+    };
+    browser->DocumentComplete = [&](ComObject*, const QString&) {
+        events << QStringLiteral("complete");
+        completedAt = clock.elapsed();
+    };
+    // Asked for at once, while the helper is still starting.
+    browser->Navigate(server.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completedAt >= 0; }, kLoadLimitMs));
+    QTest::qWait(300); // a second event would arrive in this time
+    EXPECT_EQ(events, QStringList({QStringLiteral("started"), QStringLiteral("complete")}));
+    EXPECT_EQ(requestsAtStart, 0);
+    // The page's own delay lies inside what a probe measures from this event on.
+    EXPECT_GE(completedAt - startedAt, 300);
+}
+
+namespace
+{
+
+struct HelperFault {
+    const char* name;
+    int signal;
+    const char* reason; // in the error page's address
+};
+
+void PrintTo(const HelperFault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class RealBrowserHelperFault : public RealProbe, public ::testing::WithParamInterface<HelperFault>
+{
+};
+
+} // namespace
+
+// A helper that dies, or stops answering for the silence limit, ends the probe under way as a
+// failed load; the load itself would have taken a minute.
+TEST_P(RealBrowserHelperFault, TheProbeUnderWayLogsTheFailedLoadAndTheHelperIsGone)
+{
+    server.Route("/hold", {60000, 200, "text/html", "<html>late</html>", {}});
+    startProbe(server.Url("/hold"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
+    const pid_t helper = onlyHelper();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, GetParam().signal), 0);
+    ASSERT_TRUE(waitForCompletion(30000)) << "the probe did not end with its helper";
+    const QByteArray entry = lastEntry();
+    EXPECT_EQ(loadTimeField(entry), "    0");
+    EXPECT_EQ(address(entry),
+              (WebBrowserErrorPagePrefix +
+               QStringLiteral("helpererror.htm?reason=%1#").arg(QLatin1String(GetParam().reason)) +
+               server.Url("/hold"))
+                  .toLatin1());
+    EXPECT_TRUE(ProcessTree::AllGoneWithin({helper}, 10000)) << "the helper still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RealBrowserHelperFault,
+                         ::testing::Values(HelperFault{"Crashes", SIGSEGV, "crashed"},
+                                           HelperFault{"StopsAnswering", SIGSTOP, "unresponsive"}),
+                         [](const ::testing::TestParamInfo<HelperFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(RealBrowser, TenProbesLeaveNeitherTheEngineNorGlInTheProbingProcess)
+{
+    server.Route("/page", {0, 200, "text/html", "<html><body><img src=\"/page.png\"></body></html>", {}});
+    server.Route("/page.png", {0, 200, "image/png", QByteArray(64, '\0'), {}});
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray entry = probe(server.Url("/page"));
+        ASSERT_EQ(address(entry), server.Url("/page").toLatin1());
+    }
+    EXPECT_EQ(ProcessTree::MappedLibraries(getpid(), ProcessTree::EngineAndGlLibraries()),
+              QList<QByteArray>());
+    // Between probes no engine process is left.
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(ProcessTree::OwnHelpers(), 10000));
+}
+
+TEST(BrowserComponent, RegisteringItMapsNeitherTheEngineNorGl)
+{
+    Sandbox sb;
+    QLibrary lib(QStringLiteral(TAVISENT_BIN_DIR "/shdocvw.dll"));
+    ASSERT_TRUE(lib.load()) << qPrintable(lib.errorString());
+    auto reg = reinterpret_cast<DllEntryFn>(lib.resolve("DllRegisterServer"));
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg(), 0);
+    EXPECT_EQ(ProcessTree::MappedLibraries(getpid(), ProcessTree::EngineAndGlLibraries()),
+              QList<QByteArray>());
+    EXPECT_EQ(ProcessTree::MappedLibraries(getpid(), {"shdocvw.dll"}).size(), 1);
 }

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 """A loopback web server for the check-cycle tests.
 
-    http_peer.py MODE [PORT [CERT KEY]]
+    http_peer.py MODE [PORT [CERT KEY | INTERVAL]]
 
 MODE  ok       answers every request: / 200 with a small page, /redirect 302, /missing 404, /error 500
       hang     accepts connections, reads the request and never answers
       endless  sends a status line and headers, then body bytes without end
       close    accepts connections and closes them without a word
       tls      as ok, over TLS with the certificate and key in the files CERT and KEY
+      trickle  sends a status line and a header line that never ends, one byte a second
+      interim  sends interim answers ("100 Continue") without end, one every INTERVAL seconds
+               (0.25 unless given), and never the real one
+      flood    sends interim answers without end, as fast as the client takes them
 
 Prints "PORT <n>" once it listens (PORT 0 or none picks a free port), "REQUEST <path>" for each
-request and, in endless mode, "CLOSED <bytes sent>" when the client has gone away.
+request and, in the modes that never finish their answer, "CLOSED <bytes sent>" when the client
+has gone away.
 """
+import itertools
 import socket
 import socketserver
 import ssl
@@ -20,6 +26,7 @@ import time
 
 MODE = sys.argv[1]
 PORT = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+INTERVAL = float(sys.argv[3]) if MODE == "interim" and len(sys.argv) > 3 else 0.25
 
 PAGES = {
     "/": (200, "OK"),
@@ -57,6 +64,10 @@ class Handler(socketserver.StreamRequestHandler):
         if MODE == "hang":
             while self.rfile.read(1):
                 pass
+            say("CLOSED 0")
+            return
+        if MODE in ("trickle", "interim", "flood"):
+            self.send_without_end()
             return
         if MODE == "endless":
             self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
@@ -70,6 +81,28 @@ class Handler(socketserver.StreamRequestHandler):
             except OSError:
                 say("CLOSED %d" % sent)
             return
+        self.answer(path)
+
+    def send_without_end(self):
+        if MODE == "trickle":
+            pieces = (bytes([b]) for b in itertools.chain(b"HTTP/1.1 200 OK\r\nX-Trickle: ",
+                                                          itertools.repeat(ord("x"))))
+            pause = 1.0
+        else:
+            pieces = itertools.repeat(b"HTTP/1.1 100 Continue\r\n\r\n" * (64 if MODE == "flood" else 1))
+            pause = 0.0 if MODE == "flood" else INTERVAL
+        sent = 0
+        try:
+            for piece in pieces:
+                self.wfile.write(piece)
+                self.wfile.flush()
+                sent += len(piece)
+                if pause:
+                    time.sleep(pause)
+        except OSError:
+            say("CLOSED %d" % sent)
+
+    def answer(self, path):
         code, reason = PAGES.get(path, (404, "Not Found"))
         body = ("<html><body>%d %s</body></html>" % (code, reason)).encode()
         head = "HTTP/1.1 %d %s\r\nContent-Type: text/html\r\nContent-Length: %d\r\n" % (code, reason, len(body))

@@ -10,17 +10,24 @@ complete. Every byte the clients sent (after any TLS layer) goes to wire.log, an
 to ended.log each time a connection ends.
 
 CONFIG_JSON may ask the server to refuse: {"refuse_mail": "553 ...", "refuse_rcpt": {"address":
-"550 ..."}, "refuse_message": "554 ..."}.
+"550 ..."}, "refuse_message": "554 ..."}; to encrypt: {"tls": "starttls" or "implicit", "cert":
+PEM file, "key": PEM file} (STARTTLS is then required before MAIL); to ask for a login: {"users":
+{"name": "password"}, "auth_exclude": ["PLAIN"]} (a login is then required, and each attempt is
+noted in auth.log as "MECHANISM name ok" or "MECHANISM name refused").
 """
 import asyncio
 import base64
 import email
 import json
+import logging
 import os
 import sys
+import warnings
 from email import policy
 
-from aiosmtpd.smtp import SMTP
+import ssl
+
+from aiosmtpd.smtp import SMTP, AuthResult
 
 
 def describe(raw):
@@ -87,6 +94,9 @@ class Capture:
         info["mail_from"] = envelope.mail_from
         info["rcpt_tos"] = envelope.rcpt_tos
         info["helo"] = session.host_name
+        tls = server.transport.get_extra_info("ssl_object")
+        info["tls"] = tls.version() if tls is not None else None
+        info["login"] = session.auth_data.login.decode() if session.authenticated else None
         refusal = self.config.get("refuse_message")
         if attachment is not None:
             with open(base + ".att", "wb") as f:
@@ -115,17 +125,47 @@ class LoggingSMTP(SMTP):
         super().connection_lost(exc)
 
 
+def authenticator(folder, users):
+    def check(server, session, envelope, mechanism, auth_data):
+        login = auth_data.login.decode()
+        ok = users.get(login) == auth_data.password.decode()
+        with open(os.path.join(folder, "auth.log"), "a") as f:
+            f.write("%s %s %s\n" % (mechanism, login, "ok" if ok else "refused"))
+        return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
+
+    return check
+
+
 async def main(folder, config):
     loop = asyncio.get_running_loop()
     handler = Capture(folder, config)
+    options = {"hostname": "capture.test", "data_size_limit": 256 * 1024 * 1024}
+    context = None
+    if config.get("tls"):
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(config["cert"], config["key"])
+    if config.get("tls") == "starttls":
+        options.update(tls_context=context, require_starttls=True)
+    users = config.get("users")
+    if users is not None:
+        options.update(authenticator=authenticator(folder, users), auth_required=True,
+                       auth_exclude_mechanism=config.get("auth_exclude", []))
+    if config.get("tls") == "implicit":
+        # The connection is encrypted from its first byte, so a login needs no STARTTLS first.
+        options.update(auth_require_tls=False)
     server = await loop.create_server(
-        lambda: LoggingSMTP(folder, handler, hostname="capture.test", data_size_limit=256 * 1024 * 1024),
+        lambda: LoggingSMTP(folder, handler, **options),
         "127.0.0.1",
         0,
+        ssl=context if config.get("tls") == "implicit" else None,
     )
     print(server.sockets[0].getsockname()[1], flush=True)
     await server.serve_forever()
 
 
 if __name__ == "__main__":
+    # The tests look at what the server did, not at its notes: a refused handshake or a login without
+    # STARTTLS on an implicit TLS port is what they ask for.
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    warnings.filterwarnings("ignore", message="Requiring AUTH while not requiring TLS")
     asyncio.run(main(sys.argv[1], json.loads(sys.argv[2]) if len(sys.argv) > 2 else {}))

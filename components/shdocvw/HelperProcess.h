@@ -1,0 +1,65 @@
+#pragma once
+
+#include "BrowserProtocol.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class QProcess;
+
+// One TavisentBrowser helper, seen from the process that owns the browser object. It starts at
+// once, or as soon as every helper released earlier has ended (they share the probe profile, and
+// one engine at a time keeps its files consistent). Messages and the helper's end are reported on
+// the UI thread; either report may destroy this object.
+//
+// Destroying the object never waits: the helper's input is closed, so it ends by itself, and a
+// keeper in this library reaps it, killing it if it is still there after a short grace.
+class HelperProcess final
+{
+public:
+    struct Events {
+        std::function<void(const BrowserProtocol::Message& message)> message;
+        // The helper ended without being asked to: it crashed, stopped answering (silent for
+        // BrowserProtocol::SilenceLimitMs), could not be started, or is not the one this library
+        // speaks with. `reason` is one word for an address, `description` a sentence for a person.
+        std::function<void(const QByteArray& reason, const QString& description)> ended;
+    };
+
+    HelperProcess(const QString& program, Events events);
+    ~HelperProcess();
+    HelperProcess(const HelperProcess&) = delete;
+    HelperProcess& operator=(const HelperProcess&) = delete;
+
+    // Sends one message; before the helper runs, messages wait and go in order once it does.
+    void Send(QByteArrayView word, QByteArrayView argument = {});
+    bool Ended() const { return m_ended; }
+
+    // The helper program beside this library, else in the application's folder; empty when neither
+    // holds it. `looked` lists the places tried.
+    static QString ProgramPath(QStringList* looked = nullptr);
+
+    // How long a released helper may take to end by itself before it is killed.
+    static constexpr int EndGraceMs = 5000;
+    // How long a helper may take from its start to its first line.
+    static constexpr int StartLimitMs = 30000;
+
+private:
+    void start();
+    void readLines();
+    void end(const QByteArray& reason, const QString& description);
+
+    QString m_program;
+    Events m_events;
+    QObject m_context; // receiver of the process's signals; they stop with this object
+    QProcess* m_process = nullptr;
+    QTimer m_silence;
+    QByteArray m_outbox;
+    QByteArray m_inbox;
+    bool m_greeted = false;
+    bool m_ended = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this object
+};

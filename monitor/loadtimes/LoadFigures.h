@@ -1,0 +1,83 @@
+#pragma once
+
+#include "EventHistory.h"
+#include "PageLoadHistory.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <optional>
+#include <span>
+
+namespace LoadTimes
+{
+
+enum class Range {
+    Day,
+    Week,
+    Month,
+    Everything,
+};
+
+struct Span {
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+// The seconds a range covers up to now. Everything starts with the earliest probe or job (or a day
+// back when there is neither) and ends with now, or with the latest entry if the clock was set back.
+Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<const LoadSample> samples);
+
+struct Figures {
+    qint64 monitoredSeconds = 0;
+    qint64 downSeconds = 0;
+    int outages = 0;                 // outages that overlap the range
+    qint64 longestOutageSeconds = 0; // the whole length of the longest of them
+    bool longestOngoing = false;
+    int loads = 0; // probes that loaded the page
+    int failedLoads = 0;
+    std::optional<qint32> medianMs; // of the probes that loaded the page
+    std::optional<qint32> percentile95Ms;
+
+    // Time up over time monitored; none when nothing was monitored in the range.
+    std::optional<double> Availability() const;
+};
+
+Figures ComputeFigures(const Timeline& timeline, std::span<const LoadSample> samples, Span span);
+
+// The nearest-rank percentile (the smallest value with at least p % of the values at or below it).
+// Reorders the values.
+std::optional<qint32> Percentile(std::vector<qint32>& values, int p);
+
+// The texts of the figures as the window shows them, one a label.
+struct FigureTexts {
+    QString availability;
+    QString outages;
+    QString longestOutage;
+    QString median;
+    QString percentile95;
+    QString failedLoads;
+};
+FigureTexts TextsOf(const Figures& f);
+// "45 s", "12 min 05 s", "3 h 07 min", "2 d 04 h".
+QString DurationText(qint64 seconds);
+
+// What the chart draws, at most a few points a bucket however many probes the range holds: the
+// lowest and the highest load time of each bucket (in time order, so that spikes stay visible)
+// and one mark per bucket with a failed load (at 0 ms). x is in milliseconds since the epoch. The
+// line breaks where the probes stop for a while because monitoring did (a pause more than three
+// times the usual spacing, and, where the event log tells, mostly outside any job), so that it
+// does not draw a slope across a night when the monitor was stopped.
+struct ChartPoints {
+    QList<QPointF> loads;
+    QList<qsizetype> breaks; // indexes of `loads` where a new stretch of the line begins
+    QList<QPointF> failures;
+    qint32 maxMs = 0;
+};
+ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets, const Timeline& timeline);
+
+// The outages within the span, clipped to it, sorted, those closer together than `minGap` seconds
+// joined, and each at least `minWidth` seconds wide, so that every outage stays visible as a band.
+std::vector<Interval> OutageBands(const Timeline& timeline, Span span, qint64 minGap, qint64 minWidth);
+
+} // namespace LoadTimes

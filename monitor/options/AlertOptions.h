@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MailOptions.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The choices of the "Alert Options" dialog. Every default keeps the monitor's plain behaviour: only
+// a failed connection is an outage, the first failed check alerts, and alert mail goes unencrypted and
+// without a login to port 25.
+struct AlertOptions {
+    bool DownOnHttpError = false;
+    bool DownOnTimeout = false;
+    bool DownOnNameNotFound = false;
+    int FailuresBeforeAlert = 1;
+    bool RecoveryMail = false;
+    int MailPort = 25;
+    MailSecurity Security = MailSecurity::None; // stored as "MailSecurity"
+    QString MailUser;
+
+    bool operator==(const AlertOptions&) const = default;
+};
+
+inline constexpr int FailuresBeforeAlertMin = 1;
+inline constexpr int FailuresBeforeAlertMax = 10;
+inline constexpr int MailPortMin = 1;
+inline constexpr int MailPortMax = 65535;
+
+// The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
+// An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;
+// the security is stored as MailSecurityText writes it.
+using StoredOptionText = std::function<std::optional<QString>(const QString& key)>;
+AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored);
+// The texts to store, key by key, in the order they are written.
+QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& options);
+
+// The options of the settings store's "Options" section.
+AlertOptions LoadAlertOptions();
+// Saves the options and writes the settings file. A user who never chose anything keeps the file as
+// it was: defaults are not written while the section does not exist. False, with the reason, when the
+// file could not be written.
+bool SaveAlertOptions(const AlertOptions& options, QString* why = nullptr);
+
+// The secret store's account for the mail login's password.
+QString MailPasswordAccount(const AlertOptions& options);

@@ -1,0 +1,242 @@
+#include "AlertOptionsDialog.h"
+
+#include "PasswordKeeper.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace
+{
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* statusLabel(const char* name)
+{
+    QLabel* label = named(new QLabel, name);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setVisible(false);
+    return label;
+}
+
+// A line that appears after the dialog is shown makes room for itself, wrapped lines included.
+void showStatus(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+    QWidget* dialog = label->window();
+    if (QLayout* layout = dialog->layout()) {
+        layout->activate();
+        const int needed = layout->totalHeightForWidth(dialog->width());
+        if (needed > dialog->height())
+            dialog->resize(dialog->width(), needed);
+    }
+}
+
+} // namespace
+
+AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent)
+    : QDialog(parent), m_keeper(keeper), m_security(current.Security)
+{
+    setObjectName(QStringLiteral("AlertOptionsDialog"));
+    setWindowTitle(QStringLiteral("Alert Options"));
+
+    m_downOnHttpError = named(new QCheckBox(tr("An HTTP error (status 400 or above) means the site is down")),
+                              "downOnHttpError");
+    m_downOnTimeout =
+        named(new QCheckBox(tr("A request that times out means the site is down")), "downOnTimeout");
+    m_downOnNameNotFound = named(
+        new QCheckBox(tr("A server name that no longer resolves means the site is down (the check goes on)")),
+        "downOnNameNotFound");
+    m_failuresBeforeAlert = named(new QSpinBox, "failuresBeforeAlert");
+    m_failuresBeforeAlert->setRange(FailuresBeforeAlertMin, FailuresBeforeAlertMax);
+    m_recoveryMail = named(new QCheckBox(tr("Send an e-mail when the site is up again")), "recoveryMail");
+
+    m_mailPort = named(new QSpinBox, "mailPort");
+    m_mailPort->setRange(MailPortMin, MailPortMax);
+    m_mailSecurity = named(new QComboBox, "mailSecurity");
+    m_mailSecurity->addItem(tr("None"), QVariant::fromValue(int(MailSecurity::None)));
+    m_mailSecurity->addItem(tr("STARTTLS"), QVariant::fromValue(int(MailSecurity::StartTls)));
+    m_mailSecurity->addItem(tr("TLS"), QVariant::fromValue(int(MailSecurity::Tls)));
+    m_mailUser = named(new QLineEdit, "mailUser");
+    m_mailUser->setPlaceholderText(tr("No login"));
+    m_mailPassword = named(new QLineEdit, "mailPassword");
+    m_mailPassword->setEchoMode(QLineEdit::Password);
+    m_secretStoreStatus = statusLabel("secretStoreStatus");
+    m_settingsStatus = statusLabel("settingsStatus");
+
+    auto* down = new QGroupBox(tr("Outages"));
+    auto* downForm = new QFormLayout(down);
+    downForm->addRow(m_downOnHttpError);
+    downForm->addRow(m_downOnTimeout);
+    downForm->addRow(m_downOnNameNotFound);
+    downForm->addRow(tr("Failed checks in a row before the alert:"), m_failuresBeforeAlert);
+    downForm->addRow(m_recoveryMail);
+
+    auto* mail = new QGroupBox(tr("Mail server"));
+    auto* mailForm = new QFormLayout(mail);
+    mailForm->addRow(tr("Security:"), m_mailSecurity);
+    mailForm->addRow(tr("Port:"), m_mailPort);
+    mailForm->addRow(tr("User:"), m_mailUser);
+    mailForm->addRow(tr("Password:"), m_mailPassword);
+    mailForm->addRow(m_secretStoreStatus);
+
+    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "buttons");
+    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
+    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &AlertOptionsDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &AlertOptionsDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(down);
+    layout->addWidget(mail);
+    layout->addWidget(m_settingsStatus);
+    layout->addWidget(m_buttons);
+
+    m_downOnHttpError->setChecked(current.DownOnHttpError);
+    m_downOnTimeout->setChecked(current.DownOnTimeout);
+    m_downOnNameNotFound->setChecked(current.DownOnNameNotFound);
+    m_failuresBeforeAlert->setValue(current.FailuresBeforeAlert);
+    m_recoveryMail->setChecked(current.RecoveryMail);
+    m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
+    m_mailPort->setValue(current.MailPort);
+    m_mailUser->setText(current.MailUser);
+
+    connect(m_mailSecurity, &QComboBox::currentIndexChanged, this, &AlertOptionsDialog::securityChosen);
+    connect(m_mailUser, &QLineEdit::textEdited, this, &AlertOptionsDialog::userEdited);
+    connect(m_mailUser, &QLineEdit::editingFinished, this, &AlertOptionsDialog::userSettled);
+
+    if (!m_keeper)
+        showKeeperError(tr("No secret store is available on this desktop."));
+    askForStoredPassword();
+}
+
+AlertOptions AlertOptionsDialog::options() const
+{
+    AlertOptions o;
+    o.DownOnHttpError = m_downOnHttpError->isChecked();
+    o.DownOnTimeout = m_downOnTimeout->isChecked();
+    o.DownOnNameNotFound = m_downOnNameNotFound->isChecked();
+    o.FailuresBeforeAlert = m_failuresBeforeAlert->value();
+    o.RecoveryMail = m_recoveryMail->isChecked();
+    o.MailPort = m_mailPort->value();
+    o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
+    o.MailUser = m_mailUser->text();
+    return o;
+}
+
+// A port still at the usual one of the previous security follows the new security to its usual port;
+// a port the user chose stays.
+void AlertOptionsDialog::securityChosen()
+{
+    const auto chosen = MailSecurity(m_mailSecurity->currentData().toInt());
+    if (m_mailPort->value() == UsualMailPort(m_security))
+        m_mailPort->setValue(UsualMailPort(chosen));
+    m_security = chosen;
+}
+
+// The stored password belongs to the previous user; what the field says about it no longer holds. A
+// password already typed stays: it is most likely meant for the user being corrected.
+void AlertOptionsDialog::userEdited()
+{
+    ++m_readGeneration;
+    m_accountAsked.clear();
+    if (!m_keeperMissing)
+        m_mailPassword->setPlaceholderText({});
+    m_mailPassword->setEnabled(!m_keeperMissing && !m_mailUser->text().isEmpty());
+}
+
+void AlertOptionsDialog::userSettled()
+{
+    if (MailPasswordAccount(options()) != m_accountAsked)
+        askForStoredPassword();
+}
+
+// The field tells whether a password is stored, never what it is.
+void AlertOptionsDialog::askForStoredPassword()
+{
+    const QString account = MailPasswordAccount(options());
+    m_mailPassword->setEnabled(!m_keeperMissing && !account.isEmpty());
+    if (!m_keeper || account.isEmpty()) {
+        if (m_keeper)
+            m_mailPassword->setPlaceholderText(tr("Needs a user"));
+        return;
+    }
+    const int generation = ++m_readGeneration;
+    m_accountAsked = account;
+    m_mailPassword->setPlaceholderText(tr("Looking in the secret store..."));
+    QPointer<AlertOptionsDialog> self(this);
+    m_keeper->Read(account, [self, generation](std::optional<QString> password, QString error) {
+        if (!self || generation != self->m_readGeneration)
+            return;
+        if (!error.isEmpty()) {
+            self->showKeeperError(error);
+            return;
+        }
+        // The store may have come back (unlocked, started) since it last failed.
+        self->m_keeperMissing = false;
+        showStatus(self->m_secretStoreStatus, {});
+        self->m_mailPassword->setEnabled(true);
+        self->m_mailPassword->setPlaceholderText(password ? tr("Stored in the secret store; type to replace")
+                                                          : tr("None stored"));
+    });
+}
+
+// Without a secret store there is nowhere to keep a password, and it is not kept anywhere else.
+void AlertOptionsDialog::showKeeperError(const QString& text)
+{
+    m_keeperMissing = true;
+    m_mailPassword->clear();
+    m_mailPassword->setEnabled(false);
+    m_mailPassword->setPlaceholderText(tr("Cannot be kept"));
+    showStatus(m_secretStoreStatus, tr("The password cannot be kept: %1").arg(text));
+}
+
+void AlertOptionsDialog::accept()
+{
+    QString why;
+    if (!SaveAlertOptions(options(), &why)) {
+        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
+        return;
+    }
+    showStatus(m_settingsStatus, {});
+    const QString password = m_mailPassword->text();
+    if (password.isEmpty() || !m_keeper || !m_mailPassword->isEnabled()) {
+        QDialog::accept();
+        return;
+    }
+    // The dialog stays until the store has the password, so a refusal can be read and the typed
+    // password is not lost.
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
+    showStatus(m_secretStoreStatus, tr("Saving the password in the secret store..."));
+    QPointer<AlertOptionsDialog> self(this);
+    m_keeper->Write(MailPasswordAccount(options()), password, [self](QString error) {
+        if (self)
+            self->passwordSaved(error);
+    });
+}
+
+void AlertOptionsDialog::passwordSaved(const QString& error)
+{
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
+    if (error.isEmpty()) {
+        showStatus(m_secretStoreStatus, {});
+        QDialog::accept();
+        return;
+    }
+    showStatus(m_secretStoreStatus,
+               tr("The password was not saved: %1. The other options are saved.").arg(error));
+}

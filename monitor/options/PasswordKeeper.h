@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+// Where the mail login's password is kept: the desktop's secret store, never the settings file.
+// Both calls may answer later, from the event loop, as a secret store on the session bus does. An
+// answer with a non-empty error says the store is missing or refused, in words for the user.
+class PasswordKeeper
+{
+public:
+    virtual ~PasswordKeeper() = default;
+
+    // The stored password of `account`, or nothing when none is stored.
+    using ReadDone = std::function<void(std::optional<QString> password, QString error)>;
+    virtual void Read(const QString& account, ReadDone done) = 0;
+
+    using WriteDone = std::function<void(QString error)>;
+    virtual void Write(const QString& account, const QString& password, WriteDone done) = 0;
+};

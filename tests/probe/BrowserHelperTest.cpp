@@ -1,0 +1,146 @@
+#include "CreateObject.h"
+#include "IWebBrowser.h"
+#include "ProcessTree.h"
+#include "RealProbe.h"
+
+#include <QProcess>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+
+class BrowserHelper : public RealProbe
+{
+protected:
+    std::unique_ptr<IWebBrowser> makeBrowser()
+    {
+        return CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
+    }
+};
+
+// A holder program with one browser of the build's shdocvw.dll, navigating to `address`.
+class Holder
+{
+public:
+    explicit Holder(const QString& address)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(TAVISENT_BIN_DIR "/probe_browser_holder"),
+                        {QStringLiteral(TAVISENT_BIN_DIR "/shdocvw.dll"), address});
+    }
+    ~Holder()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Waits for the holder to say `line`.
+    bool said(const QByteArray& line, int limitMs)
+    {
+        return QTest::qWaitFor(
+                   [&] {
+                       m_said += m_process.readAllStandardOutput();
+                       return m_said.split('\n').contains(line) || m_process.state() == QProcess::NotRunning;
+                   },
+                   limitMs) &&
+               m_said.split('\n').contains(line);
+    }
+    pid_t pid() const { return pid_t(m_process.processId()); }
+    void killHard()
+    {
+        ::kill(pid(), SIGKILL);
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+};
+
+// Once this process is their subreaper, processes left without a parent come to it instead of the
+// system's first process, so a test sees each of them, even one started after the test looked.
+// True when all have ended within `limitMs`; their exit status is collected.
+bool orphansGoneWithin(int limitMs)
+{
+    QList<pid_t> seen;
+    const bool gone = QTest::qWaitFor(
+        [&] {
+            const QList<pid_t> now = ProcessTree::Descendants(getpid());
+            for (pid_t pid : now)
+                if (!seen.contains(pid))
+                    seen << pid;
+            return now.isEmpty();
+        },
+        limitMs);
+    const bool reaped = QTest::qWaitFor(
+        [&] {
+            for (pid_t pid : seen + ProcessTree::Unreaped(getpid()))
+                waitpid(pid, nullptr, WNOHANG);
+            return ProcessTree::Unreaped(getpid()).isEmpty();
+        },
+        5000);
+    return gone && reaped;
+}
+
+} // namespace
+
+TEST_F(BrowserHelper, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
+{
+    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+    auto browser = makeBrowser();
+    bool started = false;
+    browser->NavigateStarted = [&] { started = true; };
+    browser->Navigate(server.Url("/hold"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started && server.Requests("/hold") == 1; }, kLoadLimitMs));
+    const QList<pid_t> helpers = ProcessTree::OwnHelpers();
+    ASSERT_EQ(helpers.size(), 1);
+    const QList<pid_t> tree = helpers + ProcessTree::Descendants(helpers[0]);
+    ASSERT_GT(tree.size(), 1) << "the helper runs no engine process";
+    browser.reset();
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, 10000));
+}
+
+TEST_F(BrowserHelper, DroppedWhileItsHelperStartsItRaisesNothingAndItsHelperEnds)
+{
+    server.Route("/page", {0, 200, "text/html", "<html>page</html>", {}});
+    auto events = std::make_shared<int>(0);
+    auto browser = makeBrowser();
+    browser->NavigateStarted = [events] { ++*events; };
+    browser->DocumentComplete = [events](ComObject*, const QString&) { ++*events; };
+    browser->Navigate(server.Url("/page"));
+    // Started, but not yet an engine: the program file may not even be executed yet.
+    const QList<pid_t> children = ProcessTree::Children(getpid());
+    ASSERT_FALSE(children.isEmpty());
+    browser.reset();
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(children, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(*events, 0);
+}
+
+TEST_F(BrowserHelper, AnOwnerKilledMidProbeLeavesNoHelperBehind)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+    Holder holder(server.Url("/hold"));
+    ASSERT_TRUE(holder.said("started", kLoadLimitMs));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
+    ASSERT_EQ(ProcessTree::Children(holder.pid(), QStringLiteral("TavisentBrowser")).size(), 1);
+    holder.killHard();
+    EXPECT_TRUE(orphansGoneWithin(5000)) << ProcessTree::Descendants(getpid()).size() << " processes stay";
+}
+
+TEST_F(BrowserHelper, AnOwnerKilledWhileItsHelperStartsLeavesNoHelperBehind)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    server.Route("/page", {0, 200, "text/html", "<html>page</html>", {}});
+    Holder holder(server.Url("/page"));
+    ASSERT_TRUE(holder.said("made", kLoadLimitMs));
+    holder.killHard();
+    EXPECT_TRUE(orphansGoneWithin(5000)) << ProcessTree::Descendants(getpid()).size() << " processes stay";
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FixtureHttpServer.h"
+#include "Sandbox.h"
+#include "frmTavisent.h"
+
+#include <QByteArray>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The monitor's window with the real browser component of the build, in a sandbox, beside a
+// loopback web server. Every browser helper started by a test has ended when it is over.
+class RealProbe : public ::testing::Test
+{
+protected:
+    static constexpr int kLoadLimitMs = 30000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts one probe of `address` through the monitor's own timer handler.
+    void startProbe(const QString& address);
+    // Waits for the probe under way to complete; false when it did not within the limit.
+    bool waitForCompletion(int limitMs = kLoadLimitMs);
+    // Runs one probe of `address` to its completion; the log's last entry.
+    QByteArray probe(const QString& address);
+    QByteArray lastEntry() const;
+
+    static int loadTime(const QByteArray& entry) { return entry.mid(34, 5).trimmed().toInt(); }
+    static QByteArray loadTimeField(const QByteArray& entry) { return entry.mid(34, 5); }
+    static QByteArray address(const QByteArray& entry) { return entry.mid(50); }
+
+    Sandbox sb;
+    FixtureHttpServer server;
+    std::unique_ptr<frmTavisent> form;
+};
