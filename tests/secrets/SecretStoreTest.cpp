@@ -20,7 +20,7 @@ const QString kService = QStringLiteral("Tavisent test");
 const QString kPassword = QStringLiteral("correct horse battery stäple");
 
 // What every secret store does, whichever is behind the interface.
-void keepsPasswordsBySericeAndAccount(ISecretStore& store)
+void keepsPasswordsByServiceAndAccount(ISecretStore& store)
 {
     const QString other = QStringLiteral("Tavisent test, other service");
     store.DeletePassword(kService, "alice@mail.example.test");
@@ -119,7 +119,7 @@ constexpr int kNoKeyring = 77;
 TEST(MemorySecretStoreTest, KeepsPasswordsByServiceAndAccount)
 {
     MemorySecretStore store;
-    keepsPasswordsBySericeAndAccount(store);
+    keepsPasswordsByServiceAndAccount(store);
 }
 
 TEST(MemorySecretStoreTest, ActsAsADesktopWithoutStoreWhenToldTo)
@@ -133,7 +133,7 @@ TEST(KeychainSecretStoreTest, KeepsPasswordsInARealGnomeKeyring)
 {
     if (qEnvironmentVariable(kSessionVariable) == QLatin1String("keyring")) {
         KeychainSecretStore store(20000);
-        keepsPasswordsBySericeAndAccount(store);
+        keepsPasswordsByServiceAndAccount(store);
         // Left in the keyring for the check below: nothing of it may stand in a file in clear.
         store.WritePassword(kService, "carol@mail.example.test", kPassword);
         EXPECT_EQ(KeychainSecretStore(20000).ReadPassword(kService, "carol@mail.example.test"), kPassword);
