@@ -1,4 +1,5 @@
 #include "CreateObject.h"
+#include "HelperProcess.h"
 #include "IWebBrowser.h"
 #include "ProcessTree.h"
 #include "RealProbe.h"
@@ -103,7 +104,8 @@ TEST_F(BrowserHelper, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
     const QList<pid_t> tree = helpers + ProcessTree::Descendants(helpers[0]);
     ASSERT_GT(tree.size(), 1) << "the helper runs no engine process";
     browser.reset();
-    EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, 10000));
+    // By itself, once its pipe closed: well before the grace after which it would be killed.
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, HelperProcess::EndGraceMs / 2));
 }
 
 TEST_F(BrowserHelper, DroppedWhileItsHelperStartsItRaisesNothingAndItsHelperEnds)
