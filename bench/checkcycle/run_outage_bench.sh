@@ -11,21 +11,7 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 flood_seconds=${2:-60}
 dropped=${3:-3}
-here=$(cd "$(dirname "$0")" && pwd)
-peers="$here/../../tests/checkcycle/peers"
-py=/usr/bin/python3
-work=$(mktemp -d)
-trap 'kill $(jobs -p) $(cat "$work"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-
-start_web() { # name mode [args...]; prints the port
-  local name=$1; shift
-  "$py" "$peers/http_peer.py" "$@" > "$work/$name.out" 2>&1 < /dev/null &
-  echo $! > "$work/$name.pid"
-  until grep -q '^PORT ' "$work/$name.out" 2>/dev/null; do sleep 0.05; done
-  sed -n 's/^PORT //p' "$work/$name.out"
-}
+. "$(dirname "$0")/common.sh"
 
 flood_port=$(start_web flood flood)
 # 25 bytes an answer every 23 ms: 65 KB in 60 s, just within the budget.
