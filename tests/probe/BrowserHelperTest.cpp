@@ -91,14 +91,34 @@ bool orphansGoneWithin(int limitMs)
 
 } // namespace
 
-TEST_F(BrowserHelper, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
+namespace
 {
-    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+
+struct PageUnderWay {
+    const char* name;
+    FixtureHttpServer::Reply reply;
+};
+
+void PrintTo(const PageUnderWay& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class BrowserHelperRelease : public BrowserHelper, public ::testing::WithParamInterface<PageUnderWay>
+{
+};
+
+} // namespace
+
+TEST_P(BrowserHelperRelease, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
+{
+    server.Route("/page", GetParam().reply);
     auto browser = makeBrowser();
     bool started = false;
     browser->NavigateStarted = [&] { started = true; };
-    browser->Navigate(server.Url("/hold"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started && server.Requests("/hold") == 1; }, kLoadLimitMs));
+    browser->Navigate(server.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started && server.Requests("/page") == 1; }, kLoadLimitMs));
+    QTest::qWait(500); // the page is under way: held back by the server, or spinning in its script
     const QList<pid_t> helpers = ProcessTree::OwnHelpers();
     ASSERT_EQ(helpers.size(), 1);
     const QList<pid_t> tree = helpers + ProcessTree::Descendants(helpers[0]);
@@ -107,6 +127,14 @@ TEST_F(BrowserHelper, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
     // By itself, once its pipe closed: well before the grace after which it would be killed.
     EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, HelperProcess::EndGraceMs / 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserHelperRelease,
+    ::testing::Values(
+        PageUnderWay{"HeldBackByTheServer", {20000, 200, "text/html", "<html>late</html>", {}}},
+        PageUnderWay{"SpinningInItsScript",
+                     {0, 200, "text/html", "<html><body><script>for (;;) {}</script></body></html>", {}}}),
+    [](const ::testing::TestParamInfo<PageUnderWay>& info) { return std::string(info.param.name); });
 
 TEST_F(BrowserHelper, DroppedWhileItsHelperStartsItRaisesNothingAndItsHelperEnds)
 {
