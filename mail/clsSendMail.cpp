@@ -107,6 +107,8 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
         if (SessionStep == 0)
             break;
     }
+    // Nothing the server says from here on belongs to this session.
+    m_ended = true;
     // The message went out; the person still learns who did not get it.
     if (m_confirmed && !m_refused.isEmpty())
         ShowSendingError(SmtpText::RefusedRecipients(m_refused, false));
@@ -449,6 +451,11 @@ void clsSendMail::OnReply(const SmtpReply& reply)
 {
     ++m_answers;
     const Awaiting answered = m_awaiting;
+    // The server is closing the connection, whatever it was asked (a recipient included).
+    if (reply.Code == 421 && answered != Awaiting::Quit) {
+        EndWithError(reply.Text);
+        return;
+    }
     switch (answered) {
     case Awaiting::Rcpt:
         // One refused address does not stop the message to the others.

@@ -12,7 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool xdg-utils fonts-dejavu-core
   python3 python3-aiosmtpd postfix
   smbclient samba
-  iproute2 util-linux procps openssl curl tinyproxy
+  iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon
 )
 

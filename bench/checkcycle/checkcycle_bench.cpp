@@ -3,8 +3,13 @@
 //   checkcycle_bench idle SECONDS URL [noprobe]  CPU of a running job between checks (noprobe: with no
 //                                           page-load probe falling due)
 //   checkcycle_bench check COUNT URL        one check (Execute to state 12) next to curl, interleaved
-//   checkcycle_bench alert COUNT            refused check to the alert mail accepted by the SMTP server
-//                                           on 127.0.0.1:25 (its ACCEPTED lines come on stdin's file)
+//   checkcycle_bench alert COUNT LOG        refused check to the alert mail accepted by the SMTP server
+//                                           on 127.0.0.1:25 (its ACCEPTED lines are read from LOG)
+//   checkcycle_bench dropped COUNT URL LOG  the same for a check of URL, whose server drops the attempts
+//   checkcycle_bench flood SECONDS URL      CPU of a running job whose check meets a server that never
+//                                           completes its answer, over SECONDS from Start
+//   checkcycle_bench floodchecks COUNT URL  time and CPU of one request against such a server, back to
+//                                           back
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
@@ -149,16 +154,18 @@ int check(int count, const QString& url)
     return 0;
 }
 
-int alert(int count, const QString& acceptedLog)
+// An empty `url` is a closed loopback port, where the connection is refused at once.
+int alert(int count, const QString& acceptedLog, QString url)
 {
     Installation inst;
     frmTavisent form;
     if (!form.Form_Load())
         return 1;
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
-    probe.close(); // now refused
+    if (url.isEmpty()) {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        url = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
+    } // closed here: now refused
     form.Text1[0]->setText(url);
     form.Check1[0]->setChecked(false); // no local message
     form.Check1[2]->setChecked(true);
@@ -179,7 +186,7 @@ int alert(int count, const QString& acceptedLog)
                 times.push_back(l.split(' ').value(2).toDouble());
         return times;
     };
-    if (!waitUntil([&] { return accepted().size() >= 1; }, 20000)) {
+    if (!waitUntil([&] { return accepted().size() >= 1; }, 60000)) {
         std::fprintf(stderr, "no alert mail arrived\n");
         return 1;
     }
@@ -192,17 +199,73 @@ int alert(int count, const QString& acceptedLog)
                                         .count()) /
                              1e6;
         form.Command1_Click(2);
-        if (!waitUntil([&] { return accepted().size() > before; }, 20000)) {
+        if (!waitUntil([&] { return accepted().size() > before; }, 60000)) {
             std::fprintf(stderr, "alert %d: no mail\n", i);
             return 1;
         }
         ms.push_back((accepted().back() - start) * 1000.0);
         waitUntil([&] { return !form.Inet1->StillExecuting(); }, 5000);
     }
+    std::printf("alert: check of %s to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
+                "%.1f)\n",
+                qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()));
+    return 0;
+}
+
+int flood(int seconds, const QString& url)
+{
+    Installation inst;
+    frmTavisent form;
+    if (!form.Form_Load())
+        return 1;
+    form.Text1[0]->setText(url);
+    // No page-load probe falls due: the check alone is measured.
+    form.LastPerformanceTime = CurrentClock().Now();
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    form.Command1_Click(0);
+    qint64 endedMs = -1;
+    int32_t code = 0;
+    while (wall.elapsed() < qint64(seconds) * 1000) {
+        runFor(100);
+        if (endedMs < 0 && form.Inet1 && !form.Inet1->StillExecuting()) {
+            endedMs = wall.elapsed();
+            code = form.Inet1->ResponseCode();
+        }
+    }
+    const double cpu = cpuSeconds() - cpu0;
     std::printf(
-        "alert: refused check to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
-        "%.1f)\n",
-        median(ms), count, *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+        "flood: %.3f s of CPU in %.1f s from Start: %.3f %% of one core; the check ended after %.1f s "
+        "with %d (state \"%s\")\n",
+        cpu, double(wall.elapsed()) / 1000.0, cpu / (double(wall.elapsed()) / 1000.0) * 100.0,
+        double(endedMs) / 1000.0, code, qPrintable(form.StatusPanelText(2)));
+    return 0;
+}
+
+int floodChecks(int count, const QString& url)
+{
+    Installation inst;
+    std::unique_ptr<IInet> inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+    bool ended = false;
+    inet->StateChanged = [&](int16_t s) {
+        ended = ended || s == IInet::icError || s == IInet::icResponseCompleted;
+    };
+    std::vector<double> wallMs, cpuMs;
+    for (int i = 0; i < count; ++i) {
+        ended = false;
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        inet->Execute(url, QStringLiteral("GET"));
+        if (!waitUntil([&] { return ended; }, 70000))
+            return 1;
+        wallMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpuMs.push_back((cpuSeconds() - cpu0) * 1000.0);
+    }
+    std::printf("floodchecks: one request %.1f ms (median of %d), %.1f ms of CPU; ended with %d: %s\n",
+                median(wallMs), count, median(cpuMs), inet->ResponseCode(), qPrintable(inet->ResponseInfo()));
     return 0;
 }
 
@@ -218,9 +281,16 @@ int main(int argc, char** argv)
     if (mode == "check" && args.size() == 4)
         return check(args[2].toInt(), args[3]);
     if (mode == "alert" && args.size() == 4)
-        return alert(args[2].toInt(), args[3]);
-    std::fprintf(
-        stderr,
-        "usage: checkcycle_bench idle SECONDS URL [noprobe] | check COUNT URL | alert COUNT ACCEPTED_LOG\n");
+        return alert(args[2].toInt(), args[3], QString());
+    if (mode == "dropped" && args.size() == 5)
+        return alert(args[2].toInt(), args[4], args[3]);
+    if (mode == "flood" && args.size() == 4)
+        return flood(args[2].toInt(), args[3]);
+    if (mode == "floodchecks" && args.size() == 4)
+        return floodChecks(args[2].toInt(), args[3]);
+    std::fprintf(stderr,
+                 "usage: checkcycle_bench idle SECONDS URL [noprobe] | check COUNT URL | alert COUNT "
+                 "ACCEPTED_LOG | dropped COUNT URL ACCEPTED_LOG | flood SECONDS URL | floodchecks COUNT "
+                 "URL\n");
     return 2;
 }

@@ -10,24 +10,9 @@ bin=$(cd "$1" && pwd)
 idle_seconds=${2:-60}
 checks=${3:-200}
 alerts=${4:-50}
-here=$(cd "$(dirname "$0")" && pwd)
-peers="$here/../../tests/checkcycle/peers"
-py=/usr/bin/python3
-work=$(mktemp -d)
-# The web server is started inside $(...), where `jobs` cannot see it: it leaves its pid behind.
-trap 'kill $(jobs -p) $(cat "$work/web.pid" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/common.sh"
 
-start_web() { # prints the port
-  "$py" "$peers/http_peer.py" ok > "$work/web.out" 2>&1 < /dev/null &
-  echo $! > "$work/web.pid"
-  until grep -q '^PORT ' "$work/web.out" 2>/dev/null; do sleep 0.05; done
-  sed -n 's/^PORT //p' "$work/web.out"
-}
-
-
-port=$(start_web)
+port=$(start_web web ok)
 url="http://127.0.0.1:$port/"
 
 echo "== idle (with the page-load probe of the job's start, then without any probe)"

@@ -314,9 +314,7 @@ void Inet::onTcpConnected()
         // The proxy must reach the site within what is left of the connection limit.
         m_phase = Phase::Tunnel;
         m_connectLimit.start(int(qMax<qint64>(0, kConnectLimitMs - m_connectClock.elapsed())));
-        m_head.clear();
-        m_headStart = m_searchFrom = 0;
-        m_headBudget = kHeadLimit;
+        startAnswer();
         m_socket->write(m_tunnelRequest);
         return;
     }
@@ -357,9 +355,7 @@ void Inet::onSessionReady()
     if (m_done || m_socket == nullptr)
         return;
     m_phase = Phase::Requesting;
-    m_head.clear();
-    m_headStart = m_searchFrom = 0;
-    m_headBudget = kHeadLimit;
+    startAnswer();
     advanceTo(icConnected);
     advanceTo(icRequesting);
     QAbstractSocket* socket = m_socket;
@@ -376,6 +372,14 @@ void Inet::onBytesWritten()
         return;
     if (m_phase == Phase::Requesting && m_socket->bytesToWrite() == 0 && m_lastState >= icRequesting)
         advanceTo(icRequestSent);
+}
+
+// The answer to what goes out next (CONNECT or the request) starts with the whole header budget.
+void Inet::startAnswer()
+{
+    m_head.clear();
+    m_headStart = m_searchFrom = 0;
+    m_headBudget = kHeadLimit;
 }
 
 void Inet::onReadyRead()

@@ -54,6 +54,7 @@ private:
     void onTunnelAnswer(QByteArrayView head, int status, const QString& info);
     void onSessionReady();
     void onBytesWritten();
+    void startAnswer();
     void onReadyRead();
     bool takeHeads();
     void onSocketError(int socketError);

@@ -1,8 +1,12 @@
 #include "CreateObject.h"
+#include "HelperProcess.h"
 #include "IWebBrowser.h"
 #include "ProcessTree.h"
 #include "RealProbe.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -90,21 +94,50 @@ bool orphansGoneWithin(int limitMs)
 
 } // namespace
 
-TEST_F(BrowserHelper, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
+namespace
 {
-    server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
+
+struct PageUnderWay {
+    const char* name;
+    FixtureHttpServer::Reply reply;
+};
+
+void PrintTo(const PageUnderWay& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class BrowserHelperRelease : public BrowserHelper, public ::testing::WithParamInterface<PageUnderWay>
+{
+};
+
+} // namespace
+
+TEST_P(BrowserHelperRelease, ReleasingTheBrowserEndsItsHelperAndEveryEngineProcess)
+{
+    server.Route("/page", GetParam().reply);
     auto browser = makeBrowser();
     bool started = false;
     browser->NavigateStarted = [&] { started = true; };
-    browser->Navigate(server.Url("/hold"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started && server.Requests("/hold") == 1; }, kLoadLimitMs));
+    browser->Navigate(server.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started && server.Requests("/page") == 1; }, kLoadLimitMs));
+    QTest::qWait(500); // the page is under way: held back by the server, or spinning in its script
     const QList<pid_t> helpers = ProcessTree::OwnHelpers();
     ASSERT_EQ(helpers.size(), 1);
     const QList<pid_t> tree = helpers + ProcessTree::Descendants(helpers[0]);
     ASSERT_GT(tree.size(), 1) << "the helper runs no engine process";
     browser.reset();
-    EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, 10000));
+    // By itself, once its pipe closed: well before the grace after which it would be killed.
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(tree, HelperProcess::EndGraceMs / 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, BrowserHelperRelease,
+    ::testing::Values(
+        PageUnderWay{"HeldBackByTheServer", {20000, 200, "text/html", "<html>late</html>", {}}},
+        PageUnderWay{"SpinningInItsScript",
+                     {0, 200, "text/html", "<html><body><script>for (;;) {}</script></body></html>", {}}}),
+    [](const ::testing::TestParamInfo<PageUnderWay>& info) { return std::string(info.param.name); });
 
 TEST_F(BrowserHelper, DroppedWhileItsHelperStartsItRaisesNothingAndItsHelperEnds)
 {
@@ -144,3 +177,64 @@ TEST_F(BrowserHelper, AnOwnerKilledWhileItsHelperStartsLeavesNoHelperBehind)
     holder.killHard();
     EXPECT_TRUE(orphansGoneWithin(5000)) << ProcessTree::Descendants(getpid()).size() << " processes stay";
 }
+
+namespace
+{
+
+struct WrongHelper {
+    const char* name;
+    QByteArray script;  // what the program beside the library does
+    const char* reason; // in the error page's address
+};
+
+void PrintTo(const WrongHelper& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class BrowserWrongHelper : public BrowserHelper, public ::testing::WithParamInterface<WrongHelper>
+{
+};
+
+} // namespace
+
+// A copy of the library whose folder holds another program under the helper's name.
+TEST_P(BrowserWrongHelper, TheNavigationEndsAsAFailedLoad)
+{
+    const QString folder = sb.Root() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVISENT_BIN_DIR "/shdocvw.dll"), folder + "/shdocvw.dll"));
+    Sandbox::WriteAll(folder + "/TavisentBrowser", "#!/bin/sh\n" + GetParam().script + "\n");
+    ASSERT_TRUE(QFile::setPermissions(folder + "/TavisentBrowser",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QLibrary library(folder + "/shdocvw.dll");
+    auto factory = reinterpret_cast<TavisentFactoryFn>(library.resolve(TAVISENT_FACTORY_SYMBOL));
+    ASSERT_NE(factory, nullptr) << qPrintable(library.errorString());
+    std::unique_ptr<ComObject> object(factory("SHDocVw.InternetExplorer"));
+    auto* browser = dynamic_cast<IWebBrowser*>(object.get());
+    ASSERT_NE(browser, nullptr);
+    QStringList events;
+    QString completedAt;
+    browser->NavigateStarted = [&] { events << QStringLiteral("started"); };
+    browser->DocumentComplete = [&](ComObject* pDisp, const QString& url) {
+        events << QStringLiteral("complete");
+        completedAt = url;
+        EXPECT_EQ(pDisp, object.get());
+    };
+    browser->Navigate(server.Url("/page"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !completedAt.isEmpty(); }, 10000));
+    EXPECT_EQ(events, QStringList({QStringLiteral("started"), QStringLiteral("complete")}));
+    EXPECT_EQ(completedAt,
+              WebBrowserErrorPagePrefix +
+                  QStringLiteral("helpererror.htm?reason=%1#").arg(QLatin1String(GetParam().reason)) +
+                  server.Url("/page"));
+    EXPECT_EQ(browser->LocationURL(), completedAt);
+    EXPECT_EQ(server.Requests("/page"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, BrowserWrongHelper,
+    ::testing::Values(WrongHelper{"OfAnotherVersion", "echo hello 0; exec sleep 30", "mismatch"},
+                      WrongHelper{"SpeakingAnotherLanguage", "echo Hi; exec sleep 30", "mismatch"},
+                      WrongHelper{"EndingAtOnce", "exit 3", "ended"}),
+    [](const ::testing::TestParamInfo<WrongHelper>& info) { return std::string(info.param.name); });

@@ -20,7 +20,7 @@ const QString kService = QStringLiteral("Tavisent test");
 const QString kPassword = QStringLiteral("correct horse battery stäple");
 
 // What every secret store does, whichever is behind the interface.
-void keepsPasswordsBySericeAndAccount(ISecretStore& store)
+void keepsPasswordsByServiceAndAccount(ISecretStore& store)
 {
     const QString other = QStringLiteral("Tavisent test, other service");
     store.DeletePassword(kService, "alice@mail.example.test");
@@ -119,7 +119,7 @@ constexpr int kNoKeyring = 77;
 TEST(MemorySecretStoreTest, KeepsPasswordsByServiceAndAccount)
 {
     MemorySecretStore store;
-    keepsPasswordsBySericeAndAccount(store);
+    keepsPasswordsByServiceAndAccount(store);
 }
 
 TEST(MemorySecretStoreTest, ActsAsADesktopWithoutStoreWhenToldTo)
@@ -133,7 +133,7 @@ TEST(KeychainSecretStoreTest, KeepsPasswordsInARealGnomeKeyring)
 {
     if (qEnvironmentVariable(kSessionVariable) == QLatin1String("keyring")) {
         KeychainSecretStore store(20000);
-        keepsPasswordsBySericeAndAccount(store);
+        keepsPasswordsByServiceAndAccount(store);
         // Left in the keyring for the check below: nothing of it may stand in a file in clear.
         store.WritePassword(kService, "carol@mail.example.test", kPassword);
         EXPECT_EQ(KeychainSecretStore(20000).ReadPassword(kService, "carol@mail.example.test"), kPassword);
@@ -237,7 +237,14 @@ TEST(KeychainSecretStoreTest, SaysSoWhenNoSecretStoreAnswersOrItHangs)
         // No session bus at all: the address names a socket that does not exist.
         {"nobus", {"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.filePath("no-bus")}},
     };
+    // The hanging store is a few lines of python3-dbus.
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbus")});
+    const bool hangingStoreCanRun =
+        probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     for (const Case& c : cases) {
+        if (QLatin1String(c.session) == QLatin1String("silent") && !hangingStoreCanRun)
+            continue;
         const ChildRun run =
             runInSession(c.session, c.launcher,
                          "KeychainSecretStoreTest.SaysSoWhenNoSecretStoreAnswersOrItHangs", home.path());
@@ -245,4 +252,6 @@ TEST(KeychainSecretStoreTest, SaysSoWhenNoSecretStoreAnswersOrItHangs)
         EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test"))
             << c.session << ": " << run.output.toStdString();
     }
+    if (!hangingStoreCanRun)
+        GTEST_SKIP() << "python3-dbus is not installed, so the store that never answers was not tried";
 }
