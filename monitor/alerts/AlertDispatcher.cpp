@@ -135,9 +135,21 @@ void AlertDispatcher::SendAlert()
 
 void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
 {
-    clsSendMail mail([](const QString& text, MailIcon icon, const QString& title) {
-        MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
-    });
+    const MailReporter report =
+        m_inputs.mailReport
+            ? m_inputs.mailReport
+            : [](const QString& text, MailIcon icon, const QString& title) {
+                  MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
+              };
+    MailOptions options;
+    try {
+        if (m_inputs.mailOptions)
+            options = m_inputs.mailOptions();
+    } catch (const PlatformError& e) {
+        clsSendMail(report).ShowSendingError(e.Description());
+        return;
+    }
+    clsSendMail mail(report, options);
     // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
     // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
     // other.

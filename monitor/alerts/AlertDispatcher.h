@@ -1,6 +1,8 @@
 #pragma once
 
 #include "JobState.h"
+#include "MailOptions.h"
+#include "MailReport.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +26,11 @@ struct AlertInputs {
     std::function<QString()> emailList;
     std::function<QString()> mailServer;
     std::function<QString()> mailSender;
+    // How the mail reaches its server (port, security, login); none: the plain session on port 25.
+    // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
+    std::function<MailOptions()> mailOptions = {};
+    // Where the mail sender's failures go; none: the message box.
+    MailReporter mailReport = {};
 };
 
 // What the alarm and the local message do to the window.

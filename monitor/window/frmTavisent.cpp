@@ -8,6 +8,7 @@
 #include "FormIndex.h"
 #include "FormLayout.h"
 #include "Icons.h"
+#include "StorePasswordKeeper.h"
 #include "TickSchedule.h"
 
 #include <QCheckBox>

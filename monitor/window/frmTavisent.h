@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertDispatcher.h"
+#include "AlertOptions.h"
 #include "JobState.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class EventLog;
+class StorePasswordKeeper;
 class MonitorJob;
 class PageLoadProbe;
 
@@ -74,6 +76,8 @@ private:
     void EnableControls();
     void setSettingsEnabled(bool enabled);
     void alarmSwitched(bool on);
+    // How the alert mail reaches its server; throws PlatformError when the password cannot be had.
+    MailOptions mailOptions() const;
     // AlertSurface
     void SetOnTop(bool onTop) override;
     void Flash() override;
@@ -95,6 +99,13 @@ private:
     void mnuExit_Click();
     // A later start of the program asked for this window.
     void comeForward();
+
+    // ---- beyond the original window (frmTavisent_extras.cpp) ----
+    void buildExtraMenus();
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showLoadTimes();
+    void showAlertOptions();
+    void applyAlertOptions();
     void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
     void Form_Resize();
     void SetWindowOnTop();
@@ -134,4 +145,6 @@ private:
     bool m_unloaded = false;
     bool m_rewritingKey = false;
     std::function<bool()> m_trayAvailable;
+    AlertOptions m_options;
+    std::unique_ptr<StorePasswordKeeper> m_passwords;
 };

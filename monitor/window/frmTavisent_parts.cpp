@@ -5,9 +5,12 @@
 #include "EventLog.h"
 #include "FormIndex.h"
 #include "Icons.h"
+#include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
+#include "MsgBox.h"
 #include "PageLoadProbe.h"
+#include "StorePasswordKeeper.h"
 #include "WindowFlash.h"
 
 #include <QAction>
@@ -52,6 +55,7 @@ void frmTavisent::buildParts()
     EventLogPath = ProgramFolder() + QStringLiteral("/Tavisent.log");
     PageLoadLogPath = ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log");
     m_eventLog = std::make_unique<EventLog>(EventLogPath);
+    m_passwords = std::make_unique<StorePasswordKeeper>(std::make_unique<KeychainSecretStore>());
 
     Controls& ui = *m_ui;
     m_job = new MonitorJob(JobInputs{
@@ -61,20 +65,25 @@ void frmTavisent::buildParts()
                                [&ui] { return ui.Text1[FailMinutes]->text(); },
                            },
                            this);
-    m_alerts = new AlertDispatcher(AlertInputs{
-                                       [&ui] { return ui.Text1[WebSite]->text(); },
-                                       [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
-                                       [&ui] { return switchedOn(ui.Check1[NetSend]); },
-                                       [&ui] { return switchedOn(ui.Check1[SendEmail]); },
-                                       [&ui] { return switchedOn(ui.Check1[PlaySound]); },
-                                       [&ui] { return ui.List1[Computers]->count(); },
-                                       [&ui] { return ui.List1[Addresses]->count(); },
-                                       [this] { return NetSendList; },
-                                       [this] { return EmailList; },
-                                       [&ui] { return ui.Text1[MailServer]->text(); },
-                                       [&ui] { return ui.Text1[MailSender]->text(); },
-                                   },
-                                   *this, this);
+    m_alerts = new AlertDispatcher(
+        AlertInputs{
+            [&ui] { return ui.Text1[WebSite]->text(); },
+            [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
+            [&ui] { return switchedOn(ui.Check1[NetSend]); },
+            [&ui] { return switchedOn(ui.Check1[SendEmail]); },
+            [&ui] { return switchedOn(ui.Check1[PlaySound]); },
+            [&ui] { return ui.List1[Computers]->count(); },
+            [&ui] { return ui.List1[Addresses]->count(); },
+            [this] { return NetSendList; },
+            [this] { return EmailList; },
+            [&ui] { return ui.Text1[MailServer]->text(); },
+            [&ui] { return ui.Text1[MailSender]->text(); },
+            [this] { return mailOptions(); },
+            [](const QString& text, MailIcon icon, const QString& title) {
+                MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
+            },
+        },
+        *this, this);
     m_probe = new PageLoadProbe(
         PageLoadLogPath,
         ProbeInputs{
@@ -103,6 +112,24 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::settingsToSave, this, &frmTavisent::SaveSettings);
     connect(m_alerts, &AlertDispatcher::logEvent, this,
             [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+    connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
+    connect(m_job, &MonitorJob::recovered, this, [this](int64_t outageSeconds) {
+        if (m_options.RecoveryMail)
+            m_alerts->SendRecovery(outageSeconds);
+    });
+}
+
+MailOptions frmTavisent::mailOptions() const
+{
+    MailOptions mail;
+    mail.Port = m_options.MailPort;
+    mail.Security = m_options.Security;
+    // The password is asked of the secret store only when a login will be made, at the alert.
+    if (mail.Security != MailSecurity::None && !m_options.MailUser.isEmpty()) {
+        mail.User = m_options.MailUser;
+        mail.Password = m_passwords->PasswordFor(MailPasswordAccount(m_options));
+    }
+    return mail;
 }
 
 void frmTavisent::showState(JobState state)

@@ -242,6 +242,8 @@ bool frmTavisent::Form_Load()
 
     // 5. to 7. Texts, lists and check boxes; and the alert options, whose defaults change nothing.
     loadSettings();
+    m_options = LoadAlertOptions();
+    applyAlertOptions();
 
     // 8.
     QCoreApplication::processEvents();

@@ -48,6 +48,7 @@ void frmTavisent::buildShell()
     m_ui->mnuFile->setObjectName(QStringLiteral("mnuFile"));
     m_ui->mnuRestore = m_ui->mnuFile->addAction(QStringLiteral("Restore"));
     connect(m_ui->mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
+    buildExtraMenus();
     m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
 

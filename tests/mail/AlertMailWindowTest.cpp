@@ -1,4 +1,5 @@
 #include "CreateObject.h"
+#include "FormDriver.h"
 #include "IWinsock.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
@@ -58,7 +59,7 @@ protected:
     {
         frmTavisent form;
         ASSERT_TRUE(form.Form_Load());
-        form.SendAlert();
+        FormDriver(&form).alerts()->SendAlert();
     }
 
     Sandbox Box;

@@ -1,0 +1,37 @@
+#include "StorePasswordKeeper.h"
+
+#include "ISecretStore.h"
+
+StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store) : m_store(std::move(store)) {}
+
+StorePasswordKeeper::~StorePasswordKeeper() = default;
+
+void StorePasswordKeeper::Read(const QString& account, ReadDone done)
+{
+    try {
+        done(m_store->ReadPassword(QLatin1String(kService), account), QString());
+    } catch (const PlatformError& e) {
+        done(std::nullopt, e.Description());
+    }
+}
+
+void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
+{
+    try {
+        m_store->WritePassword(QLatin1String(kService), account, password);
+        done(QString());
+    } catch (const PlatformError& e) {
+        done(e.Description());
+    }
+}
+
+QString StorePasswordKeeper::PasswordFor(const QString& account)
+{
+    const std::optional<QString> password = m_store->ReadPassword(QLatin1String(kService), account);
+    if (!password)
+        throw PlatformError(
+            ISecretStore::NoSecretStore,
+            QStringLiteral("no password is kept for the mail login %1; give it in Alert Options")
+                .arg(account));
+    return *password;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "PasswordKeeper.h"
+
+#include <memory>
+
+class ISecretStore;
+
+// The dialog's keeper on the desktop's secret store: the mail password under the program's own
+// service name, by the login's user name.
+class StorePasswordKeeper final : public PasswordKeeper
+{
+public:
+    static constexpr const char* kService = "Tavisent mail";
+
+    explicit StorePasswordKeeper(std::unique_ptr<ISecretStore> store);
+    ~StorePasswordKeeper() override;
+
+    void Read(const QString& account, ReadDone done) override;
+    void Write(const QString& account, const QString& password, WriteDone done) override;
+    // For the mail sender at alert time: the password, or PlatformError saying why there is none.
+    QString PasswordFor(const QString& account);
+
+private:
+    std::unique_ptr<ISecretStore> m_store;
+};

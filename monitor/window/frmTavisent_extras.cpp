@@ -1,0 +1,82 @@
+#include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "AlertDispatcher.h"
+#include "AlertOptionsDialog.h"
+#include "Clock.h"
+#include "LoadTimesWindow.h"
+#include "MonitorJob.h"
+#include "StorePasswordKeeper.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+
+// What the monitor offers beyond its original window: the alarm silenced on demand, the load-time
+// chart and the alert options. They sit in the tray icon's menu above "Exit" and in a menu of the
+// window's free surface, so the window's own controls stay as they are.
+void frmTavisent::buildExtraMenus()
+{
+    m_ui->mnuSilence = new QAction(QStringLiteral("Silence Alarm"), this);
+    m_ui->mnuSilence->setObjectName(QStringLiteral("mnuSilence"));
+    m_ui->mnuSilence->setEnabled(false);
+    m_ui->mnuLoadTimes = new QAction(QStringLiteral("Load Times..."), this);
+    m_ui->mnuLoadTimes->setObjectName(QStringLiteral("mnuLoadTimes"));
+    m_ui->mnuOptions = new QAction(QStringLiteral("Alert Options..."), this);
+    m_ui->mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
+    const QList<QAction*> extras{m_ui->mnuSilence, m_ui->mnuLoadTimes, m_ui->mnuOptions};
+    m_ui->mnuFile->addActions(extras);
+
+    m_ui->mnuContext = new QMenu(this);
+    m_ui->mnuContext->setObjectName(QStringLiteral("mnuContext"));
+    m_ui->mnuContext->addActions(extras);
+
+    connect(m_ui->mnuSilence, &QAction::triggered, this, [this] { m_alerts->SilenceAlarm(); });
+    connect(m_ui->mnuLoadTimes, &QAction::triggered, this, &frmTavisent::showLoadTimes);
+    connect(m_ui->mnuOptions, &QAction::triggered, this, &frmTavisent::showAlertOptions);
+}
+
+void frmTavisent::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the free surface: a box or a list keeps its own menu, a caption is part of the surface.
+    QWidget* under = childAt(event->pos());
+    if (under != nullptr && !qobject_cast<QLabel*>(under)) {
+        event->ignore();
+        return;
+    }
+    m_ui->mnuContext->popup(event->globalPos());
+    event->accept();
+}
+
+void frmTavisent::showLoadTimes()
+{
+    // One window, kept while the program runs: opened again, it comes forward with what the logs
+    // hold by then.
+    if (!m_ui->loadTimes)
+        m_ui->loadTimes = new LoadTimesWindow(
+            EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
+    m_ui->loadTimes->show();
+    m_ui->loadTimes->raise();
+    m_ui->loadTimes->activateWindow();
+}
+
+void frmTavisent::showAlertOptions()
+{
+    AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
+    dialog.setObjectName(QStringLiteral("AlertOptions"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_options = dialog.options();
+    applyAlertOptions();
+}
+
+void frmTavisent::applyAlertOptions()
+{
+    CheckRules rules;
+    rules.httpErrorIsDown = m_options.DownOnHttpError;
+    rules.timeoutIsDown = m_options.DownOnTimeout;
+    rules.nameNotFoundIsDown = m_options.DownOnNameNotFound;
+    rules.failuresBeforeAlert = m_options.FailuresBeforeAlert;
+    m_job->SetRules(rules);
+}
