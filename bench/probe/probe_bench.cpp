@@ -15,6 +15,7 @@
 #include "CreateObject.h"
 #include "FixtureHttpServer.h"
 #include "IWebBrowser.h"
+#include "PageLoadProbe.h"
 #include "ProcessTree.h"
 #include "SettingsStore.h"
 #include "frmTavisent.h"
@@ -174,13 +175,13 @@ double median(std::vector<double> v)
 
 // One probe through the monitor's own handlers, then the wait for its helper to end; false when it
 // did not complete in time.
-bool probeOnce(frmTavisent& form, Probe& probe, StallMeter& stalls, int64_t& longestStall)
+bool probeOnce(PageLoadProbe& part, Probe& probe, StallMeter& stalls, int64_t& longestStall)
 {
     current = &probe;
     stalls.start();
     sinceTick.start();
-    form.LastPerformanceTime = ZeroDate();
-    form.Timer4_Timer();
+    part.ForgetLastProbe();
+    part.Timer4_Timer();
     const bool done = waitFor([&] { return probe.released; }, 30000);
     if (askTiming)
         waitFor([&] { return probe.timing != -2; }, 10000);
@@ -227,7 +228,12 @@ int main(int argc, char** argv)
     frmTavisent form;
     if (!form.Form_Load())
         return 1;
-    form.Text1[0]->setText(server.Url("/page"));
+    // The window's own probe and address box, found as a person's tools would find them.
+    auto* part = form.findChild<PageLoadProbe*>(QStringLiteral("PageLoadProbe"));
+    auto* address = form.findChild<QLineEdit*>(QStringLiteral("Text1_0"));
+    if (!part || !address)
+        return 1;
+    address->setText(server.Url("/page"));
     // Shown, so that its painting and the clock's ticks run during the probes as in a user's session.
     form.show();
 
@@ -250,12 +256,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < probes; ++i) {
             Probe p;
             int64_t longestStall = 0;
-            if (!probeOnce(form, p, stalls, longestStall)) {
+            if (!probeOnce(*part, p, stalls, longestStall)) {
                 std::printf("probe %d: no completion\n", i + 1);
                 continue;
             }
             const int64_t span = p.complete - p.started;
-            const int logged = lastLoggedMs(form.PageLoadLogPath);
+            const int logged = lastLoggedMs(part->LogPath());
             const int64_t rss = statusKiB("VmRSS:");
             std::printf("probe %2d: helper start %4lld ms, NavigateStarted to DocumentComplete %4lld ms, "
                         "navigation timing %4lld ms, difference %3lld ms (logged %4d ms), longest "
@@ -288,7 +294,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < probes; ++i) {
             Probe p;
             int64_t longestStall = 0;
-            if (!probeOnce(form, p, stalls, longestStall))
+            if (!probeOnce(*part, p, stalls, longestStall))
                 std::printf("probe %d: no completion\n", i + 1);
             if (i == 0)
                 afterFirst = statusKiB("VmRSS:");

@@ -56,6 +56,8 @@ public:
     int64_t StartInstant() const { return PageLoadStart; }
     // Whether a browser is loading the page now.
     bool Waiting() const { return mIE != nullptr; }
+    // The browser loading the page now, or none.
+    IWebBrowser* Browser() const { return mIE.get(); }
 
 private:
     void probeTick();

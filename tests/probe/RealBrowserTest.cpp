@@ -130,7 +130,7 @@ TEST_F(RealBrowser, TheProgramEndingWhileAProbeWaitsEndsThePageAndItsRenderer)
 {
     server.Route("/hold", {20000, 200, "text/html", "<html>late</html>", {}});
     startProbe(server.Url("/hold"));
-    auto* diagnostics = dynamic_cast<IWebBrowserDiagnostics*>(form->mIE.get());
+    auto* diagnostics = dynamic_cast<IWebBrowserDiagnostics*>(part->Browser());
     ASSERT_NE(diagnostics, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return diagnostics->RenderProcessId() > 0; }, kLoadLimitMs));
     const int64_t renderer = diagnostics->RenderProcessId();
@@ -138,9 +138,9 @@ TEST_F(RealBrowser, TheProgramEndingWhileAProbeWaitsEndsThePageAndItsRenderer)
     qApp->exec();
     EXPECT_TRUE(ProcessTree::AllGoneWithin({pid_t(renderer)}, 10000))
         << "renderer " << renderer << " still runs";
-    EXPECT_EQ(form->mIE->LocationURL(), QString());
-    EXPECT_THROW(form->mIE->Navigate(server.Url("/hold")), PlatformError);
-    form.reset();
+    EXPECT_EQ(part->Browser()->LocationURL(), QString());
+    EXPECT_THROW(part->Browser()->Navigate(server.Url("/hold")), PlatformError);
+    part.reset();
 }
 
 TEST(BrowserComponent, RegistersAndUnregistersItsOwnPath)
@@ -167,7 +167,7 @@ TEST_F(RealBrowser, ABrowserStillWaitingIsReplacedAndNeverLogged)
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
     const QByteArray entry = probe(server.Url("/quick"));
     EXPECT_EQ(address(entry), server.Url("/quick").toLatin1());
-    EXPECT_EQ(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"), 1);
+    EXPECT_EQ(Sandbox::ReadAll(part->LogPath()).count("\r\n"), 1);
 }
 
 TEST_F(RealBrowser, AnHttpErrorAnsweredWithThePagesOwnDocumentIsLoggedAsMeasured)
@@ -181,9 +181,9 @@ TEST_F(RealBrowser, AnHttpErrorAnsweredWithThePagesOwnDocumentIsLoggedAsMeasured
                       "text/html",
                       "<html><body><h1>" + QByteArray::number(status) + " from the server</h1></body></html>",
                       {}});
-        const int linesBefore = int(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"));
+        const int linesBefore = int(Sandbox::ReadAll(part->LogPath()).count("\r\n"));
         const QByteArray entry = probe(server.Url(path));
-        EXPECT_EQ(Sandbox::ReadAll(form->PageLoadLogPath).count("\r\n"), linesBefore + 1);
+        EXPECT_EQ(Sandbox::ReadAll(part->LogPath()).count("\r\n"), linesBefore + 1);
         EXPECT_EQ(address(entry), server.Url(path).toLatin1());
         EXPECT_GE(loadTime(entry), 200) << entry.constData();
         EXPECT_EQ(server.Requests(path), 1);

@@ -6,7 +6,6 @@
 #include "MsgBox.h"
 #include "ProcessTree.h"
 
-#include <QLineEdit>
 #include <QTest>
 #include <unistd.h>
 
@@ -14,13 +13,14 @@ void RealProbe::SetUp()
 {
     SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
     SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-    form = std::make_unique<frmTavisent>();
-    ASSERT_TRUE(form->Form_Load());
+    part = std::make_unique<PageLoadProbe>(
+        sb.ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log"),
+        ProbeInputs{[this] { return watched; }, [] { return QStringLiteral("10"); }, [](const QString&) {}});
 }
 
 void RealProbe::TearDown()
 {
-    form.reset();
+    part.reset();
     // A released helper ends by itself in a moment; the sandbox's folders go only after it has.
     EXPECT_TRUE(ProcessTree::AllGoneWithin(ProcessTree::OwnHelpers(), 10000))
         << "a browser helper still runs";
@@ -32,26 +32,26 @@ void RealProbe::TearDown()
 
 void RealProbe::startProbe(const QString& address)
 {
-    form->Text1[0]->setText(address);
-    form->LastPerformanceTime = ZeroDate();
-    form->Timer4_Timer();
+    watched = address;
+    part->ForgetLastProbe();
+    part->Timer4_Timer();
 }
 
 bool RealProbe::waitForCompletion(int limitMs)
 {
-    return QTest::qWaitFor([this] { return !form->mIE; }, limitMs);
+    return QTest::qWaitFor([this] { return !part->Waiting(); }, limitMs);
 }
 
 QByteArray RealProbe::probe(const QString& address)
 {
     startProbe(address);
-    EXPECT_TRUE(form->mIE) << "no browser was made";
+    EXPECT_TRUE(part->Waiting()) << "no browser was made";
     EXPECT_TRUE(waitForCompletion()) << "no completion";
     return lastEntry();
 }
 
 QByteArray RealProbe::lastEntry() const
 {
-    const QByteArray log = Sandbox::ReadAll(form->PageLoadLogPath);
+    const QByteArray log = Sandbox::ReadAll(part->LogPath());
     return log.mid(log.lastIndexOf("\r\n") + 2);
 }

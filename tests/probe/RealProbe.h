@@ -1,15 +1,15 @@
 #pragma once
 
 #include "FixtureHttpServer.h"
+#include "PageLoadProbe.h"
 #include "Sandbox.h"
-#include "frmTavisent.h"
 
 #include <QByteArray>
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
 
-// The monitor's window with the real browser component of the build, in a sandbox, beside a
+// The monitor's page-load probe with the real browser component of the build, in a sandbox, beside a
 // loopback web server. Every browser helper started by a test has ended when it is over.
 class RealProbe : public ::testing::Test
 {
@@ -19,7 +19,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts one probe of `address` through the monitor's own timer handler.
+    // Starts one probe of `address` through the probe's own timer handler.
     void startProbe(const QString& address);
     // Waits for the probe under way to complete; false when it did not within the limit.
     bool waitForCompletion(int limitMs = kLoadLimitMs);
@@ -33,5 +33,6 @@ protected:
 
     Sandbox sb;
     FixtureHttpServer server;
-    std::unique_ptr<frmTavisent> form;
+    QString watched;
+    std::unique_ptr<PageLoadProbe> part;
 };
