@@ -13,8 +13,11 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "FormIndex.h"
 #include "IInet.h"
+#include "MonitorJob.h"
 #include "MsgBox.h"
+#include "PlatformError.h"
 #include "SettingsStore.h"
 #include "frmTavisent.h"
 
@@ -24,9 +27,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,6 +98,47 @@ struct Installation {
     }
 };
 
+// The window's controls and parts, found by their names as a test finds them.
+template <class T> T* named(const frmTavisent& form, const QString& name)
+{
+    return form.findChild<T*>(name);
+}
+QLineEdit* box(const frmTavisent& form, int index)
+{
+    return named<QLineEdit>(form, QStringLiteral("Text1_%1").arg(index));
+}
+QCheckBox* tick(const frmTavisent& form, int index)
+{
+    return named<QCheckBox>(form, QStringLiteral("Check1_%1").arg(index));
+}
+void click(const frmTavisent& form, int button)
+{
+    named<QPushButton>(form, QStringLiteral("Command1_%1").arg(button))->click();
+}
+QString state(const frmTavisent& form)
+{
+    return named<QLabel>(form, QStringLiteral("SB1_Panel2"))->text();
+}
+// No page-load probe: the browser component is not there, so only the checks are measured.
+void withoutProbe()
+{
+    InstallComponentFactory(QStringLiteral("SHDocVw.InternetExplorer"), []() -> std::unique_ptr<ComObject> {
+        throw PlatformError(429, QStringLiteral("no browser in this measurement"));
+    });
+}
+// Adds an address to the e-mail list as a person does: typed, then the add picture clicked.
+void addAddress(const frmTavisent& form, const QString& address)
+{
+    box(form, FormIndex::EmailAddress)->setText(address);
+    QLabel* add = named<QLabel>(form, QStringLiteral("Image2_%1").arg(FormIndex::AddAddress));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), add->mapToGlobal(QPointF(2, 2)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), add->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(add, &press);
+    QCoreApplication::sendEvent(add, &release);
+}
+
 int idle(int seconds, const QString& url, bool withProbe)
 {
     Installation inst;
@@ -99,11 +146,10 @@ int idle(int seconds, const QString& url, bool withProbe)
     if (!form.Form_Load())
         return 1;
     form.show();
-    form.Text1[0]->setText(url);
-    // Without the probe: its interval counts from now, so none falls due during the measurement.
+    box(form, FormIndex::WebSite)->setText(url);
     if (!withProbe)
-        form.LastPerformanceTime = CurrentClock().Now();
-    form.Command1_Click(0);
+        withoutProbe();
+    click(form, FormIndex::Start);
     // The first check and the first probe are over before the measurement starts.
     runFor(5000);
     const double cpu0 = cpuSeconds();
@@ -113,7 +159,7 @@ int idle(int seconds, const QString& url, bool withProbe)
     const double cpu = cpuSeconds() - cpu0;
     const double share = cpu / (double(wall.elapsed()) / 1000.0) * 100.0;
     std::printf("idle: %.3f s of CPU in %.1f s of a running job: %.3f %% of one core (state \"%s\")\n", cpu,
-                double(wall.elapsed()) / 1000.0, share, qPrintable(form.StatusPanelText(2)));
+                double(wall.elapsed()) / 1000.0, share, qPrintable(state(form)));
     return 0;
 }
 
@@ -158,23 +204,12 @@ int check(int count, const QString& url)
 int alert(int count, const QString& acceptedLog, QString url)
 {
     Installation inst;
-    frmTavisent form;
-    if (!form.Form_Load())
-        return 1;
+    withoutProbe();
     if (url.isEmpty()) {
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         url = QStringLiteral("http://127.0.0.1:%1/").arg(probe.serverPort());
     } // closed here: now refused
-    form.Text1[0]->setText(url);
-    form.Check1[0]->setChecked(false); // no local message
-    form.Check1[2]->setChecked(true);
-    form.List1[1]->addItem(QStringLiteral("ops@example.org"));
-    form.EmailList = QStringLiteral("ops@example.org");
-    form.Text1[5]->setText(QStringLiteral("127.0.0.1"));
-    form.Text1[6]->setText(QStringLiteral("monitor@example.org"));
-    form.Text1[1]->setText(QStringLiteral("99"));
-    form.Command1_Click(0); // the first check alerts; the measured ones follow
     QFile log(acceptedLog);
     const auto accepted = [&] {
         log.open(QIODevice::ReadOnly);
@@ -186,25 +221,33 @@ int alert(int count, const QString& acceptedLog, QString url)
                 times.push_back(l.split(' ').value(2).toDouble());
         return times;
     };
-    if (!waitUntil([&] { return accepted().size() >= 1; }, 60000)) {
-        std::fprintf(stderr, "no alert mail arrived\n");
-        return 1;
-    }
+    // A new outage each round: a window of its own, whose first check (at Start) finds the server
+    // refusing and alerts.
     std::vector<double> ms;
     for (int i = 0; i < count; ++i) {
+        frmTavisent form;
+        if (!form.Form_Load())
+            return 1;
+        box(form, FormIndex::WebSite)->setText(url);
+        tick(form, FormIndex::DisplayMessage)->setChecked(false); // no local message
+        tick(form, FormIndex::SendEmail)->setChecked(true);
+        addAddress(form, QStringLiteral("ops@example.org"));
+        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
+        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
+        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
         const size_t before = accepted().size();
-        form.ServerDown = false; // a new outage each round
         const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count()) /
                              1e6;
-        form.Command1_Click(2);
+        click(form, FormIndex::Start);
         if (!waitUntil([&] { return accepted().size() > before; }, 60000)) {
             std::fprintf(stderr, "alert %d: no mail\n", i);
             return 1;
         }
         ms.push_back((accepted().back() - start) * 1000.0);
-        waitUntil([&] { return !form.Inet1->StillExecuting(); }, 5000);
+        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
+        form.Form_Unload();
     }
     std::printf("alert: check of %s to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
                 "%.1f)\n",
@@ -219,20 +262,21 @@ int flood(int seconds, const QString& url)
     frmTavisent form;
     if (!form.Form_Load())
         return 1;
-    form.Text1[0]->setText(url);
-    // No page-load probe falls due: the check alone is measured.
-    form.LastPerformanceTime = CurrentClock().Now();
+    box(form, FormIndex::WebSite)->setText(url);
+    // No page-load probe: the check alone is measured.
+    withoutProbe();
+    const MonitorJob* job = named<MonitorJob>(form, QStringLiteral("MonitorJob"));
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    form.Command1_Click(0);
+    click(form, FormIndex::Start);
     qint64 endedMs = -1;
     int32_t code = 0;
     while (wall.elapsed() < qint64(seconds) * 1000) {
         runFor(100);
-        if (endedMs < 0 && form.Inet1 && !form.Inet1->StillExecuting()) {
+        if (endedMs < 0 && job->TransferControl() && !job->TransferControl()->StillExecuting()) {
             endedMs = wall.elapsed();
-            code = form.Inet1->ResponseCode();
+            code = job->TransferControl()->ResponseCode();
         }
     }
     const double cpu = cpuSeconds() - cpu0;
@@ -240,7 +284,7 @@ int flood(int seconds, const QString& url)
         "flood: %.3f s of CPU in %.1f s from Start: %.3f %% of one core; the check ended after %.1f s "
         "with %d (state \"%s\")\n",
         cpu, double(wall.elapsed()) / 1000.0, cpu / (double(wall.elapsed()) / 1000.0) * 100.0,
-        double(endedMs) / 1000.0, code, qPrintable(form.StatusPanelText(2)));
+        double(endedMs) / 1000.0, code, qPrintable(state(form)));
     return 0;
 }
 

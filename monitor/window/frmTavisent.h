@@ -86,7 +86,8 @@ private:
     // ---- settings (frmTavisent_settings.cpp) ----
     std::vector<SettingRow> settingRows() const;
     void loadSettings();
-    void SaveSettings();
+    enum class ListTexts { Rebuild, Keep };
+    void SaveSettings(ListTexts lists);
     void Form_QueryUnload();
 
     // ---- shell (frmTavisent_shell.cpp) ----

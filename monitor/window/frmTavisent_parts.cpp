@@ -109,7 +109,7 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::probeSwitched, m_probe, &PageLoadProbe::SetTicking);
     connect(m_job, &MonitorJob::probeForgotten, m_probe, &PageLoadProbe::ForgetLastProbe);
     connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
-    connect(m_job, &MonitorJob::settingsToSave, this, &frmTavisent::SaveSettings);
+    connect(m_job, &MonitorJob::settingsToSave, this, [this] { SaveSettings(ListTexts::Keep); });
     connect(m_alerts, &AlertDispatcher::logEvent, this,
             [this](int16_t code) { m_eventLog->WriteLogFile(code); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);

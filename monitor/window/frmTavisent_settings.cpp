@@ -158,7 +158,7 @@ void frmTavisent::loadSettings()
     }
 }
 
-void frmTavisent::SaveSettings()
+void frmTavisent::SaveSettings(ListTexts lists)
 {
     // An edge at or past the screen's edge is not saved; the stored value stays.
     const QPoint at = pos();
@@ -167,8 +167,14 @@ void frmTavisent::SaveSettings()
     if (at.y() > 0)
         save(QStringLiteral("Window"), QStringLiteral("Y"), edgeText(at.y() * TwipsPerPixel));
 
-    NetSendList = ListText::Join(ListEntries(m_ui->List1[Computers]));
-    EmailList = ListText::Join(ListEntries(m_ui->List1[Addresses]));
+    // The joined texts as the lists hold them. Closing makes them the program's own, as it always
+    // has; a save while the job runs leaves the texts the next alert reads as they are.
+    const QString computers = ListText::Join(ListEntries(m_ui->List1[Computers]));
+    const QString addresses = ListText::Join(ListEntries(m_ui->List1[Addresses]));
+    if (lists == ListTexts::Rebuild) {
+        NetSendList = computers;
+        EmailList = addresses;
+    }
     for (const SettingRow& row : settingRows()) {
         const QString group = QLatin1String(row.group), key = QLatin1String(row.key);
         switch (row.kind) {
@@ -184,7 +190,7 @@ void frmTavisent::SaveSettings()
             save(group, key, static_cast<QComboBox*>(row.control)->currentText());
             break;
         case SettingRow::List:
-            save(group, key, row.control == m_ui->List1[Computers] ? NetSendList : EmailList);
+            save(group, key, row.control == m_ui->List1[Computers] ? computers : addresses);
             break;
         case SettingRow::Check:
             save(group, key, checkValue(static_cast<QCheckBox*>(row.control)));
@@ -272,7 +278,7 @@ void frmTavisent::Form_Unload()
     m_unloaded = true;
 
     Unloading = true;
-    SaveSettings();
+    SaveSettings(ListTexts::Rebuild);
     m_eventLog->WriteLogFile(6);
     m_ui->instance.reset();
 }

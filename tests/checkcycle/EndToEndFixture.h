@@ -4,11 +4,13 @@
 #include "Clock.h"
 #include "CreateObject.h"
 #include "EventLogText.h"
+#include "FormDriver.h"
 #include "IInet.h"
 #include "Messenger.h"
 #include "MsgBox.h"
 #include "Peers.h"
 #include "Sandbox.h"
+#include "SettingsStore.h"
 #include "Sound.h"
 #include "SystemBeep.h"
 #include "frmTavisent.h"
@@ -73,6 +75,13 @@ protected:
         form = std::make_unique<frmTavisent>();
         ASSERT_TRUE(form->Form_Load());
     }
+    FormDriver ui() const { return FormDriver(form.get()); }
+    // Adds an entry to a recipient list as a person does: typed into its box, then the add picture.
+    void addToList(int box, int addPicture, const QString& entry)
+    {
+        ui().text(box)->setText(entry);
+        ui().click(ui().image2(addPicture));
+    }
     bool startWeb(const char* mode, const QString& port = QStringLiteral("0"))
     {
         if (!web.Start(SystemPython(), {PeersFolder() + "/http_peer.py", QString::fromLatin1(mode), port},
@@ -105,22 +114,21 @@ protected:
     // Switches the e-mail alert on, to the addresses `to`, through the mail server `server`.
     void mailAlertsTo(const QString& server, const QStringList& to)
     {
-        form->Check1[2]->setChecked(true);
+        ui().check(FormIndex::SendEmail)->setChecked(true);
         for (const QString& address : to)
-            form->List1[1]->addItem(address);
-        form->EmailList = to.join(',');
-        form->Text1[5]->setText(server);
-        form->Text1[6]->setText(QStringLiteral("monitor@example.org"));
+            addToList(FormIndex::EmailAddress, FormIndex::AddAddress, address);
+        ui().text(FormIndex::MailServer)->setText(server);
+        ui().text(FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
     }
     // Moves the clock on and lets the check timer look, as it does at the moment it was armed for.
     void advanceClock(int64_t seconds)
     {
         clock.AdvanceSeconds(seconds);
-        form->Timer1_Timer();
+        ui().job()->Timer1_Timer();
     }
     bool waitForPanel(const QString& text, int timeoutMs = 15000)
     {
-        return QTest::qWaitFor([&] { return form->StatusPanelText(2) == text; }, timeoutMs);
+        return QTest::qWaitFor([&] { return ui().state() == text; }, timeoutMs);
     }
     // The messenger calls so far, as (arguments, standard input), in the order they were made.
     QList<QPair<QStringList, QByteArray>> messengerCalls() const

@@ -14,13 +14,13 @@ TEST_F(EndToEnd, AMachineThatNeverAnswersIsAnOutageAndTheAlertIsMailed)
 
     openWindow();
     const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(dropping.Port());
-    form->Text1[0]->setText(address);
+    ui().text(FormIndex::WebSite)->setText(address);
     mailAlertsTo(QStringLiteral("127.0.0.27"), {"ops@example.org"});
-    form->Command1_Click(0);
+    ui().start();
     QElapsedTimer t;
     t.start();
 
-    ASSERT_TRUE(waitForPanel(kAlert, 40000)) << form->StatusPanelText(2).toStdString();
+    ASSERT_TRUE(waitForPanel(kAlert, 40000)) << ui().state().toStdString();
     EXPECT_GE(t.elapsed(), 19000) << "the attempt was not dropped but refused";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("127.0.0.1:%1/  is down").arg(dropping.Port()));
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
@@ -40,9 +40,9 @@ TEST_P(EndToEndDeadline, ACheckNeverAnsweredInFullEndsAtTheDeadlineAndTheNextOne
 {
     ASSERT_TRUE(startWeb(GetParam())) << web.Diagnostics().toStdString();
     openWindow();
-    form->Text1[0]->setText(QStringLiteral("http://127.0.0.1:%1/").arg(webPort));
+    ui().text(FormIndex::WebSite)->setText(QStringLiteral("http://127.0.0.1:%1/").arg(webPort));
     const QString caption = form->windowTitle();
-    form->Command1_Click(0);
+    ui().start();
     ASSERT_TRUE(web.WaitFor("REQUEST /\n", 5000)) << web.Diagnostics().toStdString();
     QElapsedTimer t;
     t.start();
@@ -51,7 +51,7 @@ TEST_P(EndToEndDeadline, ACheckNeverAnsweredInFullEndsAtTheDeadlineAndTheNextOne
     EXPECT_GE(t.elapsed(), 55000);
     QTest::qWait(200);
     EXPECT_EQ(form->windowTitle(), caption);
-    EXPECT_EQ(form->StatusPanelText(2), kSafe);
+    EXPECT_EQ(ui().state(), kSafe);
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2}));
 
     advanceClock(61);

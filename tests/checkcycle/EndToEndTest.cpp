@@ -7,17 +7,20 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     ASSERT_TRUE(startWeb("ok")) << web.Diagnostics().toStdString();
     ASSERT_TRUE(startMailServer("127.0.0.25")) << smtp.Diagnostics().toStdString();
 
+    // The lists as stored, untouched since (an edit joins them anew): a computer list ending in ","
+    // gives a last message with an empty name.
+    Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nNetSend=1\nSendEmail=1\nMailServer=127.0.0.25\n"
+                                         "MailSender=monitor@example.org\n"
+                                         "[Alert]\nNetSend=\"alpha,beta,\"\n"
+                                         "Email=\"ops@example.org,dev@example.org\"\n");
+    SetSettingsFolder(sb.ConfigFolder());
     openWindow();
     const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(webPort);
-    form->Text1[0]->setText(address);
-    form->Check1[1]->setChecked(true);
-    for (const char* name : {"alpha", "beta"})
-        form->List1[0]->addItem(QString::fromLatin1(name));
-    // A list ending in "," gives a last message with an empty name.
-    form->NetSendList = QStringLiteral("alpha,beta,");
-    mailAlertsTo(QStringLiteral("127.0.0.25"), {"ops@example.org", "dev@example.org"});
+    ui().text(FormIndex::WebSite)->setText(address);
+    ASSERT_EQ(ui().list(FormIndex::Computers)->count(), 3);
+    ASSERT_EQ(ui().list(FormIndex::Addresses)->count(), 2);
 
-    form->Command1_Click(0);
+    ui().start();
     const QString up = QStringLiteral("127.0.0.1:%1/  is up").arg(webPort);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->windowTitle() == up; }, 10000))
         << form->windowTitle().toStdString();
@@ -25,7 +28,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     // The server goes away; the next check finds it unreachable.
     web.Stop();
     advanceClock(61);
-    ASSERT_TRUE(waitForPanel(kAlert)) << form->StatusPanelText(2).toStdString();
+    ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("127.0.0.1:%1/  is down").arg(webPort));
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
@@ -58,7 +61,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
 
     // A second failure of the same outage sends nothing.
     advanceClock(2 * 60 + 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->LastCheckTime > clock.Now(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui().job()->LastCheck() > clock.Now(); }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     EXPECT_FALSE(QFile::exists(maildir + "/2.eml"));
@@ -69,7 +72,7 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     ASSERT_TRUE(waitForPanel(kSafe));
     EXPECT_EQ(form->windowTitle(), up);
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 5}));
-    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_FALSE(ui().alerts()->AlarmOn());
 }
 
 // An alert raised while an earlier alert's mail session still holds Winsock1: the inner alert gets a
@@ -85,12 +88,12 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     closed.listen(QHostAddress::LocalHost, 0);
     const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
     closed.close();
-    form->Text1[0]->setText(address);
+    ui().text(FormIndex::WebSite)->setText(address);
     mailAlertsTo(QStringLiteral("127.0.0.26"), {"ops@example.org"});
 
     // While the first session waits, the next check falls due and fails too.
     QTimer::singleShot(800, [&] { advanceClock(61); });
-    form->Command1_Click(0);
+    ui().start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes().size() >= 4; }, 20000))
         << "codes: " << loggedCodes().size();
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 4}));
@@ -105,20 +108,20 @@ TEST_F(EndToEnd, AServerNameUnderInvalidEndsTheJob)
     if (!InPrivateNetwork())
         return;
     openWindow();
-    form->Text1[0]->setText(QStringLiteral("http://www.tavisent-test.invalid/"));
-    form->Command1_Click(0);
+    ui().text(FormIndex::WebSite)->setText(QStringLiteral("http://www.tavisent-test.invalid/"));
+    ui().start();
     ASSERT_TRUE(waitForPanel(QStringLiteral("Web Server not found")));
     EXPECT_EQ(form->windowTitle(), QStringLiteral(" Server name not resolved"));
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 7}));
-    EXPECT_TRUE(form->Command1[0]->isEnabled());
+    EXPECT_TRUE(ui().button(0)->isEnabled());
 }
 
 TEST_F(EndToEnd, AServerWithAnEndlessBodyIsUpAndMemoryStaysFlat)
 {
     ASSERT_TRUE(startWeb("endless"));
     openWindow();
-    form->Text1[0]->setText(QStringLiteral("http://127.0.0.1:%1/big").arg(webPort));
-    form->Command1_Click(0);
+    ui().text(FormIndex::WebSite)->setText(QStringLiteral("http://127.0.0.1:%1/big").arg(webPort));
+    ui().start();
     const QString up = QStringLiteral("127.0.0.1:%1/big  is up").arg(webPort);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->windowTitle() == up; }, 10000));
     ASSERT_TRUE(web.WaitFor("CLOSED", 5000));
@@ -129,7 +132,7 @@ TEST_F(EndToEnd, AServerWithAnEndlessBodyIsUpAndMemoryStaysFlat)
     }
     QTest::qWait(300);
     EXPECT_LT(ResidentKiB() - before, 16 * 1024) << "KiB grown";
-    EXPECT_EQ(form->StatusPanelText(2), kSafe);
+    EXPECT_EQ(ui().state(), kSafe);
 }
 
 // The network message once for real: Samba's own server on loopback receives it.

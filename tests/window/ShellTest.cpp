@@ -126,7 +126,7 @@ TEST_F(Shell, TrayCallbacksByMouseMessage)
     }
 }
 
-TEST_F(Shell, TheTrayMenuOffersRestoreAndExit)
+TEST_F(Shell, TheTrayMenuOffersRestoreTheExtrasAndExit)
 {
     withTray();
     minimise();
@@ -135,7 +135,7 @@ TEST_F(Shell, TheTrayMenuOffersRestoreAndExit)
     QStringList items;
     for (QAction* a : ui->trayMenu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"Restore", "Exit"}));
+    EXPECT_EQ(items, QStringList({"Restore", "Silence Alarm", "Load Times...", "Alert Options...", "Exit"}));
     ui->trayMenu()->hide();
 
     trayReport(QSystemTrayIcon::Trigger);
