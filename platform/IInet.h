@@ -56,7 +56,7 @@ public:
     virtual int32_t ResponseCode() const = 0;
     // The description that goes with ResponseCode.
     virtual QString ResponseInfo() const = 0;
-    // Seconds without progress before a request fails with 12002.
+    // Seconds from Execute to the final response headers before a request fails with 12002.
     virtual int32_t RequestTimeout() const = 0;
     virtual void SetRequestTimeout(int32_t seconds) = 0;
 

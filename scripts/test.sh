@@ -3,6 +3,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
+# Formatting drift fails the run before anything is built.
+"$here/scripts/check-format.sh"
 cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVISENT_WERROR=ON
 cmake --build "$here/build-test"
 cd "$here/build-test"

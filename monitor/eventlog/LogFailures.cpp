@@ -1,11 +1,11 @@
 #include "LogFailures.h"
 
-#include <cstdio>
+#include "Diagnostics.h"
 
 void LogFailures::Report(const QString& path, const QString& why)
 {
     if (m_reported.contains(path))
         return;
     m_reported << path;
-    std::fprintf(stderr, "Tavisent: cannot write %s: %s\n", qPrintable(path), qPrintable(why));
+    Diagnostic(QStringLiteral("cannot write %1: %2").arg(path, why));
 }

@@ -1,10 +1,10 @@
 #include "RunningInstance.h"
 
+#include "Diagnostics.h"
 #include "SingleInstance.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <cstdio>
 
 namespace
 {
@@ -28,8 +28,8 @@ bool RunningInstance::Listen()
     // Whoever holds the instance lock owns the socket: one left by a killed instance goes.
     QLocalServer::removeServer(m_path);
     if (!m_server->listen(m_path)) {
-        std::fprintf(stderr, "Tavisent: a second start cannot bring this window forward: %s: %s\n",
-                     qPrintable(m_path), qPrintable(m_server->errorString()));
+        Diagnostic(QStringLiteral("a second start cannot bring this window forward: %1: %2")
+                       .arg(m_path, m_server->errorString()));
         return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &RunningInstance::onConnection);

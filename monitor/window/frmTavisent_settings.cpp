@@ -2,6 +2,7 @@
 #include "frmTavisentControls.h"
 
 #include "AppPaths.h"
+#include "Diagnostics.h"
 #include "EventLog.h"
 #include "FormControls.h"
 #include "FormIndex.h"
@@ -200,7 +201,7 @@ void frmTavisent::SaveSettings(ListTexts lists)
 
     QString why;
     if (!Settings().Flush(&why))
-        qWarning("Tavisent: settings not saved: %s", qPrintable(why));
+        Diagnostic(QStringLiteral("settings not saved: %1").arg(why));
 }
 
 bool frmTavisent::Form_Load()
