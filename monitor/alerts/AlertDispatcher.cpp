@@ -153,16 +153,18 @@ void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
     // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
     // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
     // other.
-    std::shared_ptr<IWinsock> socket;
+    std::unique_ptr<IWinsock> ownSocket;
+    IWinsock* socket = nullptr;
     bool borrowsWinsock1 = false;
     try {
         if (!m_winsockLent) {
             if (!Winsock1)
                 Winsock1 = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
-            socket = Winsock1;
+            socket = Winsock1.get();
             borrowsWinsock1 = true;
         } else {
-            socket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
+            ownSocket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
+            socket = ownSocket.get();
         }
     } catch (const PlatformError& e) {
         // Without its socket the mail cannot go out: the person hears of it as of any failed session.
@@ -174,8 +176,8 @@ void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
     if (borrowsWinsock1)
         lent.emplace(m_winsockLent);
     try {
-        mail.SendEmail(socket.get(), m_inputs.mailServer(), m_inputs.mailSender(), m_inputs.emailList(),
-                       subject, body, QString());
+        mail.SendEmail(socket, m_inputs.mailServer(), m_inputs.mailSender(), m_inputs.emailList(), subject,
+                       body, QString());
     } catch (const std::exception& e) {
         mail.ShowSendingError(QString::fromLocal8Bit(e.what()));
     }

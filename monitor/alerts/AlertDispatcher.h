@@ -90,6 +90,6 @@ private:
     bool AlarmIconToggle = false;
     bool m_alarmTicking = false;
     // The socket lent to the mail sender, made at the first e-mail alert.
-    std::shared_ptr<IWinsock> Winsock1;
+    std::unique_ptr<IWinsock> Winsock1;
     bool m_winsockLent = false;
 };

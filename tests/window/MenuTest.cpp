@@ -183,6 +183,24 @@ TEST_F(Menu, AClickOnAnEntryRunsItsCommand)
     EXPECT_EQ(opener.Opened.size(), 1);
 }
 
+TEST_F(Menu, AnOpenerThatFailsIsReportedWithTheFileAndTheReason)
+{
+    form->show();
+    opener.FailWith = QStringLiteral("the desktop has no application for this kind of file");
+    for (int index : {1, 7}) {
+        SCOPED_TRACE(index);
+        boxes.clear();
+        const QString log = index == 1 ? eventLog() : pageLog();
+        if (!QFile::exists(log))
+            Sandbox::WriteAll(log, "x");
+        choose(index);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 2000)) << "the failure went unseen";
+        EXPECT_EQ(boxes[0].prompt,
+                  QStringLiteral("The log file %1 could not be opened: %2").arg(log, opener.FailWith));
+        EXPECT_EQ(boxes[0].style, Vb::vbCritical);
+    }
+}
+
 TEST_F(Menu, OpenCommandsOpenAPresentLogAndReportAMissingOne)
 {
     struct Row {
