@@ -1,31 +1,15 @@
 #include "ProbeHttpCache.h"
+#include "EngineCacheEntry.h"
 #include "Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <array>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
 {
-
-// One entry as the engine writes it: header (magic, version, key length, key hash, padding), key.
-void writeEntry(const QString& folder, const QString& hash, const QByteArray& key, bool withStreams = true)
-{
-    QByteArray bytes(24, '\0');
-    const quint64 magic = 0xfcfb6d1ba7725c30ULL;
-    const quint32 version = 5, length = quint32(key.size());
-    std::memcpy(bytes.data(), &magic, 8);
-    std::memcpy(bytes.data() + 8, &version, 4);
-    std::memcpy(bytes.data() + 12, &length, 4);
-    Sandbox::WriteAll(folder + "/" + hash + "_0", bytes + key + "<html>body</html>");
-    if (withStreams) {
-        Sandbox::WriteAll(folder + "/" + hash + "_1", "stream");
-        Sandbox::WriteAll(folder + "/" + hash + "_s", "sparse");
-    }
-}
 
 QByteArrayList urls(const ProbeHttpCache& cache)
 {
@@ -52,8 +36,8 @@ TEST(ProbeHttpCache, AddressOfAnEngineKey)
 TEST(ProbeHttpCache, ListsTheEnginesEntriesAndDeletingOneRemovesItsFiles)
 {
     QTemporaryDir dir;
-    writeEntry(dir.path(), "00000000000000aa", "1/0/http://a.example/1");
-    writeEntry(dir.path(), "00000000000000bb", "1/0/http://a.example/2");
+    WriteEngineCacheEntry(dir.path(), "00000000000000aa", "1/0/http://a.example/1");
+    WriteEngineCacheEntry(dir.path(), "00000000000000bb", "1/0/http://a.example/2");
     Sandbox::WriteAll(dir.path() + "/index", "not an entry");
     Sandbox::WriteAll(dir.path() + "/00000000000000cc_0", "too short");
     ProbeHttpCache cache({dir.path()});
@@ -73,8 +57,8 @@ TEST(ProbeHttpCache, EnumeratesRecordsAndStopsAtOneThatDoesNotFit)
 {
     QTemporaryDir dir;
     const QByteArray longUrl = "http://a.example/" + QByteArray(2000, 'x');
-    writeEntry(dir.path(), "00000000000000aa", "1/0/http://a.example/1", false);
-    writeEntry(dir.path(), "00000000000000bb", "1/0/" + longUrl, false);
+    WriteEngineCacheEntry(dir.path(), "00000000000000aa", "1/0/http://a.example/1", false);
+    WriteEngineCacheEntry(dir.path(), "00000000000000bb", "1/0/" + longUrl, false);
     ProbeHttpCache cache({dir.path()});
 
     std::array<uint32_t, 1026> buffer{};
