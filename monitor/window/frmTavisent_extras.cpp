@@ -56,6 +56,7 @@ void frmTavisent::showLoadTimes()
     if (!m_ui->loadTimes)
         m_ui->loadTimes = new LoadTimesWindow(
             EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
+    m_ui->loadTimes->setWindowState(m_ui->loadTimes->windowState() & ~Qt::WindowMinimized);
     m_ui->loadTimes->show();
     m_ui->loadTimes->raise();
     m_ui->loadTimes->activateWindow();

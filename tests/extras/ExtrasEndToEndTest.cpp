@@ -1,0 +1,130 @@
+#include "EndToEndFixture.h"
+#include "ExtrasFixture.h"
+#include "JobState.h"
+
+#include <QDir>
+
+namespace
+{
+
+// The window with its real components, against a real web server whose answer the test changes and
+// a real mail server (aiosmtpd) on port 25, in a network of the test's own where it can have it.
+class ExtrasEndToEnd : public EndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        RefuseBrowsers();
+        EndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        EndToEnd::TearDown();
+        AllowBrowsers();
+    }
+    // A web server answering every request with `status` until answerWith says otherwise.
+    bool startWebAnswering(const QByteArray& status)
+    {
+        statusFile = sb.Root() + "/status";
+        answerWith(status);
+        if (!web.Start(SystemPython(), {QStringLiteral(TAVISENT_EXTRAS_PEERS "/status_peer.py"), statusFile},
+                       "PORT "))
+            return false;
+        address = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(web.ReadyValue()));
+        host = address.mid(7);
+        return true;
+    }
+    void answerWith(const QByteArray& status) const { Sandbox::WriteAll(statusFile, status + "\n"); }
+    // The settings a user left: the address watched, the e-mail alert to one address through the
+    // test's mail server, and `more` (further sections) as written by hand. The window reads them.
+    void openWindowWith(const QByteArray& more)
+    {
+        Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=" + address.toLatin1() +
+                                                 "\nSendEmail=1\nMailServer=" + kMailServer +
+                                                 "\nMailSender=monitor@example.org\n"
+                                                 "[Alert]\nEmail=\"ops@example.org\"\n" +
+                                                 more);
+        SetSettingsFolder(sb.ConfigFolder());
+        openWindow();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_EQ(ui().text(FormIndex::WebSite)->text(), address);
+    }
+    // The accepted message `n`: its header lines and its body.
+    QPair<QList<QByteArray>, QByteArray> message(int n) const
+    {
+        const QByteArray bytes = Sandbox::ReadAll(QStringLiteral("%1/%2.eml").arg(maildir).arg(n));
+        const qsizetype split = bytes.indexOf("\r\n\r\n");
+        EXPECT_GT(split, 0) << bytes.constData();
+        return {bytes.left(split).split('\n'), bytes.mid(split + 4)};
+    }
+
+    static constexpr const char* kMailServer = "127.0.0.27";
+    QString statusFile;
+    QString address;
+    QString host; // the address without its scheme, as the caption shows it
+};
+
+} // namespace
+
+TEST_F(ExtrasEndToEnd, AnHttpErrorIsAnOutageWhenTheOptionsSaySoAndItsEndIsMailed)
+{
+    if (!InPrivateNetwork())
+        return;
+    ASSERT_TRUE(startWebAnswering("500 Internal Server Error")) << web.Diagnostics().toStdString();
+    ASSERT_TRUE(startMailServer(kMailServer)) << smtp.Diagnostics().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openWindowWith("[Options]\nDownOnHttpError=1\nRecoveryMail=1\n"));
+
+    ui().start();
+    ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
+    EXPECT_TRUE(web.Output().contains("REQUEST / 500\n"));
+    EXPECT_EQ(form->windowTitle(), host + "  is down");
+    const QColor red = SurfaceColour(form.get());
+    EXPECT_GT(red.red(), 100);
+    EXPECT_EQ(red.blue(), 0);
+    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
+    ASSERT_TRUE(smtp.WaitFor("MESSAGE 1\n", 5000)) << smtp.Diagnostics().toStdString();
+    const auto [alertHeaders, alertBody] = message(1);
+    EXPECT_TRUE(alertHeaders.contains("Subject: Message Subject:   Web Alert\r"));
+    EXPECT_EQ(alertBody, AlertText::Body(address, clock.Now(), clock.Now()).toLatin1() + "\r\n");
+
+    // The server answers again; the next check, a fail interval later, ends the outage.
+    answerWith("200 OK");
+    constexpr int64_t kOutageSeconds = 2 * 60 + 1;
+    advanceClock(kOutageSeconds);
+    ASSERT_TRUE(waitForPanel(kSafe)) << ui().state().toStdString();
+    EXPECT_EQ(form->windowTitle(), host + "  is up");
+    EXPECT_EQ(SurfaceColour(form.get()).red(), 0);
+    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 5}));
+    ASSERT_TRUE(smtp.WaitFor("MESSAGE 2\n", 5000)) << smtp.Diagnostics().toStdString();
+    const auto [recoveryHeaders, recoveryBody] = message(2);
+    EXPECT_TRUE(recoveryHeaders.contains("Subject: Message Subject:   Web Recovery\r"))
+        << recoveryHeaders.join('\n').toStdString();
+    EXPECT_TRUE(recoveryBody.contains(" is up again.")) << recoveryBody.toStdString();
+    EXPECT_EQ(recoveryBody,
+              AlertText::RecoveryBody(address, kOutageSeconds, clock.Now(), clock.Now()).toLatin1() + "\r\n");
+    EXPECT_EQ(Sandbox::ReadAll(maildir + "/2.rcpt"), QByteArray("ops@example.org\n"));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+TEST_F(ExtrasEndToEnd, WithTheDefaultOptionsAnHttpErrorChangesNothing)
+{
+    if (!InPrivateNetwork())
+        return;
+    ASSERT_TRUE(startWebAnswering("500 Internal Server Error")) << web.Diagnostics().toStdString();
+    ASSERT_TRUE(startMailServer(kMailServer)) << smtp.Diagnostics().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openWindowWith({}));
+
+    ui().start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->windowTitle() == host + "  is up"; }, 10000))
+        << form->windowTitle().toStdString();
+    EXPECT_TRUE(web.Output().contains("REQUEST / 500\n"));
+    EXPECT_EQ(ui().state(), kSafe);
+    EXPECT_EQ(SurfaceColour(form.get()).red(), 0);
+    QTest::qWait(500);
+    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(QDir(maildir).isEmpty()) << "no mail for an answer";
+    EXPECT_FALSE(Sandbox::ReadAll(sb.SettingsFile()).contains("[Options]"))
+        << "a user who chose nothing keeps the file without the section";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
