@@ -12,6 +12,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
+    // A window that only repaints its clock once a second gains nothing from X's shared-memory
+    // images, and on each flush Qt waits for the server to release the last one: three or four
+    // extra wake-ups a second, all day, for a program that sits in the tray.
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when

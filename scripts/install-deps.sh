@@ -13,7 +13,7 @@ packages=(
   python3 python3-aiosmtpd postfix
   smbclient samba
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
-  qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
 )
 
 missing=()

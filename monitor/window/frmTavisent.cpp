@@ -3,6 +3,7 @@
 
 #include "Clock.h"
 #include "DateFormats.h"
+#include "DesignFont.h"
 #include "EventLog.h"
 #include "FormControls.h"
 #include "FormIndex.h"
@@ -73,6 +74,9 @@ frmTavisent::~frmTavisent() = default;
 void frmTavisent::buildControls()
 {
     setObjectName(QStringLiteral("frmTavisent"));
+    // The captions were placed for the design's small face: it is the window's before any is made,
+    // so each is sized once, in the face it shows.
+    setFont(DesignFont());
     setWindowTitle(QStringLiteral(" Tavisent"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -205,7 +209,12 @@ void frmTavisent::buildStatusBar()
     }
     m_ui->SB1Panels[0]->setMinimumWidth(Px(1000));
     m_ui->SB1Panels[2]->setMinimumWidth(Px(1100));
-    m_ui->SB1Panels[3]->setMinimumWidth(Px(1200));
+    // The clock's panel keeps one width, so the time changing each second repaints that panel
+    // alone instead of laying the whole status bar out again.
+    QLabel* clock = m_ui->SB1Panels[3];
+    clock->setFixedWidth(
+        std::max(Px(1200), clock->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 PM")) +
+                               2 * clock->frameWidth() + 2 * clock->margin() + 4));
     m_ui->SB1Panels[1]->setText(StatusText(JobState::Idle));
 
     // The clock is armed for the moment the next second turns rather than polling; precise,

@@ -51,8 +51,8 @@ void frmTavisent::contextMenuEvent(QContextMenuEvent* event)
 
 void frmTavisent::showLoadTimes()
 {
-    // One window, kept while the program runs: opened again, it comes forward with what the logs
-    // hold by then.
+    // One window, kept while the program runs: opened again, it comes forward (back from the task
+    // bar when it was minimised) with what the logs hold by then.
     if (!m_ui->loadTimes)
         m_ui->loadTimes = new LoadTimesWindow(
             EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);

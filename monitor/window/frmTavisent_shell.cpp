@@ -36,11 +36,6 @@ constexpr int kMiddleButtonUp = 520;
 
 void frmTavisent::buildShell()
 {
-    // The captions were placed for the design's small face; they take their size from it again.
-    setFont(DesignFont());
-    for (QLabel* l : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-        if (l->pixmap().isNull())
-            l->adjustSize();
     // The status bar keeps the desktop's own face colour over the painted background.
     m_ui->SB1->setAutoFillBackground(true);
 
