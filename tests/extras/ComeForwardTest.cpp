@@ -34,8 +34,12 @@ bool leaveDeadSocket(const QString& path)
     return bound;
 }
 
-struct LeftoverRow {
+// Where the running window is when the program is started again.
+enum class Place { Tray, TaskBar, InView };
+
+struct SecondStartRow {
     const char* name;
+    Place place;
     Leftover leftover;
 };
 
@@ -76,21 +80,46 @@ protected:
     std::unique_ptr<FormDriver> ui;
 };
 
-class SecondStart : public SecondStarts, public ::testing::WithParamInterface<LeftoverRow>
+class SecondStart : public SecondStarts, public ::testing::WithParamInterface<SecondStartRow>
 {
+protected:
+    void putAway(Place place)
+    {
+        switch (place) {
+        case Place::Tray:
+            form->SetTrayAvailability([] { return true; });
+            form->setWindowState(Qt::WindowMinimized);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000)) << "not in the tray";
+            ASSERT_TRUE(ui->tray()->isVisible());
+            break;
+        case Place::TaskBar:
+            // No notification area: the minimised window stays on the task bar.
+            form->SetTrayAvailability([] { return false; });
+            form->setWindowState(Qt::WindowMinimized);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(form->isVisible());
+            ASSERT_TRUE(form->windowState() & Qt::WindowMinimized);
+            break;
+        case Place::InView:
+            break;
+        }
+    }
+    bool inView() const { return form->isVisible() && !(form->windowState() & Qt::WindowMinimized); }
 };
 
-const LeftoverRow kLeftovers[] = {
-    {"NothingLeft", Leftover::Nothing},
-    {"RegularFileLeft", Leftover::RegularFile},
-    {"DeadSocketLeft", Leftover::DeadSocket},
+const SecondStartRow kSecondStarts[] = {
+    {"FromTheTray", Place::Tray, Leftover::Nothing},
+    {"FromTheTrayPastALeftoverFile", Place::Tray, Leftover::RegularFile},
+    {"FromTheTrayPastADeadSocket", Place::Tray, Leftover::DeadSocket},
+    {"FromTheTaskBar", Place::TaskBar, Leftover::Nothing},
+    {"AlreadyInView", Place::InView, Leftover::Nothing},
 };
 
 } // namespace
 
-// The running window sits in the tray; the person starts the program again. The new start says the
-// program runs, ends, and the running window comes back, whatever a killed instance left behind.
-TEST_P(SecondStart, BringsTheRunningWindowForwardFromTheTray)
+// The person starts the program again while it runs. The new start says the program runs and ends,
+// and then the running window comes forward where it was, whatever a killed instance left behind.
+TEST_P(SecondStart, BringsTheRunningWindowForward)
 {
     switch (GetParam().leftover) {
     case Leftover::Nothing:
@@ -106,44 +135,28 @@ TEST_P(SecondStart, BringsTheRunningWindowForwardFromTheTray)
     if (GetParam().leftover != Leftover::Nothing) {
         ASSERT_TRUE(QFile::exists(socketPath()));
     }
-
     ASSERT_NO_FATAL_FAILURE(openWindow());
-    form->SetTrayAvailability([] { return true; });
-    form->setWindowState(Qt::WindowMinimized);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000)) << "not in the tray";
-    ASSERT_TRUE(ui->tray()->isVisible());
+    const QRect placed = form->geometry();
+    ASSERT_NO_FATAL_FAILURE(putAway(GetParam().place));
 
     // The person takes a moment to read the box; the window stays away until it is answered.
-    bool hiddenAtTheBox = false;
+    bool inViewAtTheBox = false;
     onBox = [&](const QString&) {
         QTest::qWait(300);
-        hiddenAtTheBox = !form->isVisible();
+        inViewAtTheBox = inView();
     };
     startAgain();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, QStringLiteral("Tavisent is already running."));
     EXPECT_EQ(boxes[0].style, int(Vb::vbOKOnly));
-    EXPECT_TRUE(hiddenAtTheBox) << "the window came forward before its box was answered";
+    EXPECT_EQ(inViewAtTheBox, GetParam().place == Place::InView)
+        << "the window came forward before its box was answered";
 
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return form->isVisible() && !(form->windowState() & Qt::WindowMinimized); }, 5000))
-        << "the running window stayed away";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inView(); }, 5000)) << "the running window stayed away";
     EXPECT_FALSE(ui->tray()->isVisible()) << "the tray icon goes as the window comes back";
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.get(), 2000));
+    EXPECT_EQ(form->geometry(), placed) << "it comes back where it was, at its size";
 }
 
-INSTANTIATE_TEST_SUITE_P(Leftovers, SecondStart, ::testing::ValuesIn(kLeftovers),
+INSTANTIATE_TEST_SUITE_P(Where, SecondStart, ::testing::ValuesIn(kSecondStarts),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The window already in view stays as it is, only raised: a second start does not move or resize it.
-TEST_F(SecondStarts, LeaveAWindowInViewWhereItIs)
-{
-    ASSERT_NO_FATAL_FAILURE(openWindow());
-    const QRect before = form->geometry();
-    startAgain();
-    ASSERT_EQ(boxes.size(), 1u);
-    QTest::qWait(200);
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->geometry(), before);
-    EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
-}

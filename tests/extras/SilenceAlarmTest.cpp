@@ -92,7 +92,9 @@ protected:
         while (t.elapsed() < ms) {
             QTest::qWait(50);
             ++samples;
-            if (sameIcon(form->windowIcon(), Icons::Alert()))
+            // The tray icon, while it stands for the window, shows the same.
+            if (sameIcon(form->windowIcon(), Icons::Alert()) &&
+                (!ui->tray()->isVisible() || sameIcon(ui->tray()->icon(), Icons::Alert())))
                 ++stillSamples;
         }
         EXPECT_EQ(stillSamples, samples) << "the icon blinked on after the alarm was silenced";
@@ -173,6 +175,22 @@ TEST_F(SilenceAlarm, TheNextOutageAfterARecoverySoundsAgain)
     ASSERT_TRUE(alarmHeard(true));
     ASSERT_TRUE(alarmHeard(true)) << "and goes on sounding";
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 5, 4}));
+}
+
+TEST_F(SilenceAlarm, WhileTheWindowIsInTheTrayItsIconStopsBlinkingToo)
+{
+    form->SetTrayAvailability([] { return true; });
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    form->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui->tray()->isVisible() && !form->isVisible(); }, 2000));
+
+    ASSERT_NO_FATAL_FAILURE(nextCheckFindsItDown(61));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sameIcon(ui->tray()->icon(), Icons::AlternateAlert()); }, 3000))
+        << "the tray icon never blinked";
+    ui->trayAction(QStringLiteral("Silence Alarm"))->trigger();
+    staysQuiet(1600);
+    EXPECT_TRUE(ui->tray()->isVisible());
+    EXPECT_FALSE(form->isVisible()) << "silencing leaves the window in the tray";
 }
 
 // The person chooses Silence Alarm while a sweep sounds: the sweep ends at the tone that plays.
