@@ -6,6 +6,7 @@
 #include "EventLogText.h"
 #include "FormDriver.h"
 #include "JobState.h"
+#include "LoggedCodes.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
@@ -305,16 +306,7 @@ protected:
     }
 
     // The event codes in the log, in order.
-    std::vector<int> loggedCodes() const
-    {
-        std::vector<int> codes;
-        const QString text = QString::fromLatin1(Sandbox::ReadAll(sb.ProgramFolder() + "/Tavisent.log"));
-        for (const QString& line : text.split(QStringLiteral("\r\n")))
-            for (int16_t c = 1; c <= 7; ++c)
-                if (line.contains(EventLogText::EventText(c) + EventLogText::ResponseText(c)))
-                    codes.push_back(c);
-        return codes;
-    }
+    std::vector<int> loggedCodes() const { return LoggedCodes(sb.ProgramFolder() + "/Tavisent.log"); }
     int count(int code) const
     {
         const auto codes = loggedCodes();

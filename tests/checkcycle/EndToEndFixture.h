@@ -6,6 +6,7 @@
 #include "EventLogText.h"
 #include "FormDriver.h"
 #include "IInet.h"
+#include "LoggedCodes.h"
 #include "Messenger.h"
 #include "MsgBox.h"
 #include "Peers.h"
@@ -90,16 +91,7 @@ protected:
         webPort = QString::fromLatin1(web.ReadyValue());
         return true;
     }
-    std::vector<int> loggedCodes() const
-    {
-        std::vector<int> codes;
-        const QString text = QString::fromLatin1(Sandbox::ReadAll(sb.ProgramFolder() + "/Tavisent.log"));
-        for (const QString& line : text.split(QStringLiteral("\r\n")))
-            for (int16_t c = 1; c <= 7; ++c)
-                if (line.contains(EventLogText::EventText(c) + EventLogText::ResponseText(c)))
-                    codes.push_back(c);
-        return codes;
-    }
+    std::vector<int> loggedCodes() const { return LoggedCodes(sb.ProgramFolder() + "/Tavisent.log"); }
     // A real mail server (aiosmtpd) on port 25 of `address`, keeping each message it accepts in
     // maildir; `more` are smtp_peer.py's further arguments (a delay before each answer to the data).
     bool startMailServer(const char* address, const QStringList& more = {})
