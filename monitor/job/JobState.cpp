@@ -14,8 +14,3 @@ QString StatusText(JobState state)
     }
     return {};
 }
-
-bool JobRuns(JobState state)
-{
-    return state == JobState::Safe || state == JobState::Alert;
-}

@@ -12,8 +12,6 @@ enum class JobState {
 
 // The panel's text for each state.
 QString StatusText(JobState state);
-// Whether a job runs in this state (the settings are then locked and Stop is offered).
-bool JobRuns(JobState state);
 
 // Which of the window's three pictures the window shows.
 enum class WindowPicture { Normal, Alert, AlternateAlert };

@@ -50,6 +50,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         emit settingsEnabled(false);
         setState(JobState::Safe);
         emit logEvent(2);
+        emit runningChanged(true);
         // What was typed since the program started survives a crash or a power cut from here on.
         emit settingsToSave();
         m_failuresInARow = 0;
@@ -72,6 +73,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         Timer1->stop();
         emit alarmSwitched(false);
         emit probeSwitched(false);
+        emit runningChanged(false);
         setState(JobState::Idle);
         LastCheckTime = ZeroDate();
         emit probeForgotten();
@@ -151,8 +153,9 @@ void MonitorJob::armCheckTick()
     if (!Timer1->isActive())
         return;
     const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(m_inputs.checkMinutes()));
-    Timer1->start(TickSchedule::ArmMs(TickSchedule::MsUntilDue(
-        LastCheckTime, minutes * 60, CurrentClock().Now(), TickSchedule::MsIntoSecond())));
+    const TickSchedule::Instant at = TickSchedule::ReadInstant();
+    Timer1->start(
+        TickSchedule::ArmMs(TickSchedule::MsUntilDue(LastCheckTime, minutes * 60, at.now, at.msIntoSecond)));
 }
 
 void MonitorJob::Inet1_StateChanged(int16_t State)
@@ -191,16 +194,20 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
 
 void MonitorJob::serverAnswered()
 {
+    const bool outageEnded = m_serverDown;
     if (m_serverDown) {
         m_serverDown = false;
         emit logEvent(5);
-        emit recovered(m_downSince.secsTo(CurrentClock().Now()));
     }
     emit repaintNeeded();
     emit captionChanged(AlertText::UpCaption(m_inputs.address()));
     setState(JobState::Safe);
     emit pictureChanged(WindowPicture::Normal);
     emit alarmSwitched(false);
+    // Last, once the window shows the site up: the recovery mail's session waits inside, and a check
+    // that fails meanwhile must find the outage over, not be undone by the rest of this answer.
+    if (outageEnded)
+        emit recovered(m_downSince.secsTo(CurrentClock().Now()));
 }
 
 void MonitorJob::serverUnreachable()
@@ -224,6 +231,7 @@ void MonitorJob::nameNotResolved()
     emit logEvent(7);
     Timer1->stop();
     emit alarmSwitched(false);
+    emit runningChanged(false);
     setState(JobState::NameNotFound);
     LastCheckTime = ZeroDate();
     emit probeForgotten();

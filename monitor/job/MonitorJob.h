@@ -69,6 +69,8 @@ signals:
     void probeTickNeeded();
     // What the user typed is written to disk at Start.
     void settingsToSave();
+    // A job runs (Start offered while none does), told where the buttons change.
+    void runningChanged(bool running);
     // The outage is over; it lasted this long, from its first failure to the first answer.
     void recovered(int64_t outageSeconds);
 

@@ -40,8 +40,8 @@ void PageLoadProbe::SetTicking(bool on)
     }
     if (Timer4->isActive())
         return;
-    Timer4->start();
-    armProbeTick();
+    // The first tick comes 500 ms after the switch, as it always has; each tick then arms the next.
+    Timer4->start(500);
 }
 
 bool PageLoadProbe::Ticking() const
@@ -67,10 +67,10 @@ void PageLoadProbe::armProbeTick()
     const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
     const int64_t seconds = ProbeSchedule::IntervalSeconds(interval.minutes);
     // An interval too long for the calendar never falls due; the timer only looks again later.
+    const TickSchedule::Instant at = TickSchedule::ReadInstant();
     const int64_t ms = seconds < 0
                            ? TickSchedule::kLongestArmMs
-                           : TickSchedule::MsUntilDue(LastPerformanceTime, seconds, CurrentClock().Now(),
-                                                      TickSchedule::MsIntoSecond());
+                           : TickSchedule::MsUntilDue(LastPerformanceTime, seconds, at.now, at.msIntoSecond);
     Timer4->start(TickSchedule::ArmMs(ms));
 }
 

@@ -16,6 +16,16 @@ int MsIntoSecond()
     return CurrentClock().Now().time().msec();
 }
 
+Instant ReadInstant()
+{
+    if (dynamic_cast<const SystemClock*>(&CurrentClock()) != nullptr) {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        return {QDateTime::fromSecsSinceEpoch(ms / 1000), int(ms % 1000)};
+    }
+    const QDateTime now = CurrentClock().Now();
+    return {now, now.time().msec()};
+}
+
 int64_t MsUntilDue(const QDateTime& last, int64_t intervalSeconds, const QDateTime& now, int msIntoSecond)
 {
     // Due once the whole-second clock reads last + interval + 1 s.

@@ -18,6 +18,14 @@ constexpr int64_t kLandingMs = 3;
 // How far the wall clock is into its current second, 0 to 999.
 int MsIntoSecond();
 
+// The whole-second clock and how far the wall clock is into that second, from one reading, so a
+// second that turns between two readings cannot put an arming a whole second out.
+struct Instant {
+    QDateTime now;
+    int msIntoSecond;
+};
+Instant ReadInstant();
+
 // Milliseconds from now until the whole-second clock first reads a moment strictly later than
 // `last` plus `intervalSeconds`: 0 when that is so already. `now` is the whole-second clock,
 // `msIntoSecond` how far the wall clock is into that second.

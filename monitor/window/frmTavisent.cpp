@@ -9,6 +9,8 @@
 #include "FormIndex.h"
 #include "FormLayout.h"
 #include "Icons.h"
+#include "MonitorJob.h"
+#include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
 #include "TickSchedule.h"
 
@@ -69,7 +71,15 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     buildParts();
 }
 
-frmTavisent::~frmTavisent() = default;
+frmTavisent::~frmTavisent()
+{
+    // The About box and the parts go while the members they report to (the controls, the event
+    // log) are still there; left to the QWidget destructor, they would go after them.
+    delete m_ui->about;
+    delete m_probe;
+    delete m_alerts;
+    delete m_job;
+}
 
 void frmTavisent::buildControls()
 {

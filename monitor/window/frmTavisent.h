@@ -72,6 +72,7 @@ private:
     // ---- the parts (frmTavisent_parts.cpp) ----
     void buildParts();
     void showState(JobState state);
+    void showRunning(bool running);
     void DisableControls();
     void EnableControls();
     void setSettingsEnabled(bool enabled);

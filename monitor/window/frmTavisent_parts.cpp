@@ -98,6 +98,7 @@ void frmTavisent::buildParts()
                 [this, i] { m_job->Command1_Click(int16_t(i)); });
 
     connect(m_job, &MonitorJob::stateChanged, this, &frmTavisent::showState);
+    connect(m_job, &MonitorJob::runningChanged, this, &frmTavisent::showRunning);
     connect(m_job, &MonitorJob::settingsEnabled, this, &frmTavisent::setSettingsEnabled);
     connect(m_job, &MonitorJob::captionChanged, this, &QWidget::setWindowTitle);
     connect(m_job, &MonitorJob::pictureChanged, this,
@@ -135,9 +136,14 @@ MailOptions frmTavisent::mailOptions() const
 void frmTavisent::showState(JobState state)
 {
     SetStatusPanelText(2, StatusText(state));
-    const bool runs = JobRuns(state);
-    m_ui->Command1[Start]->setEnabled(!runs);
-    m_ui->Command1[Stop]->setEnabled(runs);
+}
+
+void frmTavisent::showRunning(bool running)
+{
+    // Start and Stop follow whether a job runs, not the state shown: a job stopped while its alert
+    // was going out ends in the alert state, and Start must stay there to begin again.
+    m_ui->Command1[Start]->setEnabled(!running);
+    m_ui->Command1[Stop]->setEnabled(running);
 }
 
 void frmTavisent::DisableControls()

@@ -151,9 +151,11 @@ TEST_F(Job, RecoveryEndsTheOutageOnceAndTheNextFailureAlertsAgain)
     clock.AdvanceSeconds(90);
     inet->Report(IInet::icResponseCompleted);
 
-    // The outage's length goes with its end: from the failure to the answer.
+    // The outage's length goes with its end, once the window shows the site up: from the failure to
+    // the answer.
     Trace recovered = kCompleted;
-    recovered.insert(recovered.begin() + 1, {"log 5", "recovered 90"});
+    recovered.insert(recovered.begin() + 1, "log 5");
+    recovered.push_back("recovered 90");
     EXPECT_EQ(take(), recovered);
     EXPECT_FALSE(job->ServerDown());
     EXPECT_EQ(job->State(), JobState::Safe);
@@ -718,6 +720,28 @@ TEST_F(CheckCycleWindow, StopClickedInAlertModeIsRefused)
     EXPECT_TRUE(settingsEnabled(false));
     EXPECT_TRUE(ui->alerts()->AlarmSounding());
     EXPECT_EQ(count(3), 0);
+}
+
+// Stop pressed while the alert's local message is still open: the job ends, the window then shows
+// the outage it had found, and Start is there to begin again.
+TEST_F(CheckCycleWindow, AJobStoppedWhileItsAlertIsOpenCanBeStartedAgain)
+{
+    ui->check(DisplayMessage)->setChecked(true);
+    onBox = [this](const QString& prompt) {
+        if (prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")))
+            ui->stop();
+    };
+    ui->start();
+    inet->Report(IInet::icError, IInet::ErrorCannotConnect);
+    onBox = {};
+
+    EXPECT_EQ(count(3), 1) << "the Stop was taken";
+    EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
+    EXPECT_TRUE(ui->button(Start)->isEnabled());
+    EXPECT_FALSE(ui->button(Stop)->isEnabled());
+    ui->start();
+    EXPECT_EQ(ui->state(), QStringLiteral("Running in safe mode"));
+    EXPECT_TRUE(ui->button(Stop)->isEnabled());
 }
 
 TEST_F(CheckCycleWindow, CheckMinutesBelowOneShowOneOnceStarted)
