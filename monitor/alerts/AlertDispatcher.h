@@ -29,7 +29,7 @@ struct AlertInputs {
     // How the mail reaches its server (port, security, login); none: the plain session on port 25.
     // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
     std::function<MailOptions()> mailOptions = {};
-    // Where the mail sender's failures go; none: the message box.
+    // Where the mail sender's failures go; none (the window's choice): the message box.
     MailReporter mailReport = {};
 };
 

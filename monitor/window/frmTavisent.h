@@ -73,8 +73,7 @@ private:
     void buildParts();
     void showState(JobState state);
     void showRunning(bool running);
-    void DisableControls();
-    void EnableControls();
+    // DisableControls and EnableControls: the job locks the settings while it runs.
     void setSettingsEnabled(bool enabled);
     void alarmSwitched(bool on);
     // How the alert mail reaches its server; throws PlatformError when the password cannot be had.

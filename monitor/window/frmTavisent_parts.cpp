@@ -8,7 +8,6 @@
 #include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
-#include "MsgBox.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
 #include "WindowFlash.h"
@@ -65,25 +64,21 @@ void frmTavisent::buildParts()
                                [&ui] { return ui.Text1[FailMinutes]->text(); },
                            },
                            this);
-    m_alerts = new AlertDispatcher(
-        AlertInputs{
-            [&ui] { return ui.Text1[WebSite]->text(); },
-            [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
-            [&ui] { return switchedOn(ui.Check1[NetSend]); },
-            [&ui] { return switchedOn(ui.Check1[SendEmail]); },
-            [&ui] { return switchedOn(ui.Check1[PlaySound]); },
-            [&ui] { return ui.List1[Computers]->count(); },
-            [&ui] { return ui.List1[Addresses]->count(); },
-            [this] { return NetSendList; },
-            [this] { return EmailList; },
-            [&ui] { return ui.Text1[MailServer]->text(); },
-            [&ui] { return ui.Text1[MailSender]->text(); },
-            [this] { return mailOptions(); },
-            [](const QString& text, MailIcon icon, const QString& title) {
-                MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
-            },
-        },
-        *this, this);
+    m_alerts = new AlertDispatcher(AlertInputs{
+                                       [&ui] { return ui.Text1[WebSite]->text(); },
+                                       [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
+                                       [&ui] { return switchedOn(ui.Check1[NetSend]); },
+                                       [&ui] { return switchedOn(ui.Check1[SendEmail]); },
+                                       [&ui] { return switchedOn(ui.Check1[PlaySound]); },
+                                       [&ui] { return ui.List1[Computers]->count(); },
+                                       [&ui] { return ui.List1[Addresses]->count(); },
+                                       [this] { return NetSendList; },
+                                       [this] { return EmailList; },
+                                       [&ui] { return ui.Text1[MailServer]->text(); },
+                                       [&ui] { return ui.Text1[MailSender]->text(); },
+                                       [this] { return mailOptions(); },
+                                   },
+                                   *this, this);
     m_probe = new PageLoadProbe(
         PageLoadLogPath,
         ProbeInputs{
@@ -144,16 +139,6 @@ void frmTavisent::showRunning(bool running)
     // was going out ends in the alert state, and Start must stay there to begin again.
     m_ui->Command1[Start]->setEnabled(!running);
     m_ui->Command1[Stop]->setEnabled(running);
-}
-
-void frmTavisent::DisableControls()
-{
-    setSettingsEnabled(false);
-}
-
-void frmTavisent::EnableControls()
-{
-    setSettingsEnabled(true);
 }
 
 // The four settings arrays; the buttons, the images, chkMinimizeToTray and the menus are not touched.
