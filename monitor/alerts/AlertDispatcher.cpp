@@ -1,5 +1,6 @@
 #include "AlertDispatcher.h"
 
+#include "AlertPause.h"
 #include "AlertText.h"
 #include "Clock.h"
 #include "CreateObject.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -84,6 +86,8 @@ void AlertDispatcher::SilenceAlarm()
 
 void AlertDispatcher::SendRecovery(int64_t outageSeconds)
 {
+    if (m_pause && m_pause->HoldBack(QStringLiteral("the recovery mail")))
+        return;
     if (!(m_inputs.sendEmail() && m_inputs.addressCount() >= 1))
         return;
     const QDateTime timeRead = CurrentClock().Now();
@@ -92,10 +96,24 @@ void AlertDispatcher::SendRecovery(int64_t outageSeconds)
                   AlertText::RecoveryBody(m_inputs.address(), outageSeconds, timeRead, dateRead));
 }
 
+void AlertDispatcher::SendAgain(int reminder)
+{
+    const std::optional<int> outer = std::exchange(m_again, reminder);
+    SendAlert();
+    m_again = outer;
+}
+
 void AlertDispatcher::SendAlert()
 {
+    const std::optional<int> again = std::exchange(m_again, std::nullopt);
+    if (m_pause &&
+        m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_inputs.address()))) {
+        if (!again)
+            emit logEvent(4);
+        return;
+    }
     // 1. The clock is read twice: the time first, then the date.
-    const QString subject = AlertText::Subject();
+    const QString subject = again.value_or(0) > 0 ? AlertText::ReminderSubject(*again) : AlertText::Subject();
     const QDateTime timeRead = CurrentClock().Now();
     const QDateTime dateRead = CurrentClock().Now();
     const QString body = AlertText::Body(m_inputs.address(), timeRead, dateRead);
@@ -130,7 +148,8 @@ void AlertDispatcher::SendAlert()
     }
 
     // 5.
-    emit logEvent(4);
+    if (!again)
+        emit logEvent(4);
 }
 
 void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
@@ -190,8 +209,9 @@ void AlertDispatcher::Timer2_Timer()
         return;
     FlagScope ticking(m_alarmTicking);
 
-    // 1. The rising sweep; the window keeps responding between tones.
-    if (m_inputs.playSound()) {
+    // 1. The rising sweep; the window keeps responding between tones. A pause of the alerts keeps it
+    // quiet; the window still flashes and blinks.
+    if (m_inputs.playSound() && !(m_pause && m_pause->Paused())) {
         for (int frequency = 500; frequency <= 2500; frequency += 50) {
             QCoreApplication::processEvents();
             // Silenced while it sounds: the rest of the sweep is not played.

@@ -8,7 +8,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class AlertPause;
 class IWinsock;
 class QTimer;
 
@@ -72,6 +74,11 @@ public:
     bool AlarmSounding() const;
     // The outage is over: one e-mail to the same recipients says so and how long it lasted.
     void SendRecovery(int64_t outageSeconds);
+    // The outage's alert again over the same channels, while it lasts: reminder n (from 1), or 0 for
+    // the alert itself when a pause held it back. The log has the outage already: no line is written.
+    void SendAgain(int reminder);
+    // While the pause lasts no channel sends and the alarm makes no sound; null: never paused.
+    void SetPause(const AlertPause* pause) { m_pause = pause; }
 
 signals:
     void logEvent(int16_t code);
@@ -92,4 +99,7 @@ private:
     // The socket lent to the mail sender, made at the first e-mail alert.
     std::unique_ptr<IWinsock> Winsock1;
     bool m_winsockLent = false;
+    const AlertPause* m_pause = nullptr;
+    // Set by SendAgain for the SendAlert it runs; a nested alert sees none.
+    std::optional<int> m_again;
 };

@@ -44,6 +44,8 @@ public:
     bool Running() const;
     bool ServerDown() const { return m_serverDown; }
     QDateTime LastCheck() const { return LastCheckTime; }
+    // When the outage in progress was detected; meaningless while the server is up.
+    QDateTime DownSince() const { return m_downSince; }
     // The transfer control, once the first check has loaded it.
     IInet* TransferControl() const { return Inet1.get(); }
     // Which outcomes count as down; the defaults are the monitor's own.

@@ -50,6 +50,7 @@ const QString KeyRecoveryMail = QStringLiteral("RecoveryMail");
 const QString KeyMailPort = QStringLiteral("MailPort");
 const QString KeyMailSecurity = QStringLiteral("MailSecurity");
 const QString KeyMailUser = QStringLiteral("MailUser");
+const QString KeyRemindMinutes = QStringLiteral("RemindMinutes");
 
 } // namespace
 
@@ -70,6 +71,8 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
     if (const auto security = stored(KeyMailSecurity))
         o.Security = MailSecurityFromText(*security).value_or(defaults.Security);
     o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
+    if (const auto minutes = wholeNumber(stored(KeyRemindMinutes)))
+        o.RemindMinutes = std::clamp(*minutes, 0, RemindMinutesMax);
     return o;
 }
 
@@ -84,6 +87,7 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyMailPort, QString::number(o.MailPort)},
         {KeyMailSecurity, MailSecurityText(o.Security)},
         {KeyMailUser, o.MailUser},
+        {KeyRemindMinutes, QString::number(o.RemindMinutes)},
     };
 }
 

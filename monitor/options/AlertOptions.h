@@ -20,6 +20,8 @@ struct AlertOptions {
     int MailPort = 25;
     MailSecurity Security = MailSecurity::None; // stored as "MailSecurity"
     QString MailUser;
+    // Minutes between reminders while the site stays down; 0: no reminders.
+    int RemindMinutes = 0;
 
     bool operator==(const AlertOptions&) const = default;
 };
@@ -28,6 +30,7 @@ inline constexpr int FailuresBeforeAlertMin = 1;
 inline constexpr int FailuresBeforeAlertMax = 10;
 inline constexpr int MailPortMin = 1;
 inline constexpr int MailPortMax = 65535;
+inline constexpr int RemindMinutesMax = 1440;
 
 // The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
 // An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;

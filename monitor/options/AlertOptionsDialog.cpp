@@ -64,6 +64,10 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_failuresBeforeAlert = named(new QSpinBox, "failuresBeforeAlert");
     m_failuresBeforeAlert->setRange(FailuresBeforeAlertMin, FailuresBeforeAlertMax);
     m_recoveryMail = named(new QCheckBox(tr("Send an e-mail when the site is up again")), "recoveryMail");
+    m_remindMinutes = named(new QSpinBox, "remindMinutes");
+    m_remindMinutes->setRange(0, RemindMinutesMax);
+    m_remindMinutes->setSpecialValueText(tr("Off"));
+    m_remindMinutes->setSuffix(tr(" min"));
 
     m_mailPort = named(new QSpinBox, "mailPort");
     m_mailPort->setRange(MailPortMin, MailPortMax);
@@ -85,6 +89,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     downForm->addRow(m_downOnNameNotFound);
     downForm->addRow(tr("Failed checks in a row before the alert:"), m_failuresBeforeAlert);
     downForm->addRow(m_recoveryMail);
+    downForm->addRow(tr("Remind every N minutes while down:"), m_remindMinutes);
 
     auto* mail = new QGroupBox(tr("Mail server"));
     auto* mailForm = new QFormLayout(mail);
@@ -111,6 +116,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_downOnNameNotFound->setChecked(current.DownOnNameNotFound);
     m_failuresBeforeAlert->setValue(current.FailuresBeforeAlert);
     m_recoveryMail->setChecked(current.RecoveryMail);
+    m_remindMinutes->setValue(current.RemindMinutes);
     m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
     m_mailPort->setValue(current.MailPort);
     m_mailUser->setText(current.MailUser);
@@ -132,6 +138,7 @@ AlertOptions AlertOptionsDialog::options() const
     o.DownOnNameNotFound = m_downOnNameNotFound->isChecked();
     o.FailuresBeforeAlert = m_failuresBeforeAlert->value();
     o.RecoveryMail = m_recoveryMail->isChecked();
+    o.RemindMinutes = m_remindMinutes->value();
     o.MailPort = m_mailPort->value();
     o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
     o.MailUser = m_mailUser->text();

@@ -49,6 +49,7 @@ private:
     QCheckBox* m_downOnNameNotFound;
     QSpinBox* m_failuresBeforeAlert;
     QCheckBox* m_recoveryMail;
+    QSpinBox* m_remindMinutes;
     QSpinBox* m_mailPort;
     QComboBox* m_mailSecurity;
     QLineEdit* m_mailUser;

@@ -16,6 +16,11 @@ QString AlertText::Subject()
     return QStringLiteral("Message Subject:   Web Alert");
 }
 
+QString AlertText::ReminderSubject(int n)
+{
+    return Subject() + QStringLiteral(" (reminder %1)").arg(n);
+}
+
 QString AlertText::Body(const QString& address, const QDateTime& timeRead, const QDateTime& dateRead)
 {
     return crlf + QStringLiteral("Attention! Web Site ") + TrimBlanks(address) + QStringLiteral(" is down.") +

@@ -18,6 +18,8 @@ inline constexpr const char* ReferenceAddress = "http://www.tavisent.invalid/";
 
 // "Message Subject:   Web Alert"
 QString Subject();
+// "Message Subject:   Web Alert (reminder n)", n from 1.
+QString ReminderSubject(int n);
 // CRLF "Attention! Web Site " address " is down." CRLF CRLF CRLF "detected by Tavisent at" CRLF time
 // CRLF date, the address with its blanks at both ends removed. Time and date are read separately, as
 // the clock is read twice.

@@ -10,6 +10,7 @@
 #include "FormLayout.h"
 #include "Icons.h"
 #include "MonitorJob.h"
+#include "OutageReminders.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
 #include "TickSchedule.h"
@@ -69,6 +70,7 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     buildMenu();
     buildLists();
     buildParts();
+    buildPause();
 }
 
 frmTavisent::~frmTavisent()
@@ -76,6 +78,7 @@ frmTavisent::~frmTavisent()
     // The About box and the parts go while the members they report to (the controls, the event
     // log) are still there; left to the QWidget destructor, they would go after them.
     delete m_ui->about;
+    delete m_reminders;
     delete m_probe;
     delete m_alerts;
     delete m_job;

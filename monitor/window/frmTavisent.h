@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 
+class AlertPause;
 class EventLog;
+class OutageReminders;
 class StorePasswordKeeper;
 class MonitorJob;
 class PageLoadProbe;
@@ -26,6 +28,7 @@ class PageLoadProbe;
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
 //   frmTavisent_menu.cpp      the label menu and its log commands
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+//   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -107,10 +110,15 @@ private:
     void showLoadTimes();
     void showAlertOptions();
     void applyAlertOptions();
-    void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
+    // A click on the tray icon: the hidden window comes back.
+    void trayToggle();
     void Form_Resize();
     void SetWindowOnTop();
     void SetWindowNotOnTop();
+
+    // ---- reminders and pausing alerts (frmTavisent_pause.cpp) ----
+    void buildPause();
+    void showTrayTip();
 
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
@@ -134,6 +142,8 @@ private:
     MonitorJob* m_job = nullptr;
     AlertDispatcher* m_alerts = nullptr;
     PageLoadProbe* m_probe = nullptr;
+    AlertPause* m_pause = nullptr;
+    OutageReminders* m_reminders = nullptr;
 
     // ---- main-window state ----
     QString EventLogPath;

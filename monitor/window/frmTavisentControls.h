@@ -20,6 +20,7 @@ class QTimer;
 class QWidget;
 class RunningInstance;
 class SingleInstance;
+class TrayShell;
 
 struct frmTavisent::Controls {
     std::array<QLineEdit*, 8> Text1{};
@@ -44,6 +45,9 @@ struct frmTavisent::Controls {
     QAction* mnuExit = nullptr;
     QMenu* mnuContext = nullptr; // the window's menu on its free surface
     QSystemTrayIcon* trayIcon = nullptr;
+    TrayShell* tray = nullptr;    // the tray icon with its menu and tip
+    QMenu* mnuPause = nullptr;    // "Pause Alerts", in the tray menu and the window's own menu
+    QAction* mnuResume = nullptr; // "Resume Alerts"
     QWidget* about = nullptr;     // the About box while it is open
     QWidget* loadTimes = nullptr; // the Load Times window, once opened
     std::unique_ptr<SingleInstance> instance;

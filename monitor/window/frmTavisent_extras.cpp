@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "LoadTimesWindow.h"
 #include "MonitorJob.h"
+#include "OutageReminders.h"
 #include "StorePasswordKeeper.h"
 
 #include <QAction>
@@ -80,4 +81,6 @@ void frmTavisent::applyAlertOptions()
     rules.nameNotFoundIsDown = m_options.DownOnNameNotFound;
     rules.failuresBeforeAlert = m_options.FailuresBeforeAlert;
     m_job->SetRules(rules);
+    if (m_reminders)
+        m_reminders->SetMinutes(m_options.RemindMinutes);
 }

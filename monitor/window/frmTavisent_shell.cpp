@@ -7,9 +7,9 @@
 #include "DesignFont.h"
 #include "FormLayout.h"
 #include "Gradient.h"
+#include "TrayShell.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QEvent>
 #include <QLabel>
 #include <QMenu>
@@ -20,54 +20,30 @@
 
 using namespace FormIndex;
 
-namespace
-{
-
-const char* const kTrayTip = "Tavisent: right click for menu";
-
-// The mouse messages the notification area reports, as the window's mouse-move X coordinate.
-constexpr int kMouseMove = 512;
-constexpr int kLeftButtonUp = 514;
-constexpr int kLeftButtonDoubleClick = 515;
-constexpr int kRightButtonUp = 517;
-constexpr int kMiddleButtonUp = 520;
-
-} // namespace
-
 void frmTavisent::buildShell()
 {
     // The status bar keeps the desktop's own face colour over the painted background.
     m_ui->SB1->setAutoFillBackground(true);
 
-    m_ui->mnuFile = new QMenu(QStringLiteral("File"), this);
-    m_ui->mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    m_ui->tray = new TrayShell(this);
+    m_ui->mnuFile = m_ui->tray->Menu();
+    m_ui->trayIcon = m_ui->tray->Icon();
     m_ui->mnuRestore = m_ui->mnuFile->addAction(QStringLiteral("Restore"));
     connect(m_ui->mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
     buildExtraMenus();
     m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
+    m_ui->trayIcon->setToolTip(QStringLiteral("Tavisent: right click for menu"));
 
-    m_ui->trayIcon = new QSystemTrayIcon(this);
-    m_ui->trayIcon->setObjectName(QStringLiteral("trayIcon"));
-    // The desktop's reports come back as the mouse messages the handler below reads.
-    connect(m_ui->trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        switch (why) {
-        case QSystemTrayIcon::Context:
-            TrayMouseMove(kRightButtonUp);
-            break;
-        case QSystemTrayIcon::DoubleClick:
-            TrayMouseMove(kLeftButtonDoubleClick);
-            break;
-        case QSystemTrayIcon::Trigger:
-            TrayMouseMove(kLeftButtonUp);
-            break;
-        case QSystemTrayIcon::MiddleClick:
-            TrayMouseMove(kMiddleButtonUp);
-            break;
-        default:
-            TrayMouseMove(kMouseMove);
-            break;
-        }
+    connect(m_ui->tray, &TrayShell::toggleRequested, this, &frmTavisent::trayToggle);
+    connect(m_ui->tray, &TrayShell::restoreRequested, this, [this] {
+        if (TrayIconShown)
+            mnuRestore_Click();
+    });
+    // Every tray report closes the label menu.
+    connect(m_ui->tray, &TrayShell::reported, this, [this] {
+        if (!Unloading)
+            HideMenu();
     });
 
     for (int i = 0; i < int(m_ui->Check1.size()); ++i)
@@ -89,15 +65,13 @@ void frmTavisent::ShowIcon()
     // Without a notification area there is no icon to show; the window then stays on the task bar.
     if (!trayAvailable())
         return;
-    m_ui->trayIcon->setIcon(windowIcon());
-    m_ui->trayIcon->setToolTip(QString::fromLatin1(kTrayTip));
-    m_ui->trayIcon->show();
+    m_ui->tray->Show(windowIcon());
     TrayIconShown = true;
 }
 
 void frmTavisent::RemoveIcon()
 {
-    m_ui->trayIcon->hide();
+    m_ui->tray->Hide();
     TrayIconShown = false;
 }
 
@@ -130,20 +104,16 @@ void frmTavisent::mnuExit_Click()
     close();
 }
 
-void frmTavisent::TrayMouseMove(int x)
+void frmTavisent::trayToggle()
 {
-    if (TrayIconShown) {
-        if (x == kRightButtonUp) {
-            m_ui->mnuFile->popup(QCursor::pos());
-        } else if (x == kLeftButtonDoubleClick) {
-            setWindowState(Qt::WindowNoState);
-            show();
-            RemoveIcon();
-        }
-    }
-    // Every mouse move over the window's surface, and every tray report, closes the label menu.
-    if (!Unloading)
-        HideMenu();
+    if (!TrayIconShown)
+        return;
+    // The icon stands for a hidden window, so a click brings it back; were the window showing beside
+    // its icon, the click would send it to the tray.
+    if (isVisible() && !(windowState() & Qt::WindowMinimized))
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else
+        mnuRestore_Click();
 }
 
 void frmTavisent::Form_Resize()
@@ -228,7 +198,9 @@ void frmTavisent::resizeEvent(QResizeEvent* event)
 void frmTavisent::mouseMoveEvent(QMouseEvent* event)
 {
     QWidget::mouseMoveEvent(event);
-    TrayMouseMove(int(event->position().x()));
+    // Every mouse move over the window's free surface closes the label menu.
+    if (!Unloading)
+        HideMenu();
 }
 
 bool frmTavisent::eventFilter(QObject* watched, QEvent* event)

@@ -838,7 +838,7 @@ TEST_F(CheckCycleWindow, TheTrayIconFollowsTheAlarmWhileMinimised)
     QSystemTrayIcon* tray = ui->tray();
     ASSERT_NE(tray, nullptr);
     ASSERT_TRUE(tray->isVisible());
-    EXPECT_EQ(tray->toolTip(), QStringLiteral("Tavisent: right click for menu"));
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Tavisent: localhost is DOWN since 01:05:09 PM"));
     EXPECT_TRUE(sameIcon(tray->icon(), Icons::Alert()));
 
     QIcon (*const pictures[])() = {Icons::AlternateAlert, Icons::Alert, Icons::AlternateAlert};
@@ -850,6 +850,7 @@ TEST_F(CheckCycleWindow, TheTrayIconFollowsTheAlarmWhileMinimised)
     }
     inet->Report(IInet::icResponseCompleted);
     EXPECT_TRUE(tray->isVisible());
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Tavisent: localhost is up"));
     EXPECT_TRUE(sameIcon(tray->icon(), Icons::Normal()));
     EXPECT_TRUE(sameIcon(form->windowIcon(), Icons::Normal()));
 }

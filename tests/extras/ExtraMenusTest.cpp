@@ -77,7 +77,7 @@ TEST_P(RightClick, TheWindowsMenuComesOnlyOnItsFreeSurface)
     QStringList entries;
     for (QAction* a : menu->actions())
         entries << a->text();
-    EXPECT_EQ(entries, QStringList({"Silence Alarm", "Load Times...", "Alert Options..."}));
+    EXPECT_EQ(entries, QStringList({"Silence Alarm", "Pause Alerts", "Load Times...", "Alert Options..."}));
     EXPECT_FALSE(action("mnuSilence")->isEnabled()) << "no alarm sounds";
     EXPECT_TRUE(action("mnuLoadTimes")->isEnabled());
     EXPECT_TRUE(action("mnuOptions")->isEnabled());

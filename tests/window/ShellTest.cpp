@@ -13,8 +13,8 @@ namespace
 
 const char* const kTip = "Tavisent: right click for menu";
 
-// The mouse messages the notification area reports, as the X coordinate of a mouse move over the
-// window.
+// The mouse messages the notification area once reported, as the X coordinate of a mouse move over
+// the window.
 constexpr int kMouseMove = 512;
 constexpr int kLeftButtonDown = 513;
 constexpr int kLeftButtonUp = 514;
@@ -42,7 +42,7 @@ protected:
     }
     // What the desktop reports of the tray icon: a click, a double click, a right click.
     void trayReport(QSystemTrayIcon::ActivationReason why) { emit ui->tray()->activated(why); }
-    // The notification area's message reaches the window as a mouse move at that X coordinate.
+    // A mouse move over the window at that X coordinate.
     void trayMessage(int message) { ui->hover(form.get(), QPoint(message, 10)); }
     void restore() { ui->trayAction("Restore")->trigger(); }
 };
@@ -98,22 +98,23 @@ TEST_F(Shell, WhereTheDesktopSaysThereIsNoTrayNoIconIsClaimed)
     EXPECT_TRUE(form->windowState() & Qt::WindowMinimized) << "nor does it restore the window";
 }
 
-TEST_F(Shell, TrayCallbacksByMouseMessage)
+TEST_F(Shell, TrayReportsByKind)
 {
     struct Row {
-        int message;
+        QSystemTrayIcon::ActivationReason why;
         bool menuPops;
         bool restores;
     };
-    for (const Row& r : {Row{kMouseMove, false, false}, Row{kLeftButtonDown, false, false},
-                         Row{kLeftButtonUp, false, false}, Row{kRightButtonDown, false, false},
-                         Row{kRightButtonUp, true, false}, Row{kLeftButtonDoubleClick, false, true}}) {
-        SCOPED_TRACE(r.message);
+    for (const Row& r :
+         {Row{QSystemTrayIcon::Unknown, false, false}, Row{QSystemTrayIcon::Context, true, false},
+          Row{QSystemTrayIcon::Trigger, false, true}, Row{QSystemTrayIcon::DoubleClick, false, true},
+          Row{QSystemTrayIcon::MiddleClick, false, false}}) {
+        SCOPED_TRACE(int(r.why));
         withTray();
         minimise();
         ASSERT_TRUE(ui->tray()->isVisible());
         ui->hover(ui->menu(0));
-        trayMessage(r.message);
+        trayReport(r.why);
         EXPECT_TRUE(menuHidden()) << "every tray report closes the label menu";
         EXPECT_EQ(ui->trayMenu()->isVisible(), r.menuPops);
         EXPECT_EQ(form->isVisible(), r.restores);
@@ -126,22 +127,41 @@ TEST_F(Shell, TrayCallbacksByMouseMessage)
     }
 }
 
+// A mouse moving over the window is only that, wherever it is: the tray's reports no longer come
+// this way.
+TEST_F(Shell, MouseMovesOverTheWindowOnlyCloseTheLabelMenu)
+{
+    withTray();
+    form->show();
+    for (int x : {kMouseMove, kLeftButtonDown, kLeftButtonUp, kLeftButtonDoubleClick, kRightButtonDown,
+                  kRightButtonUp}) {
+        SCOPED_TRACE(x);
+        ui->hover(ui->menu(0));
+        ASSERT_TRUE(menuShown());
+        trayMessage(x);
+        EXPECT_TRUE(menuHidden());
+        EXPECT_FALSE(ui->trayMenu()->isVisible());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(ui->tray()->isVisible());
+    }
+}
+
 TEST_F(Shell, TheTrayMenuOffersRestoreTheExtrasAndExit)
 {
     withTray();
     minimise();
+    EXPECT_EQ(ui->tray()->contextMenu(), ui->trayMenu()) << "the desktop is given the menu to show or export";
     trayReport(QSystemTrayIcon::Context);
     ASSERT_TRUE(ui->trayMenu()->isVisible());
     QStringList items;
     for (QAction* a : ui->trayMenu()->actions())
         items << a->text();
-    EXPECT_EQ(items, QStringList({"Restore", "Silence Alarm", "Load Times...", "Alert Options...", "Exit"}));
+    EXPECT_EQ(items, QStringList({"Restore", "Silence Alarm", "Pause Alerts", "Load Times...",
+                                  "Alert Options...", "Exit"}));
     ui->trayMenu()->hide();
 
     trayReport(QSystemTrayIcon::Trigger);
-    EXPECT_FALSE(form->isVisible()) << "a single click does nothing";
-    restore();
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isVisible()) << "a single click brings the window back";
     EXPECT_FALSE(ui->tray()->isVisible());
     EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
 

@@ -1,0 +1,77 @@
+#include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "AlertPause.h"
+#include "FormIndex.h"
+#include "MonitorJob.h"
+#include "OutageReminders.h"
+#include "TrayShell.h"
+#include "TrayTip.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+using namespace FormIndex;
+
+// Reminders while the site stays down, and "Pause Alerts" in the tray icon's menu and the window's
+// own: for a while no alert goes out and no alarm sounds, while the checks, the red window and the
+// logs go on. The tray icon's tip says what the monitor is doing and until when alerts are paused.
+void frmTavisent::buildPause()
+{
+    m_pause = new AlertPause(this);
+    m_alerts->SetPause(m_pause);
+    m_reminders = new OutageReminders(*m_alerts, *m_pause, this);
+
+    m_ui->mnuPause = new QMenu(QStringLiteral("Pause Alerts"), this);
+    m_ui->mnuPause->setObjectName(QStringLiteral("mnuPause"));
+    m_ui->mnuPause->menuAction()->setObjectName(QStringLiteral("mnuPauseMenu"));
+    const struct {
+        const char* name;
+        const char* text;
+        int minutes; // 0: until resumed
+    } choices[] = {
+        {"mnuPause30", "30 Minutes", 30},
+        {"mnuPause60", "1 Hour", 60},
+        {"mnuPause240", "4 Hours", 240},
+        {"mnuPauseUntilResumed", "Until Resumed", 0},
+    };
+    for (const auto& c : choices) {
+        QAction* a = m_ui->mnuPause->addAction(QString::fromLatin1(c.text));
+        a->setObjectName(QLatin1String(c.name));
+        const int minutes = c.minutes;
+        connect(a, &QAction::triggered, m_pause, [this, minutes] {
+            if (minutes > 0)
+                m_pause->PauseFor(minutes);
+            else
+                m_pause->PauseUntilResumed();
+        });
+    }
+    m_ui->mnuPause->addSeparator();
+    m_ui->mnuResume = m_ui->mnuPause->addAction(QStringLiteral("Resume Alerts"));
+    m_ui->mnuResume->setObjectName(QStringLiteral("mnuResume"));
+    m_ui->mnuResume->setEnabled(false);
+    connect(m_ui->mnuResume, &QAction::triggered, m_pause, &AlertPause::Resume);
+    // Beside "Silence Alarm", in both menus.
+    m_ui->mnuFile->insertMenu(m_ui->mnuLoadTimes, m_ui->mnuPause);
+    m_ui->mnuContext->insertMenu(m_ui->mnuLoadTimes, m_ui->mnuPause);
+
+    connect(m_pause, &AlertPause::changed, this, [this] {
+        m_ui->mnuResume->setEnabled(m_pause->Paused());
+        showTrayTip();
+    });
+    connect(m_job, &MonitorJob::stateChanged, this, [this](JobState state) {
+        // A job stopped while its alert went out still ends in the alert state: no outage runs then.
+        if (state == JobState::Alert && m_job->Running())
+            m_reminders->OutageBegan();
+        else if (state != JobState::Alert)
+            m_reminders->OutageEnded();
+        showTrayTip();
+    });
+}
+
+void frmTavisent::showTrayTip()
+{
+    m_ui->tray->SetTip(TrayTip(m_job->State(), m_ui->Text1[WebSite]->text(), m_job->DownSince(),
+                               m_pause->UntilText()));
+}
