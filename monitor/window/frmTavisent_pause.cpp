@@ -72,6 +72,6 @@ void frmTavisent::buildPause()
 
 void frmTavisent::showTrayTip()
 {
-    m_ui->tray->SetTip(TrayTip(m_job->State(), m_ui->Text1[WebSite]->text(), m_job->DownSince(),
-                               m_pause->UntilText()));
+    m_ui->tray->SetTip(
+        TrayTip(m_job->State(), m_ui->Text1[WebSite]->text(), m_job->DownSince(), m_pause->UntilText()));
 }

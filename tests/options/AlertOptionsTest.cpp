@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"security_none", "MailSecurity=none\n", AlertOptions{}},
         StoredCase{"security_unknown_is_none", "MailSecurity=ssl\n", AlertOptions{}},
         StoredCase{"user_with_comma_and_blank", "MailUser=\"ops, night \"\n",
-                   with([](AlertOptions& o) { o.MailUser = QStringLiteral("ops, night "); })}),
+                   with([](AlertOptions& o) { o.MailUser = QStringLiteral("ops, night "); })},
+        StoredCase{"remind_minutes", "RemindMinutes=15\n",
+                   with([](AlertOptions& o) { o.RemindMinutes = 15; })},
+        StoredCase{"remind_above_clamped", "RemindMinutes=5000\n",
+                   with([](AlertOptions& o) { o.RemindMinutes = 1440; })},
+        StoredCase{"remind_negative_clamped", "RemindMinutes=-3\n", AlertOptions{}},
+        StoredCase{"remind_garbage_is_off", "RemindMinutes=often\n", AlertOptions{}}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
 TEST(AlertOptions, NoSectionGivesTheDefaults)
