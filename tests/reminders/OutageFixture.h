@@ -15,14 +15,18 @@ class OutageWindow : public ExtrasWindow
 protected:
     void SetUp() override
     {
-        Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=http://localhost/\nCheckMinutes=1\nFailMinutes=1\n"
-                                             "DisplayMessage=1\nPlaySound=1\n\n[Options]\nRemindMinutes=" +
-                                                 QByteArray::number(remindMinutes()) + "\n");
+        Sandbox::WriteAll(sb.SettingsFile(),
+                          "[Settings]\nWebSite=http://localhost/\nCheckMinutes=1\nFailMinutes=1\n"
+                          "DisplayMessage=1\nPlaySound=1\n\n[Options]\nRemindMinutes=" +
+                              QByteArray::number(remindMinutes()) + "\n");
         ExtrasWindow::SetUp();
     }
     virtual int remindMinutes() const { return 10; }
 
-    OutageReminders* reminders() const { return ui->find<OutageReminders>(QStringLiteral("OutageReminders")); }
+    OutageReminders* reminders() const
+    {
+        return ui->find<OutageReminders>(QStringLiteral("OutageReminders"));
+    }
     AlertPause* pause() const { return ui->find<AlertPause>(QStringLiteral("AlertPause")); }
 
     void startUp()
@@ -76,7 +80,10 @@ protected:
     }
 
     static inline const QString kAlert = QStringLiteral("Message Subject:   Web Alert");
-    static QString reminder(int n) { return QStringLiteral("Message Subject:   Web Alert (reminder %1)").arg(n); }
+    static QString reminder(int n)
+    {
+        return QStringLiteral("Message Subject:   Web Alert (reminder %1)").arg(n);
+    }
 
 private:
     size_t m_boxesRead = 0;

@@ -30,7 +30,8 @@ TEST_P(Tips, NameTheState)
 
 INSTANTIATE_TEST_SUITE_P(
     TrayTip, Tips,
-    ::testing::Values(TipCase{"idle", JobState::Idle, "http://example.org/", "", "Tavisent: right click for menu"},
+    ::testing::Values(TipCase{"idle", JobState::Idle, "http://example.org/", "",
+                              "Tavisent: right click for menu"},
                       TipCase{"idle_paused", JobState::Idle, "http://example.org/", "until resumed",
                               "Tavisent: alerts paused until resumed"},
                       TipCase{"up", JobState::Safe, "http://example.org/", "", "Tavisent: example.org is up"},
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "Tavisent: example.org is DOWN since 04:07:41 PM, paused until resumed"},
                       TipCase{"not_found", JobState::NameNotFound, "http://example.invalid/", "",
                               "Tavisent: example.invalid: Web Server not found"},
-                      TipCase{"https_path_blanks", JobState::Safe, "  https://Example.org:8443/status/x  ", "",
-                              "Tavisent: Example.org:8443 is up"},
+                      TipCase{"https_path_blanks", JobState::Safe, "  https://Example.org:8443/status/x  ",
+                              "", "Tavisent: Example.org:8443 is up"},
                       TipCase{"no_scheme", JobState::Safe, "example.org", "", "Tavisent: example.org is up"}),
     [](const ::testing::TestParamInfo<TipCase>& info) { return std::string(info.param.name); });
