@@ -71,6 +71,7 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     buildLists();
     buildParts();
     buildPause();
+    buildKeys();
 }
 
 frmTavisent::~frmTavisent()

@@ -4,11 +4,13 @@
 #include "AlertOptions.h"
 #include "JobState.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AlertPause;
 class EventLog;
@@ -29,6 +31,7 @@ class PageLoadProbe;
 //   frmTavisent_menu.cpp      the label menu and its log commands
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
+//   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -120,6 +123,16 @@ private:
     void buildPause();
     void showTrayTip();
 
+    // ---- the keyboard (frmTavisent_keys.cpp) ----
+    void buildKeys();
+    bool keysEvent(QObject* watched, QEvent* event);
+    bool labelMenuByKeys() const;
+    void toggleLabelMenuByKeys();
+    void closeLabelMenuByKeys();
+    // The label menu's entry the keys are on; -1 while the keys do not drive it.
+    int16_t labelMenuKeyEntry() const;
+    void showExtrasMenuByKeys();
+
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
     bool menuEvent(QObject* watched, QEvent* event);
@@ -144,6 +157,12 @@ private:
     PageLoadProbe* m_probe = nullptr;
     AlertPause* m_pause = nullptr;
     OutageReminders* m_reminders = nullptr;
+    // The label menu driven by keys: its entries top to bottom, the one the keys are on, and where
+    // the keyboard was before it opened.
+    std::vector<int16_t> m_menuKeyOrder;
+    int m_menuKeyAt = 0;
+    bool m_menuByKeys = false;
+    QPointer<QWidget> m_menuFocusBefore;
 
     // ---- main-window state ----
     QString EventLogPath;

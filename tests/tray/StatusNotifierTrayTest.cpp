@@ -102,8 +102,8 @@ TEST_F(OnStatusNotifierDesktop, ItsExportedMenuPausesAlertsAndTheTipSaysUntilWhe
     host({"click", "Until Resumed"});
     auto* pause = ui->find<AlertPause>(QStringLiteral("AlertPause"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pause->Paused(); }, 5000)) << "the click did not reach the menu";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return host({"tip"}).contains("Tavisent: alerts paused until resumed"); },
-                                5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return host({"tip"}).contains("Tavisent: alerts paused until resumed"); }, 5000));
     host({"click", "Resume Alerts"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pause->Paused(); }, 5000));
 }
@@ -116,7 +116,8 @@ TEST(StatusNotifierTray, OnAPrivateSessionBusWithAWatcher)
         GTEST_SKIP() << "already inside";
     for (const char* program : {"dbus-run-session", "dbus-send", "xvfb-run"})
         if (programPath(program).isEmpty())
-            GTEST_SKIP() << program << " is not installed, so no desktop session of the test's own can be made";
+            GTEST_SKIP() << program
+                         << " is not installed, so no desktop session of the test's own can be made";
     QProcess probe;
     probe.start(kPython, {QStringLiteral("-c"), QStringLiteral("import dbus, gi")});
     if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
@@ -133,13 +134,14 @@ TEST(StatusNotifierTray, OnAPrivateSessionBusWithAWatcher)
     env.remove("XDG_CURRENT_DESKTOP");
     env.remove("QT_QPA_PLATFORMTHEME");
     // The watcher is up once its name has an owner on the bus; then the tests start on their display.
-    const QString session = QStringLiteral(
-        "%1 %2/sni_watcher.py >/dev/null & "
-        "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus "
-        "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher "
-        "| grep -q 'boolean true' && exec xvfb-run -a \"$0\" \"$@\"; sleep 0.1; done; "
-        "echo 'the watcher never came'; exit 1")
-                                .arg(kPython, kPeers);
+    const QString session =
+        QStringLiteral(
+            "%1 %2/sni_watcher.py >/dev/null & "
+            "for i in $(seq 100); do dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+            "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher "
+            "| grep -q 'boolean true' && exec xvfb-run -a \"$0\" \"$@\"; sleep 0.1; done; "
+            "echo 'the watcher never came'; exit 1")
+            .arg(kPython, kPeers);
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
