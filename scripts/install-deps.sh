@@ -14,6 +14,8 @@ packages=(
   smbclient samba
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
+  # the StatusNotifierWatcher of the tray's tests runs a GLib main loop (python3-dbus as well)
+  python3-gi
 )
 
 missing=()
