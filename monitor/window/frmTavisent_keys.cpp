@@ -47,7 +47,8 @@ void frmTavisent::buildKeys()
     shortcut(QKeySequence(Qt::ALT | Qt::Key_F), "keyLabelMenu", &frmTavisent::toggleLabelMenuByKeys);
     shortcut(QKeySequence(Qt::Key_F10), "keyLabelMenuF10", &frmTavisent::toggleLabelMenuByKeys);
     shortcut(QKeySequence(Qt::Key_Menu), "keyExtrasMenu", &frmTavisent::showExtrasMenuByKeys);
-    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), "keyExtrasMenuShiftF10", &frmTavisent::showExtrasMenuByKeys);
+    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), "keyExtrasMenuShiftF10",
+             &frmTavisent::showExtrasMenuByKeys);
 
     // Entries top to bottom as the menu drops down, separators passed over; "  Display Links", under
     // the computer list, comes last.
@@ -111,7 +112,8 @@ int16_t frmTavisent::labelMenuKeyEntry() const
 void frmTavisent::showExtrasMenuByKeys()
 {
     QWidget* at = focusWidget();
-    const QPoint where = at && at != this ? at->mapToGlobal(QPoint(0, at->height())) : mapToGlobal(rect().center());
+    const QPoint where =
+        at && at != this ? at->mapToGlobal(QPoint(0, at->height())) : mapToGlobal(rect().center());
     m_ui->mnuContext->popup(where);
     // The first entry is chosen at once, so Enter takes it as the arrows move on from it.
     if (!m_ui->mnuContext->actions().isEmpty())
@@ -124,7 +126,8 @@ bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
         if (event->type() == QEvent::FocusOut) {
             // Tabbing or clicking away closes it; a box a command shows leaves it to the command.
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::MouseFocusReason)
                 closeLabelMenuByKeys();
             return false;
         }
@@ -170,7 +173,8 @@ bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
             continue;
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             showFocus(m_ui->Image2[i], event->type() == QEvent::FocusIn);
-        } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        } else if (event->type() == QEvent::KeyPress &&
+                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
                    !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             Image2_Click(int16_t(i));
             return true;
@@ -196,7 +200,8 @@ bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         for (QListWidget* list : m_ui->List1) {
             if (watched == list && list->count() > 0 && !list->currentIndex().isValid())
-                list->selectionModel()->setCurrentIndex(list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+                list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
+                                                        QItemSelectionModel::NoUpdate);
         }
     }
     return false;

@@ -3,6 +3,7 @@
 #include "DateFormats.h"
 
 #include <QMenu>
+#include <QTimer>
 
 namespace
 {
@@ -24,6 +25,9 @@ TEST_F(PauseAlerts, AnOutageThatBeginsInThePauseAlertsOnceAtItsEnd)
     action("mnuPause30")->trigger();
     EXPECT_TRUE(action("mnuResume")->isEnabled());
     EXPECT_EQ(tip(), "Tavisent: localhost is up, paused until " + until);
+    const QTimer* timer = ui->find<QTimer>(QStringLiteral("PauseTimer"));
+    EXPECT_TRUE(timer->isActive()) << "the pause's end is waited for";
+    EXPECT_LE(timer->interval(), 60000);
 
     const QString since = at(61);
     ASSERT_NO_FATAL_FAILURE(goesDown());
@@ -79,6 +83,7 @@ TEST_F(PauseAlerts, UntilResumedLastsUntilResumeIsChosen)
     EXPECT_FALSE(action("mnuResume")->isEnabled()) << "nothing to resume";
     action("mnuPauseUntilResumed")->trigger();
     EXPECT_EQ(tip(), QStringLiteral("Tavisent: localhost is up, paused until resumed"));
+    EXPECT_FALSE(ui->find<QTimer>(QStringLiteral("PauseTimer"))->isActive()) << "no end to wait for";
     ASSERT_NO_FATAL_FAILURE(goesDown());
     later(86400);
     EXPECT_EQ(subjects(), QStringList{});

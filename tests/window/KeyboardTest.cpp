@@ -46,7 +46,10 @@ protected:
         return on;
     }
     QMenu* extras() const { return ui->find<QMenu>(QStringLiteral("mnuContext")); }
-    QString active(QMenu* menu) const { return menu->activeAction() ? menu->activeAction()->objectName() : ""; }
+    QString active(QMenu* menu) const
+    {
+        return menu->activeAction() ? menu->activeAction()->objectName() : "";
+    }
 };
 
 struct MenuKeys {
@@ -103,8 +106,8 @@ TEST_F(Keyboard, TheArrowsWalkTheLabelMenuInItsOrder)
         press(Qt::Key_Down);
         walked << highlighted();
     }
-    EXPECT_EQ(walked, QStringList({"lblMenu_1", "lblMenu_2", "lblMenu_5", "lblMenu_7", "lblMenu_8", "lblMenu_10",
-                                   "lblMenu_4", "lblMenu_9", "lblMenu_1"}));
+    EXPECT_EQ(walked, QStringList({"lblMenu_1", "lblMenu_2", "lblMenu_5", "lblMenu_7", "lblMenu_8",
+                                   "lblMenu_10", "lblMenu_4", "lblMenu_9", "lblMenu_1"}));
     press(Qt::Key_Up);
     EXPECT_EQ(highlighted(), "lblMenu_9");
     press(Qt::Key_Home);
@@ -288,8 +291,9 @@ TEST_F(Keyboard, EnterInAListsBoxAddsTheEntry)
         const char* typed;
         const char* entry;
     };
-    for (const Row& r : {Row{FormIndex::ComputerName, FormIndex::Computers, "desk-7", "DESK-7"},
-                         Row{FormIndex::EmailAddress, FormIndex::Addresses, "Ops@Example.org", "ops@example.org"}}) {
+    for (const Row& r :
+         {Row{FormIndex::ComputerName, FormIndex::Computers, "desk-7", "DESK-7"},
+          Row{FormIndex::EmailAddress, FormIndex::Addresses, "Ops@Example.org", "ops@example.org"}}) {
         SCOPED_TRACE(r.typed);
         QLineEdit* box = ui->text(r.box);
         box->setFocus();
