@@ -86,9 +86,9 @@ void AlertDispatcher::SilenceAlarm()
 
 void AlertDispatcher::SendRecovery(int64_t outageSeconds)
 {
-    if (m_pause && m_pause->HoldBack(QStringLiteral("the recovery mail")))
-        return;
     if (!(m_inputs.sendEmail() && m_inputs.addressCount() >= 1))
+        return;
+    if (m_pause && m_pause->HoldBack(QStringLiteral("the recovery mail")))
         return;
     const QDateTime timeRead = CurrentClock().Now();
     const QDateTime dateRead = CurrentClock().Now();
@@ -108,6 +108,7 @@ void AlertDispatcher::SendAlert()
     const std::optional<int> again = std::exchange(m_again, std::nullopt);
     if (m_pause &&
         m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_inputs.address()))) {
+        // Paused, the log still has the outage.
         if (!again)
             emit logEvent(4);
         return;
