@@ -122,6 +122,12 @@ void frmTavisent::showExtrasMenuByKeys()
 
 bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
 {
+    // The mouse closed a menu the keys opened: the keyboard goes back where it was.
+    if (watched == m_ui->lblMenu[0] && m_menuByKeys && !labelMenuByKeys() &&
+        event->type() == QEvent::KeyPress) {
+        closeLabelMenuByKeys();
+        return true;
+    }
     if (watched == m_ui->lblMenu[0] && labelMenuByKeys()) {
         if (event->type() == QEvent::FocusOut) {
             // Tabbing or clicking away closes it; a box a command shows leaves it to the command.

@@ -66,6 +66,12 @@ class ExtrasKeys : public Keyboard, public ::testing::WithParamInterface<MenuKey
 {
 };
 
+// A point of the window's own surface that no control covers.
+QPoint FreeSurfaceOf(const QWidget* form)
+{
+    return QPoint(form->width() - 3, form->height() / 3);
+}
+
 std::string keysName(const ::testing::TestParamInfo<MenuKeys>& info)
 {
     return info.param.name;
@@ -95,6 +101,19 @@ INSTANTIATE_TEST_SUITE_P(Keyboard, OpeningKeys,
                          ::testing::Values(MenuKeys{"AltF", Qt::Key_F, Qt::AltModifier},
                                            MenuKeys{"F10", Qt::Key_F10, Qt::NoModifier}),
                          keysName);
+
+TEST_F(Keyboard, AMenuTheKeysOpenedTheMouseMayClose)
+{
+    QWidget* before = QApplication::focusWidget();
+    press(Qt::Key_F10);
+    ASSERT_TRUE(menuShown());
+    ui->hover(form.get(), FreeSurfaceOf(form.get()));
+    EXPECT_TRUE(menuHidden());
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), before) << "the keyboard is not left on a closed menu";
+    press(Qt::Key_F10);
+    EXPECT_TRUE(menuShown()) << "the keys open it again";
+}
 
 // Down from the top passes each entry in the order the menu shows them, separators passed over,
 // and on to "  Display Links" under the computer list; Up from the top comes round to it.
