@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertChannel.h"
 #include "JobState.h"
 #include "MailOptions.h"
 #include "MailReport.h"
@@ -72,6 +73,8 @@ public:
     bool AlarmSounding() const;
     // The outage is over: one e-mail to the same recipients says so and how long it lasted.
     void SendRecovery(int64_t outageSeconds);
+    // A warning (a certificate about to end, slow answers): not an outage, nothing else changes.
+    void SendWarning(const QString& detail);
 
 signals:
     void logEvent(int16_t code);
@@ -80,6 +83,8 @@ signals:
 
 private:
     void sendAlertMail(const QString& subject, const QString& body);
+    // Where every warning goes: the one place to name the channels that carry them (AlertWarnings.cpp).
+    void deliverWarning(const AlertEvent& event);
     bool m_silenced = false;
     bool m_on = false;
 

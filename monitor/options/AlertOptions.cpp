@@ -106,6 +106,20 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
     return Settings().Flush(why);
 }
 
+PageCheckRules LoadPageCheckOptions()
+{
+    return PageCheckOptionsFromTexts(storedOption);
+}
+
+bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
+{
+    if (!PageCheckOptionsToSave(rules, storedOption))
+        return true;
+    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
+        Settings().SaveSetting(ExeName(), Section, key, text);
+    return Settings().Flush(why);
+}
+
 QString MailPasswordAccount(const AlertOptions& options)
 {
     return options.MailUser;

@@ -107,6 +107,13 @@ private:
     void showLoadTimes();
     void showAlertOptions();
     void applyAlertOptions();
+
+    // ---- page checks (frmTavisent_pagechecks.cpp) ----
+    void connectPageChecks();
+    // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
+    void showPageNote(const QString& note);
+    QString trayTip() const;
+    QString m_pageNote;
     void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
     void Form_Resize();
     void SetWindowOnTop();

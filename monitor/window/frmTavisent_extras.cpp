@@ -80,4 +80,5 @@ void frmTavisent::applyAlertOptions()
     rules.nameNotFoundIsDown = m_options.DownOnNameNotFound;
     rules.failuresBeforeAlert = m_options.FailuresBeforeAlert;
     m_job->SetRules(rules);
+    m_job->SetPageChecks(LoadPageCheckOptions());
 }

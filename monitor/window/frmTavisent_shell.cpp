@@ -90,9 +90,16 @@ void frmTavisent::ShowIcon()
     if (!trayAvailable())
         return;
     m_ui->trayIcon->setIcon(windowIcon());
-    m_ui->trayIcon->setToolTip(QString::fromLatin1(kTrayTip));
+    m_ui->trayIcon->setToolTip(trayTip());
     m_ui->trayIcon->show();
     TrayIconShown = true;
+}
+
+// The tip names what a page check has to say, under the program's own line.
+QString frmTavisent::trayTip() const
+{
+    const QString tip = QString::fromLatin1(kTrayTip);
+    return m_pageNote.isEmpty() ? tip : tip + QStringLiteral("\n") + m_pageNote;
 }
 
 void frmTavisent::RemoveIcon()
