@@ -75,5 +75,6 @@ bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText&
 {
     if (!(rules == PageCheckRules{}))
         return true;
-    return std::any_of(keys().begin(), keys().end(), [&](const QString& key) { return stored(key).has_value(); });
+    return std::any_of(keys().begin(), keys().end(),
+                       [&](const QString& key) { return stored(key).has_value(); });
 }

@@ -58,8 +58,8 @@ CertificateWatch::Step CertificateWatch::Observe(const QList<QDateTime>& ends, c
         return step;
     step.shown = CertificateEndsText(days);
     const QString warning =
-        step.shown + QStringLiteral(" (on %1 %2)").arg(FormatDateMDY(end.toLocalTime()),
-                                                      FormatTime12(end.toLocalTime()));
+        step.shown +
+        QStringLiteral(" (on %1 %2)").arg(FormatDateMDY(end.toLocalTime()), FormatTime12(end.toLocalTime()));
     if (days <= 1 && !m_warnedLast) {
         step.warning = warning;
         m_warnedLast = m_warnedFirst = true;

@@ -137,9 +137,9 @@ void StreamSearch::search(bool last)
     }
     if (!m_regex->isValid())
         return;
-    const QRegularExpressionMatch match = m_regex->match(
-        m_window, m_from,
-        last ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch);
+    const QRegularExpressionMatch match =
+        m_regex->match(m_window, m_from,
+                       last ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch);
     if (match.hasMatch()) {
         m_found = true;
         m_window.clear();

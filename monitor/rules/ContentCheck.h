@@ -53,7 +53,7 @@ private:
     QString m_pattern;
     Qt::CaseSensitivity m_case;
     std::optional<QRegularExpression> m_regex;
-    QString m_window;   // what is being searched: context, then the text still open
+    QString m_window;     // what is being searched: context, then the text still open
     qsizetype m_from = 0; // where in m_window the search begins; before it, context only
     bool m_found = false;
 };
