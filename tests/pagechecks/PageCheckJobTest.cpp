@@ -1,9 +1,11 @@
+#include "AlertOptions.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
+#include "SettingsStore.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -24,8 +26,9 @@ protected:
             inet = made.get();
             return std::unique_ptr<ComObject>(std::move(made));
         });
-        job = std::make_unique<MonitorJob>(JobInputs{[this] { return address; }, [] { return QStringLiteral("1"); },
-                                                     [](const QString&) {}, [] { return QStringLiteral("2"); }});
+        job = std::make_unique<MonitorJob>(
+            JobInputs{[this] { return address; }, [] { return QStringLiteral("1"); }, [](const QString&) {},
+                      [] { return QStringLiteral("2"); }});
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         QObject::connect(job.get(), &MonitorJob::pageNoteChanged, [this](const QString& n) { notes << n; });
@@ -133,6 +136,52 @@ TEST_F(PageCheckJob, SlowAnswersWarnOncePerSpellAndLeaveTheSiteUp)
                                      "the answer took longer than 5 s 2 times in a row: 5.1 s, 5.2 s"}));
     EXPECT_EQ(job->State(), JobState::Safe);
     EXPECT_EQ(alerts, 0);
+}
+
+} // namespace
+
+namespace
+{
+
+const QByteArray storedOptions = "[Options]\nDownOnHttpError=0\nDownOnNameNotFound=0\nDownOnTimeout=1\n"
+                                 "FailuresBeforeAlert=1\nMailPort=25\nMailSecurity=none\nMailUser=\n"
+                                 "RecoveryMail=0\n";
+
+TEST(PageCheckOptions, OffLeavesTheSettingsFileByteForByte)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), storedOptions);
+    AlertOptions options = LoadAlertOptions();
+    ASSERT_TRUE(SaveAlertOptions(options));
+    ASSERT_TRUE(SavePageCheckOptions(LoadPageCheckOptions()));
+    SetSettingsFolder(sb.ConfigFolder());
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), storedOptions);
+}
+
+TEST(PageCheckOptions, SavedUnderTheirKeysAndReadBack)
+{
+    Sandbox sb;
+    PageCheckRules chosen;
+    chosen.MustContain = QStringLiteral("Welcome");
+    chosen.MustNotContain = QStringLiteral("Error [0-9]+");
+    chosen.ContentRegex = true;
+    chosen.ContentIgnoreCase = true;
+    chosen.CertWarnDays = 14;
+    chosen.SlowSeconds = 2.5;
+    chosen.SlowTimes = 4;
+    ASSERT_TRUE(SavePageCheckOptions(chosen));
+    SetSettingsFolder(sb.ConfigFolder());
+    const QByteArray bytes = Sandbox::ReadAll(sb.SettingsFile());
+    EXPECT_TRUE(bytes.contains("CertWarnDays=14\nContentIgnoreCase=1\nContentRegex=1\nMustContain=Welcome\n"
+                               "MustNotContain=Error [0-9]+\nSlowSeconds=2.5\nSlowTimes=4\n"))
+        << bytes.toStdString();
+    EXPECT_EQ(LoadPageCheckOptions(), chosen);
+
+    // Set back to off, the keys stay, saying off.
+    ASSERT_TRUE(SavePageCheckOptions(PageCheckRules{}));
+    SetSettingsFolder(sb.ConfigFolder());
+    EXPECT_TRUE(Sandbox::ReadAll(sb.SettingsFile()).contains("CertWarnDays=0\n"));
+    EXPECT_EQ(LoadPageCheckOptions(), PageCheckRules{});
 }
 
 } // namespace

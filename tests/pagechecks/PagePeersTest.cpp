@@ -76,8 +76,8 @@ Check tavisentCheck(const QString& url, const PageCheckRules& rules, PageChecks*
     c.code = inet->ResponseCode();
     c.ends = inet->CertificateEnds();
     c.verdict = checks.Finish(*inet, c.state, url.startsWith(QStringLiteral("https://")));
-    const CheckOutcome outcome =
-        ClassifyCheck(c.state, c.code, c.state == IInet::icResponseCompleted ? inet->ResponseInfo() : QString(), {});
+    const CheckOutcome outcome = ClassifyCheck(
+        c.state, c.code, c.state == IInet::icResponseCompleted ? inet->ResponseInfo() : QString(), {});
     c.up = outcome == CheckOutcome::Up && !c.verdict.failed;
     return c;
 }
@@ -108,7 +108,8 @@ protected:
                             "", 1000) &&
             !blackbox.Running())
             return false;
-        return QTest::qWaitFor([this] { return !fetch(probeUrl(base + "/contains", "none")).isEmpty(); }, 15000);
+        return QTest::qWaitFor([this] { return !fetch(probeUrl(base + "/contains", "none")).isEmpty(); },
+                               15000);
     }
     QString probeUrl(const QString& target, const QString& module) const
     {
@@ -170,14 +171,16 @@ const std::vector<PageRow> pageRows = {
 
 QByteArray blackboxModules()
 {
-    QByteArray m = "  none:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: ip4\n";
+    QByteArray m =
+        "  none:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: ip4\n";
     for (size_t i = 0; i < pageRows.size(); ++i) {
         const PageRow& r = pageRows[i];
         m += "  row" + QByteArray::number(qulonglong(i)) +
              ":\n    prober: http\n    timeout: 20s\n    http:\n      preferred_ip_protocol: ip4\n";
         if (QByteArray(r.path) == "/gzip")
             m += "      compression: gzip\n";
-        m += QByteArray(r.must ? "      fail_if_body_not_matches_regexp:" : "      fail_if_body_matches_regexp:") +
+        m += QByteArray(r.must ? "      fail_if_body_not_matches_regexp:"
+                               : "      fail_if_body_matches_regexp:") +
              " ['" + QByteArray(r.pattern) + "']\n";
     }
     return m;
@@ -199,9 +202,10 @@ TEST_F(PagePeers, UpAndDownAsTheBlackboxExporterAndMonitJudgeTheSamePages)
                     QByteArray::number(monitPort) + " and use address 127.0.0.1\n    allow 127.0.0.1\n";
     for (size_t i = 0; i < pageRows.size(); ++i) {
         const PageRow& r = pageRows[i];
-        rc += "check host row" + QByteArray::number(qulonglong(i)) + " with address 127.0.0.1\n    if failed port " +
-              pages.ReadyValue() + " protocol http request \"" + r.path + "\" content " + (r.must ? "=" : "!=") +
-              " \"" + r.pattern + "\" then alert\n";
+        rc += "check host row" + QByteArray::number(qulonglong(i)) +
+              " with address 127.0.0.1\n    if failed port " + pages.ReadyValue() +
+              " protocol http request \"" + r.path + "\" content " + (r.must ? "=" : "!=") + " \"" +
+              r.pattern + "\" then alert\n";
     }
     const QString control = root + "/monitrc";
     ASSERT_TRUE(writeFile(control, rc));
@@ -216,7 +220,8 @@ TEST_F(PagePeers, UpAndDownAsTheBlackboxExporterAndMonitJudgeTheSamePages)
         status = p.readAllStandardOutput();
         return status.count("Remote Host") == qsizetype(pageRows.size()) && !status.contains("Initializing");
     };
-    ASSERT_TRUE(QTest::qWaitFor(monitStatus, 30000)) << status.constData() << monit.Diagnostics().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(monitStatus, 30000))
+        << status.constData() << monit.Diagnostics().toStdString();
     // One status block per host, in the control file's order.
     std::map<QByteArray, bool> monitUp;
     QByteArray host;
@@ -258,7 +263,8 @@ TEST_F(PagePeers, UpAndDownAsTheBlackboxExporterAndMonitJudgeTheSamePages)
     }
     // The page over the limit says it was judged on its beginning.
     const PageCheckRules big{QStringLiteral("Welcome to the shop"), {}, false, false, 0, 0, 3};
-    EXPECT_TRUE(tavisentCheck(base + "/big", big).verdict.reason.endsWith("(only its first 10 MiB were read)"));
+    EXPECT_TRUE(
+        tavisentCheck(base + "/big", big).verdict.reason.endsWith("(only its first 10 MiB were read)"));
     QProcess::execute(QStringLiteral("monit"), {"-c", control, "quit"});
 }
 
@@ -273,11 +279,12 @@ public:
         QDir().mkpath(m_dir + "/new");
         writeFile(m_dir + "/index.txt", {});
         writeFile(m_dir + "/serial", "1000\n");
-        writeFile(m_dir + "/ca.cnf", "[ca]\ndefault_ca=own\n[own]\ndatabase=" + (m_dir + "/index.txt").toUtf8() +
-                                         "\nnew_certs_dir=" + (m_dir + "/new").toUtf8() + "\nserial=" +
-                                         (m_dir + "/serial").toUtf8() +
-                                         "\ndefault_md=sha256\npolicy=any\nunique_subject=no\n"
-                                         "copy_extensions=copy\n[any]\ncommonName=supplied\n");
+        writeFile(m_dir + "/ca.cnf",
+                  "[ca]\ndefault_ca=own\n[own]\ndatabase=" + (m_dir + "/index.txt").toUtf8() +
+                      "\nnew_certs_dir=" + (m_dir + "/new").toUtf8() +
+                      "\nserial=" + (m_dir + "/serial").toUtf8() +
+                      "\ndefault_md=sha256\npolicy=any\nunique_subject=no\n"
+                      "copy_extensions=copy\n[any]\ncommonName=supplied\n");
         writeFile(m_dir + "/leaf.ext", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
         writeFile(m_dir + "/ca.ext", "basicConstraints=critical,CA:TRUE\nkeyUsage=keyCertSign,cRLSign\n");
         m_ok = run({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", m_dir + "/root.key", "-out",
@@ -294,9 +301,10 @@ public:
         return run({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
                     authority ? "/CN=Tavisent test " + name : QStringLiteral("/CN=127.0.0.1")}) &&
                run({"ca", "-batch", "-config", m_dir + "/ca.cnf", "-cert", m_dir + "/" + issuer + ".pem",
-                    "-keyfile", m_dir + "/" + issuer + ".key", "-in", csr, "-out", m_dir + "/" + name + ".pem",
-                    "-notext", "-startdate", start, "-enddate", end.toUTC().toString("yyyyMMddHHmmss'Z'"),
-                    "-extfile", m_dir + (authority ? "/ca.ext" : "/leaf.ext")});
+                    "-keyfile", m_dir + "/" + issuer + ".key", "-in", csr, "-out",
+                    m_dir + "/" + name + ".pem", "-notext", "-startdate", start, "-enddate",
+                    end.toUTC().toString("yyyyMMddHHmmss'Z'"), "-extfile",
+                    m_dir + (authority ? "/ca.ext" : "/leaf.ext")});
     }
     // The file a server presents: the certificate, then the authorities between it and the root.
     QString Chain(const QString& name, const QStringList& between)
@@ -338,12 +346,13 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
         int expectDays;       // the first end among them, as Tavisent counts it
     };
     const std::vector<CertRow> rows = {
-        {"expired", -2, 0, -1}, {"one", 1, 0, 1},       {"three", 3, 0, 3},
-        {"ten", 10, 0, 10},     {"forty", 40, 0, 40},   {"intermediateFirst", 40, 5, 5},
+        {"expired", -2, 0, -1}, {"one", 1, 0, 1},     {"three", 3, 0, 3},
+        {"ten", 10, 0, 10},     {"forty", 40, 0, 40}, {"intermediateFirst", 40, 5, 5},
     };
-    ASSERT_TRUE(startBlackbox("  tls:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
-                              "ip4\n      tls_config:\n        ca_file: " +
-                              ca.Root().toUtf8() + "\n"));
+    ASSERT_TRUE(
+        startBlackbox("  tls:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
+                      "ip4\n      tls_config:\n        ca_file: " +
+                      ca.Root().toUtf8() + "\n"));
     // Tavisent's checks trust the test's root as one of the system's store, for this process only.
     const QSslConfiguration systemTrust = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trust = systemTrust;
@@ -361,9 +370,11 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
         }
         ASSERT_TRUE(ca.Make(leaf, issuer, now.addSecs(r.leafDays * 86400 - 60), false));
         Peer site;
-        ASSERT_TRUE(site.Start(SystemPython(), {pagePeer(), "--tls", ca.Chain(leaf, between), ca.Key(leaf)}, "PORT "))
+        ASSERT_TRUE(
+            site.Start(SystemPython(), {pagePeer(), "--tls", ca.Chain(leaf, between), ca.Key(leaf)}, "PORT "))
             << site.Diagnostics().toStdString();
-        const QString url = QStringLiteral("https://127.0.0.1:%1/contains").arg(QString::fromLatin1(site.ReadyValue()));
+        const QString url =
+            QStringLiteral("https://127.0.0.1:%1/contains").arg(QString::fromLatin1(site.ReadyValue()));
 
         PageCheckRules rules;
         rules.CertWarnDays = 365;
@@ -397,8 +408,10 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
 TEST_F(PagePeers, ASlowServerWarnsOncePerSpellAndAFastAnswerEndsIt)
 {
     Peer slow;
-    ASSERT_TRUE(slow.Start(SystemPython(), {pagePeer(), "--delay", "1.3"}, "PORT ")) << slow.Diagnostics().toStdString();
-    const QString slowUrl = QStringLiteral("http://127.0.0.1:%1/contains").arg(QString::fromLatin1(slow.ReadyValue()));
+    ASSERT_TRUE(slow.Start(SystemPython(), {pagePeer(), "--delay", "1.3"}, "PORT "))
+        << slow.Diagnostics().toStdString();
+    const QString slowUrl =
+        QStringLiteral("http://127.0.0.1:%1/contains").arg(QString::fromLatin1(slow.ReadyValue()));
     const QString fastUrl = base + "/contains";
     PageCheckRules rules;
     rules.SlowSeconds = 1;
@@ -413,7 +426,7 @@ TEST_F(PagePeers, ASlowServerWarnsOncePerSpellAndAFastAnswerEndsIt)
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
     for (const QString& w : warnings)
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^the answer took longer than 1 s 2 times in a row: "
-                                                       "1\\.[3-9] s, 1\\.[3-9] s$"))
+                                                      "1\\.[3-9] s, 1\\.[3-9] s$"))
                         .match(w)
                         .hasMatch())
             << w.toStdString();

@@ -44,7 +44,8 @@ TEST_P(ContentRules, JudgeThePageAsItComesInPieces)
 {
     const ContentCase& c = GetParam();
     for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(4096)})
-        EXPECT_EQ(verdict(c.rules, c.page, QString::fromLatin1(c.contentType), piece), QString::fromUtf8(c.reason))
+        EXPECT_EQ(verdict(c.rules, c.page, QString::fromLatin1(c.contentType), piece),
+                  QString::fromUtf8(c.reason))
             << "pieces of " << piece;
 }
 
@@ -52,16 +53,18 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, ContentRules,
     ::testing::Values(
         ContentCase{"TextFound", rules("Welcome", {}), "<p>Welcome to the shop</p>", "", ""},
-        ContentCase{"TextMissing", rules("Welcome", {}), "<p>Error establishing a database connection</p>", "",
-                    "the page does not contain \"Welcome\""},
-        ContentCase{"CaseMatters", rules("welcome", {}), "Welcome", "", "the page does not contain \"welcome\""},
+        ContentCase{"TextMissing", rules("Welcome", {}), "<p>Error establishing a database connection</p>",
+                    "", "the page does not contain \"Welcome\""},
+        ContentCase{"CaseMatters", rules("welcome", {}), "Welcome", "",
+                    "the page does not contain \"welcome\""},
         ContentCase{"CaseIgnored", rules("welcome", {}, false, true), "WELCOME", "", ""},
         ContentCase{"ForbiddenTextFound", rules({}, "database connection"),
                     "Error establishing a database connection", "",
                     "the page contains \"database connection\""},
         ContentCase{"ForbiddenTextAbsent", rules({}, "database connection"), "All is well", "", ""},
         ContentCase{"BothRules", rules("shop", "Error"), "Welcome to the shop", "", ""},
-        ContentCase{"TextIsNotAnExpression", rules("a.c", {}), "abc", "", "the page does not contain \"a.c\""},
+        ContentCase{"TextIsNotAnExpression", rules("a.c", {}), "abc", "",
+                    "the page does not contain \"a.c\""},
         ContentCase{"RegexFound", rules("Order #[0-9]+ shipped", {}, true), "Order #12345 shipped", "", ""},
         ContentCase{"RegexMissing", rules("Order #[0-9]+ shipped", {}, true), "Order #abc shipped", "",
                     "the page does not contain \"Order #[0-9]+ shipped\""},
@@ -71,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"AnchorAtThePageStart", rules("^Welcome", {}, true), "Welcome to the shop", "", ""},
         ContentCase{"EndAnchorOnlyAtThePageEnd", rules("Welcome$", {}, true), "Welcome to the shop", "",
                     "the page does not contain \"Welcome$\""},
-        ContentCase{"DeclaredLatin1", rules("Café", {}), "Caf\xe9 ouvert", "text/html; charset=ISO-8859-1", ""},
+        ContentCase{"DeclaredLatin1", rules("Café", {}), "Caf\xe9 ouvert", "text/html; charset=ISO-8859-1",
+                    ""},
         ContentCase{"Utf8WhenNoneDeclared", rules("Café", {}), "Caf\xc3\xa9 ouvert", "text/html", ""},
         ContentCase{"QuotedCharset", rules("Café", {}), "Caf\xe9", "text/html; charset=\"windows-1252\"", ""},
-        ContentCase{"UnknownCharsetReadAsUtf8", rules("Café", {}), "Caf\xc3\xa9", "text/html; charset=x-nonesuch",
-                    ""},
+        ContentCase{"UnknownCharsetReadAsUtf8", rules("Café", {}), "Caf\xc3\xa9",
+                    "text/html; charset=x-nonesuch", ""},
         ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -141,7 +145,8 @@ TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
     EXPECT_TRUE(warnings[1].startsWith("39: certificate ends in 1 day (on ")) << warnings[1].toStdString();
     EXPECT_EQ(shownDays.size(), 10);
     EXPECT_TRUE(expired);
-    EXPECT_EQ(reason, QStringLiteral("certificate expired on %1").arg(end.toLocalTime().toString("MM/dd/yyyy")));
+    EXPECT_EQ(reason,
+              QStringLiteral("certificate expired on %1").arg(end.toLocalTime().toString("MM/dd/yyyy")));
 }
 
 TEST(CertificateWatch, FirstSeenOnItsLastDayWarnsOnce)
