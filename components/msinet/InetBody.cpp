@@ -15,8 +15,9 @@
 namespace
 {
 
-// What one read off the socket takes at most, as for the headers.
-constexpr qint64 kBodyReadBytes = 16 * 1024;
+// What the socket may read ahead of us, and one read takes at most, while a body comes: more than for
+// the headers, since all of it is wanted.
+constexpr qint64 kBodyReadBytes = 256 * 1024;
 
 } // namespace
 
@@ -30,6 +31,7 @@ bool Inet::startBody(int status, const QString& info, qsizetype headEnd)
         return false;
     m_finalInfo = info;
     m_phase = Phase::Body;
+    m_socket->setReadBufferSize(kBodyReadBytes);
     m_bodyFirst = m_head.mid(headEnd);
     m_head.clear();
     readBody();
