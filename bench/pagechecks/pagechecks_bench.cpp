@@ -97,9 +97,10 @@ int content(int count, const QString& url, const QString& text)
         curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
     }
     const double a = median(ours), b = median(pipes);
-    std::printf("content: median %.2f ms from Execute to the verdict; `curl -s URL | grep -q TEXT` median %.2f "
-                "ms; ratio %.2f over %d interleaved\n",
-                a, b, a / b, count);
+    std::printf(
+        "content: median %.2f ms from Execute to the verdict; `curl -s URL | grep -q TEXT` median %.2f "
+        "ms; ratio %.2f over %d interleaved\n",
+        a, b, a / b, count);
     std::printf("content: curl's own time_total median %.2f ms (ratio %.2f to it)\n", median(curls),
                 a / median(curls));
     return 0;
