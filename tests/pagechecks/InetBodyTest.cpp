@@ -103,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BodyRow{"Length", "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" + page, 1000, false,
                 IInet::icResponseCompleted, page, false},
-        BodyRow{"Chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked({"<p>Wel", "come", " to the shop</p>"}),
+        BodyRow{"Chunked",
+                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                    chunked({"<p>Wel", "come", " to the shop</p>"}),
                 1000, false, IInet::icResponseCompleted, page, false},
         BodyRow{"GzipChunked",
                 "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" +
@@ -113,8 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                     QByteArray::number(gzipped(page).size()) + "\r\n\r\n" + gzipped(page),
                 1000, false, IInet::icResponseCompleted, page, false},
-        BodyRow{"UntilClose", "HTTP/1.1 200 OK\r\n\r\n" + page, 1000, true, IInet::icResponseCompleted, page, false},
-        BodyRow{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", 1000, false, IInet::icResponseCompleted, "", false},
+        BodyRow{"UntilClose", "HTTP/1.1 200 OK\r\n\r\n" + page, 1000, true, IInet::icResponseCompleted, page,
+                false},
+        BodyRow{"NoContent", "HTTP/1.1 204 No Content\r\n\r\n", 1000, false, IInet::icResponseCompleted, "",
+                false},
         BodyRow{"EmptyLength", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", 1000, false,
                 IInet::icResponseCompleted, "", false},
         BodyRow{"OverTheLimit", "HTTP/1.1 200 OK\r\nContent-Length: 26\r\n\r\n" + page, 10, false,
@@ -123,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                     QByteArray::number(gzipped(page).size()) + "\r\n\r\n" + gzipped(page),
                 10, false, IInet::icResponseCompleted, page.left(10), true},
-        BodyRow{"BrokenChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n", 1000, false,
-                IInet::icError, "", false},
+        BodyRow{"BrokenChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n",
+                1000, false, IInet::icError, "", false},
         BodyRow{"ClosedShort", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + page, 1000, true,
                 IInet::icError, page, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -149,7 +153,8 @@ TEST_F(InetBody, TheHeadersOfTheFinalAnswer)
            "Content-Length: 2\r\n\r\nok",
            0);
     EXPECT_EQ(inet->GetHeader(QStringLiteral("content-type")), "text/html; charset=iso-8859-1");
-    EXPECT_TRUE(inet->GetHeader().startsWith("HTTP/1.1 200 OK\r\nContent-Type:")) << inet->GetHeader().toStdString();
+    EXPECT_TRUE(inet->GetHeader().startsWith("HTTP/1.1 200 OK\r\nContent-Type:"))
+        << inet->GetHeader().toStdString();
     EXPECT_TRUE(inet->GetHeader(QStringLiteral("X-None")).isEmpty());
     EXPECT_TRUE(inet->CertificateEnds().isEmpty());
 }
