@@ -23,15 +23,16 @@ protected:
         probe.close();
         maildir = sb.Root() + "/mail";
         QDir().mkpath(maildir);
-        ASSERT_TRUE(smtp.Start(SystemPython(),
-                               {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir},
-                               "READY"))
+        ASSERT_TRUE(smtp.Start(
+            SystemPython(),
+            {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir}, "READY"))
             << smtp.Diagnostics().toStdString();
-        Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=https://a.example/\nCheckMinutes=1\nSendEmail=1\n"
-                                             "MailServer=127.0.0.1\nMailSender=monitor@example.org\n"
-                                             "[Alert]\nEmail=ops@example.org\n"
-                                             "[Options]\nMailPort=" +
-                                                 QByteArray::number(mailPort) + "\nCertWarnDays=3\n");
+        Sandbox::WriteAll(sb.SettingsFile(),
+                          "[Settings]\nWebSite=https://a.example/\nCheckMinutes=1\nSendEmail=1\n"
+                          "MailServer=127.0.0.1\nMailSender=monitor@example.org\n"
+                          "[Alert]\nEmail=ops@example.org\n"
+                          "[Options]\nMailPort=" +
+                              QByteArray::number(mailPort) + "\nCertWarnDays=3\n");
         form = std::make_unique<frmTavisent>();
         ASSERT_TRUE(form->Form_Load());
         form->SetTrayAvailability([] { return true; });

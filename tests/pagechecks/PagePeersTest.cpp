@@ -349,13 +349,18 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
         {"expired", -2, 0, -1}, {"one", 1, 0, 1},     {"three", 3, 0, 3},
         {"ten", 10, 0, 10},     {"forty", 40, 0, 40}, {"intermediateFirst", 40, 5, 5},
     };
-    ASSERT_TRUE(
-        startBlackbox("  tls:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
-                      "ip4\n      tls_config:\n        ca_file: " +
-                      ca.Root().toUtf8() + "\n"));
+    ASSERT_TRUE(startBlackbox(
+        "  tls:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
+        "ip4\n      tls_config:\n        ca_file: " +
+        ca.Root().toUtf8() +
+        "\n  anycert:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
+        "ip4\n      tls_config:\n        insecure_skip_verify: true\n"));
     // Tavisent's checks trust the test's root as one of the system's store, for this process only.
-    const QSslConfiguration systemTrust = QSslConfiguration::defaultConfiguration();
-    QSslConfiguration trust = systemTrust;
+    struct PutBack {
+        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        ~PutBack() { QSslConfiguration::setDefaultConfiguration(saved); }
+    } systemTrust;
+    QSslConfiguration trust = systemTrust.saved;
     ASSERT_TRUE(trust.addCaCertificates(ca.Root()));
     QSslConfiguration::setDefaultConfiguration(trust);
     for (const CertRow& r : rows) {
@@ -394,13 +399,18 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
             EXPECT_TRUE(tavisent.up);
             EXPECT_EQ(tavisent.verdict.shown, CertificateEndsText(r.expectDays));
         } else {
+            // The exporter reports an ended certificate's end only when told not to verify it.
+            const std::optional<double> ended =
+                probe(url, QStringLiteral("anycert"), QByteArrayLiteral("probe_ssl_earliest_cert_expiry"));
+            ASSERT_TRUE(ended.has_value()) << "no probe_ssl_earliest_cert_expiry without verification";
+            EXPECT_EQ(FirstCertificateEnd(tavisent.ends),
+                      QDateTime::fromSecsSinceEpoch(qint64(*ended), Qt::UTC));
             EXPECT_FALSE(tavisent.up);
             EXPECT_EQ(tavisent.code, IInet::ErrorSecCertDateInvalid);
             EXPECT_TRUE(tavisent.verdict.reason.startsWith("certificate expired on "))
                 << tavisent.verdict.reason.toStdString();
         }
     }
-    QSslConfiguration::setDefaultConfiguration(systemTrust);
 }
 
 // ---- slow answers ----
