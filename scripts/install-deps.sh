@@ -14,6 +14,9 @@ packages=(
   smbclient samba
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
+  zlib1g-dev                   # the transfer component undoes gzip bodies
+  prometheus-blackbox-exporter # the page checks' tests compare verdicts with it
+  monit                        # and with monit's content rule
 )
 
 missing=()
