@@ -25,7 +25,8 @@ template <class W> W* child(QWidget& dialog, const char* name)
 TEST(PageChecksDialog, ShowsTheStoredChecksAndOkSavesWhatWasTyped)
 {
     Sandbox sb;
-    Sandbox::WriteAll(sb.SettingsFile(), "[Options]\nMustContain=Welcome\nCertWarnDays=14\nSlowSeconds=2.5\n");
+    Sandbox::WriteAll(sb.SettingsFile(),
+                      "[Options]\nMustContain=Welcome\nCertWarnDays=14\nSlowSeconds=2.5\n");
     SetSettingsFolder(sb.ConfigFolder());
     AlertOptionsDialog dialog(LoadAlertOptions(), nullptr);
     ASSERT_NE(child<QGroupBox>(dialog, "pageChecks"), nullptr);
@@ -56,7 +57,8 @@ TEST(PageChecksDialog, AnExpressionThatCannotBeReadKeepsTheDialogOpenAndSaysWhy)
     child<QPushButton>(dialog, "okButton")->click();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     const QString status = child<QLabel>(dialog, "settingsStatus")->text();
-    EXPECT_TRUE(status.startsWith("\"The page must contain\" is not a regular expression: ")) << status.toStdString();
+    EXPECT_TRUE(status.startsWith("\"The page must contain\" is not a regular expression: "))
+        << status.toStdString();
     SetSettingsFolder(sb.ConfigFolder());
     EXPECT_EQ(LoadPageCheckOptions(), PageCheckRules{});
 }

@@ -434,12 +434,15 @@ TEST_F(PagePeers, ASlowServerWarnsOncePerSpellAndAFastAnswerEndsIt)
         warnings += c.verdict.warnings;
     }
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
-    for (const QString& w : warnings)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^the answer took longer than 1 s 2 times in a row: "
-                                                      "1\\.[3-9] s, 1\\.[3-9] s$"))
-                        .match(w)
-                        .hasMatch())
-            << w.toStdString();
+    // The times are the server's delay at least, however loaded the machine.
+    const QRegularExpression shape(QStringLiteral("^the answer took longer than 1 s 2 times in a row: "
+                                                  "([0-9]+\\.[0-9]) s, ([0-9]+\\.[0-9]) s$"));
+    for (const QString& w : warnings) {
+        const QRegularExpressionMatch m = shape.match(w);
+        ASSERT_TRUE(m.hasMatch()) << w.toStdString();
+        EXPECT_GE(m.captured(1).toDouble(), 1.3);
+        EXPECT_GE(m.captured(2).toDouble(), 1.3);
+    }
 }
 
 } // namespace
