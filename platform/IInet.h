@@ -2,6 +2,9 @@
 
 #include "ComObject.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -64,6 +67,32 @@ public:
     // An empty url means the URL property. Throws PlatformError icBadUrl for an address that cannot be
     // requested and icExecuting while a request is still running.
     virtual void Execute(const QString& url = {}, const QString& operation = QStringLiteral("GET")) = 0;
+
+    // The answer's body, as the control's GetChunk gives it. With a limit above 0 the request goes on
+    // past the headers and reads the body, its chunks joined and a gzip or deflate coding undone, up to
+    // that many of the page's own bytes; RequestTimeout then holds until the body's end. While it comes,
+    // state 8 (icResponseReceived) is reported again each time bytes wait to be taken; state 12 follows
+    // at its end, or at the limit. 0, as the control comes, reads none and completes at the headers.
+    virtual qint64 BodyLimit() const { return 0; }
+    virtual void SetBodyLimit(qint64 bytes) { (void)bytes; }
+    // Takes up to `size` bytes of the body that have come and were not taken yet; empty when none wait.
+    virtual QByteArray GetChunk(qint64 size)
+    {
+        (void)size;
+        return {};
+    }
+    // True when the body went on beyond the limit: what GetChunk gave is its beginning only.
+    virtual bool BodyCut() const { return false; }
+    // The value of the final answer's header field `name` (any case); an empty name gives the whole
+    // header section, status line first. Empty before an answer.
+    virtual QString GetHeader(const QString& name = {}) const
+    {
+        (void)name;
+        return {};
+    }
+    // When each certificate the https server presented ends (its notAfter, in UTC), the site's own
+    // first; also after a handshake that failed over them. Empty for a plain request.
+    virtual QList<QDateTime> CertificateEnds() const { return {}; }
 
     // Event; the owner sets it for as long as it listens. Always raised from the event loop, never from
     // inside Execute.

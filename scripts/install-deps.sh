@@ -16,6 +16,9 @@ packages=(
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
   # the StatusNotifierWatcher of the tray's tests runs a GLib main loop (python3-dbus as well)
   python3-gi
+  zlib1g-dev                   # the transfer component undoes gzip bodies
+  prometheus-blackbox-exporter # the page checks' tests compare verdicts with it
+  monit                        # and with monit's content rule
 )
 
 missing=()

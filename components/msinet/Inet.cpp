@@ -179,6 +179,14 @@ void Inet::Execute(const QString& url, const QString& operation)
     m_port = quint16(target.port(m_secure ? 443 : 80));
     m_proxy = ChooseProxy(target);
     m_request = requestText(op, target, m_proxy, m_secure);
+    // A body asked for may come compressed; it is undone as it comes.
+    if (m_bodyLimit > 0)
+        m_request.insert(m_request.lastIndexOf("Connection: close\r\n"), "Accept-Encoding: gzip\r\n");
+    m_operation = op;
+    m_body.reset();
+    m_bodyReportQueued = false;
+    m_finalHead.clear();
+    m_certificateEnds.clear();
     m_tunnelRequest = m_secure && !m_proxy.Direct() ? tunnelText(m_host, m_port, m_proxy) : QByteArray();
     m_addresses.clear();
     m_nextAddress = 0;
@@ -274,6 +282,7 @@ void Inet::connectNext()
         }
         auto* socket = new QSslSocket();
         m_socket = socket;
+        watchCertificates(socket);
         QObject::connect(socket, &QSslSocket::encrypted, &m_context, [this] { onSessionReady(); });
         QObject::connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), &m_context,
                          [this](const QList<QSslError>& errors) { m_sslCode = sslCodeOf(errors); });
@@ -386,6 +395,10 @@ void Inet::onReadyRead()
 {
     if (m_done || m_socket == nullptr)
         return;
+    if (m_phase == Phase::Body) {
+        readBody();
+        return;
+    }
     // During the TLS handshake the bytes are the socket's own.
     if (m_phase != Phase::Tunnel && m_phase != Phase::Requesting)
         return;
@@ -449,8 +462,12 @@ bool Inet::takeHeads()
                 return false;
             }
         }
-        // The status line and the headers are in: the server answered. The body is of no interest.
+        // The status line and the headers are in: the server answered. The body is of no interest,
+        // unless it was asked for.
+        m_finalHead = head.toByteArray();
         advanceTo(icResponseReceived);
+        if (m_bodyLimit > 0 && startBody(status, info, end))
+            return false;
         finish(icResponseCompleted, 0, info);
         return false;
     }
@@ -464,6 +481,10 @@ void Inet::onSocketError(int socketError)
     onReadyRead();
     if (m_done)
         return;
+    if (m_phase == Phase::Body) {
+        bodyEnded(m_body->Closed());
+        return;
+    }
     const int32_t code = errorCodeOf(socketError);
     if (m_phase == Phase::Connecting && code == ErrorCannotConnect) {
         if (m_nextAddress < m_addresses.size() && m_connectClock.elapsed() < kConnectLimitMs) {

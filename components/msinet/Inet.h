@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyReader.h"
 #include "IInet.h"
 #include "ProxyChoice.h"
 
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
 class QAbstractSocket;
 class QHostInfo;
@@ -42,10 +44,16 @@ public:
     int32_t RequestTimeout() const override { return m_timeoutSeconds; }
     void SetRequestTimeout(int32_t seconds) override { m_timeoutSeconds = seconds < 0 ? 0 : seconds; }
     void Execute(const QString& url, const QString& operation) override;
+    qint64 BodyLimit() const override { return m_bodyLimit; }
+    void SetBodyLimit(qint64 bytes) override { m_bodyLimit = bytes < 0 ? 0 : bytes; }
+    QByteArray GetChunk(qint64 size) override;
+    bool BodyCut() const override;
+    QString GetHeader(const QString& name) const override;
+    QList<QDateTime> CertificateEnds() const override { return m_certificateEnds; }
 
 private:
     // Where the request stands; the failures a limit means depend on it.
-    enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting };
+    enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting, Body };
 
     void advanceTo(int16_t state);
     void onResolved(const QHostInfo& info);
@@ -61,6 +69,11 @@ private:
     void onDisconnected();
     void onConnectLimit();
     void onDeadline();
+    // The body, when one is asked for (InetBody.cpp).
+    bool startBody(int status, const QString& info, qsizetype headEnd);
+    void readBody();
+    void bodyEnded(BodyReader::Status status);
+    void watchCertificates(QAbstractSocket* socket);
     void finish(int16_t state, int32_t code, const QString& info);
     void dropSocket();
     int32_t errorCodeOf(int socketError) const;
@@ -104,4 +117,14 @@ private:
 
     int32_t m_responseCode = 0;
     QString m_responseInfo;
+
+    // The body and what else the answer told, kept until the next Execute.
+    qint64 m_bodyLimit = 0;
+    QString m_operation;
+    QByteArray m_finalHead;
+    QString m_finalInfo;
+    QByteArray m_bodyFirst; // what came with the headers
+    std::unique_ptr<BodyReader> m_body;
+    bool m_bodyReportQueued = false;
+    QList<QDateTime> m_certificateEnds;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertChannel.h"
 #include "JobState.h"
 #include "MailOptions.h"
 #include "MailReport.h"
@@ -79,6 +80,8 @@ public:
     void SendAgain(int reminder);
     // While the pause lasts no channel sends and the alarm makes no sound; null: never paused.
     void SetPause(const AlertPause* pause) { m_pause = pause; }
+    // A warning (a certificate about to end, slow answers): not an outage, nothing else changes.
+    void SendWarning(const QString& detail);
 
 signals:
     void logEvent(int16_t code);
@@ -87,6 +90,8 @@ signals:
 
 private:
     void sendAlertMail(const QString& subject, const QString& body);
+    // Where every warning goes: the one place to name the channels that carry them (AlertWarnings.cpp).
+    void deliverWarning(const AlertEvent& event);
     bool m_silenced = false;
     bool m_on = false;
 

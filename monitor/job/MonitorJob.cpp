@@ -105,6 +105,7 @@ void MonitorJob::singleCheck(bool mayRepeat)
         if (Inet1->StillExecuting())
             return;
         Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
+        m_pageChecks.Begin(*Inet1);
         Inet1->Execute(QString(), QStringLiteral("GET"));
         return;
     } catch (const PlatformError& e) {
@@ -165,14 +166,23 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     if (!Running())
         return;
     emit probeSwitched(true);
+    m_pageChecks.StateReported(*Inet1, State);
     if (State != IInet::icResponseCompleted && State != IInet::icError)
         return;
     if (State == IInet::icError)
         emit probeSwitched(false);
 
     const bool completed = State == IInet::icResponseCompleted;
-    switch (ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
-                          completed ? Inet1->ResponseInfo() : QString(), m_rules)) {
+    const PageVerdict page = m_pageChecks.Finish(
+        *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
+    CheckOutcome outcome = ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
+                                         completed ? Inet1->ResponseInfo() : QString(), m_rules);
+    // A page that fails its content rule, or a certificate that has ended, fails as a refused
+    // connection does.
+    if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
+        outcome = CheckOutcome::Down;
+    m_pageReason = page.failed ? page.reason : QString();
+    switch (outcome) {
     case CheckOutcome::Up:
         m_failuresInARow = 0;
         serverAnswered();
@@ -190,6 +200,13 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         // The job goes on as it is, and the next check comes at its normal time.
         break;
     }
+    // Last, once the window shows the check's outcome: a warning's mail waits inside.
+    if (page.shown != m_pageNote) {
+        m_pageNote = page.shown;
+        emit pageNoteChanged(m_pageNote);
+    }
+    for (const QString& warning : page.warnings)
+        emit warningNeeded(warning);
 }
 
 void MonitorJob::serverAnswered()

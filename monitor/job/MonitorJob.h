@@ -2,6 +2,7 @@
 
 #include "CheckRules.h"
 #include "JobState.h"
+#include "PageChecks.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -50,6 +51,10 @@ public:
     IInet* TransferControl() const { return Inet1.get(); }
     // Which outcomes count as down; the defaults are the monitor's own.
     void SetRules(const CheckRules& rules) { m_rules = rules; }
+    // What a check looks at beyond the answer: content, certificate, speed. All off as they come.
+    void SetPageChecks(const PageCheckRules& rules) { m_pageChecks.SetRules(rules); }
+    // Why the last check that failed over its page or certificate failed; empty otherwise.
+    QString PageReason() const { return m_pageReason; }
 
 signals:
     void stateChanged(JobState state);
@@ -75,6 +80,10 @@ signals:
     void runningChanged(bool running);
     // The outage is over; it lasted this long, from its first failure to the first answer.
     void recovered(int64_t outageSeconds);
+    // A warning to send (a certificate about to end, slow answers): no outage, nothing else changes.
+    void warningNeeded(const QString& detail);
+    // What the window and the tray say beside the state ("certificate ends in 3 days"); empty: nothing.
+    void pageNoteChanged(const QString& note);
 
 private:
     void setState(JobState state);
@@ -94,4 +103,7 @@ private:
     CheckRules m_rules;
     int m_failuresInARow = 0;
     QDateTime m_downSince;
+    PageChecks m_pageChecks;
+    QString m_pageReason;
+    QString m_pageNote;
 };

@@ -52,6 +52,14 @@ const QString KeyMailSecurity = QStringLiteral("MailSecurity");
 const QString KeyMailUser = QStringLiteral("MailUser");
 const QString KeyRemindMinutes = QStringLiteral("RemindMinutes");
 
+// Keys that came after the first eight: a file that never had them gets them only once they leave
+// their default, so a user who never touches them keeps the settings file byte for byte.
+bool writtenOnlyOnceChosen(const QString& key)
+{
+    static const QStringList later{KeyRemindMinutes};
+    return later.contains(key);
+}
+
 } // namespace
 
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
@@ -105,7 +113,26 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
         if (!sectionExists)
             return true;
     }
-    for (const auto& [key, text] : texts)
+    const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const auto& [key, text] = texts[i];
+        if (writtenOnlyOnceChosen(key) && text == defaults[i].second && !storedOption(key))
+            continue;
+        Settings().SaveSetting(ExeName(), Section, key, text);
+    }
+    return Settings().Flush(why);
+}
+
+PageCheckRules LoadPageCheckOptions()
+{
+    return PageCheckOptionsFromTexts(storedOption);
+}
+
+bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
+{
+    if (!PageCheckOptionsToSave(rules, storedOption))
+        return true;
+    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
         Settings().SaveSetting(ExeName(), Section, key, text);
     return Settings().Flush(why);
 }
@@ -113,4 +140,67 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
 QString MailPasswordAccount(const AlertOptions& options)
 {
     return options.MailUser;
+}
+
+// ---- the page checks' keys, a group of their own ----
+
+namespace
+{
+
+const QString KeyMustContain = QStringLiteral("MustContain");
+const QString KeyMustNotContain = QStringLiteral("MustNotContain");
+const QString KeyContentRegex = QStringLiteral("ContentRegex");
+const QString KeyContentIgnoreCase = QStringLiteral("ContentIgnoreCase");
+const QString KeyCertWarnDays = QStringLiteral("CertWarnDays");
+const QString KeySlowSeconds = QStringLiteral("SlowSeconds");
+const QString KeySlowTimes = QStringLiteral("SlowTimes");
+
+const QStringList& keys()
+{
+    static const QStringList all{KeyMustContain,  KeyMustNotContain, KeyContentRegex, KeyContentIgnoreCase,
+                                 KeyCertWarnDays, KeySlowSeconds,    KeySlowTimes};
+    return all;
+}
+
+} // namespace
+
+PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored)
+{
+    PageCheckRules r;
+    r.MustContain = stored(KeyMustContain).value_or(QString());
+    r.MustNotContain = stored(KeyMustNotContain).value_or(QString());
+    r.ContentRegex = flag(stored(KeyContentRegex), false);
+    r.ContentIgnoreCase = flag(stored(KeyContentIgnoreCase), false);
+    if (const auto days = wholeNumber(stored(KeyCertWarnDays)))
+        r.CertWarnDays = std::clamp(*days, 0, CertWarnDaysMax);
+    if (const auto seconds = stored(KeySlowSeconds)) {
+        bool ok = false;
+        const double v = seconds->trimmed().toDouble(&ok);
+        if (ok && v > 0)
+            r.SlowSeconds = std::min(v, SlowSecondsMax);
+    }
+    if (const auto times = wholeNumber(stored(KeySlowTimes)))
+        r.SlowTimes = std::clamp(*times, SlowTimesMin, SlowTimesMax);
+    return r;
+}
+
+QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& r)
+{
+    return {
+        {KeyMustContain, r.MustContain},
+        {KeyMustNotContain, r.MustNotContain},
+        {KeyContentRegex, flagText(r.ContentRegex)},
+        {KeyContentIgnoreCase, flagText(r.ContentIgnoreCase)},
+        {KeyCertWarnDays, QString::number(r.CertWarnDays)},
+        {KeySlowSeconds, QString::number(r.SlowSeconds, 'g', 6)},
+        {KeySlowTimes, QString::number(r.SlowTimes)},
+    };
+}
+
+bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored)
+{
+    if (!(rules == PageCheckRules{}))
+        return true;
+    return std::any_of(keys().begin(), keys().end(),
+                       [&](const QString& key) { return stored(key).has_value(); });
 }

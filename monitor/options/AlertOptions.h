@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailOptions.h"
+#include "PageCheckRules.h"
 
 #include <QList>
 #include <QPair>
@@ -46,6 +47,16 @@ AlertOptions LoadAlertOptions();
 // it was: defaults are not written while the section does not exist. False, with the reason, when the
 // file could not be written.
 bool SaveAlertOptions(const AlertOptions& options, QString* why = nullptr);
+
+// The page checks' keys, read and written as a group of their own: a user who never set one keeps the
+// settings file without any of them.
+PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored);
+QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules);
+// Whether the group is written: a rule is set, or one of its keys is stored already.
+bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored);
+// The page checks of the settings store's "Options" section, and saving them (the file is written).
+PageCheckRules LoadPageCheckOptions();
+bool SavePageCheckOptions(const PageCheckRules& rules, QString* why = nullptr);
 
 // The secret store's account for the mail login's password.
 QString MailPasswordAccount(const AlertOptions& options);

@@ -108,6 +108,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(down);
     layout->addWidget(mail);
+    layout->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -215,7 +216,11 @@ void AlertOptionsDialog::showKeeperError(const QString& text)
 void AlertOptionsDialog::accept()
 {
     QString why;
-    if (!SaveAlertOptions(options(), &why)) {
+    if (const QString error = pageChecksError(); !error.isEmpty()) {
+        showStatus(m_settingsStatus, error);
+        return;
+    }
+    if (!SaveAlertOptions(options(), &why) || !SavePageCheckOptions(pageChecks(), &why)) {
         showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
         return;
     }

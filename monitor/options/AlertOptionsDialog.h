@@ -7,6 +7,7 @@
 class PasswordKeeper;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,9 @@ public:
     // The options as the controls show them.
     AlertOptions options() const;
 
+    // The page checks as the controls show them; OK saves them with the rest (PageChecksGroup.cpp).
+    PageCheckRules pageChecks() const;
+
     void accept() override;
 
 private:
@@ -36,6 +40,10 @@ private:
     void askForStoredPassword();
     void showKeeperError(const QString& text);
     void passwordSaved(const QString& error);
+    // The "Page checks" group: content, certificate and speed (PageChecksGroup.cpp).
+    QWidget* buildPageChecksGroup(const PageCheckRules& current);
+    // Why the page checks cannot be saved as they stand (a regular expression that cannot be read).
+    QString pageChecksError() const;
 
     PasswordKeeper* m_keeper;
     MailSecurity m_security;
@@ -57,4 +65,12 @@ private:
     QLabel* m_secretStoreStatus;
     QLabel* m_settingsStatus;
     QDialogButtonBox* m_buttons;
+
+    QLineEdit* m_mustContain = nullptr;
+    QLineEdit* m_mustNotContain = nullptr;
+    QCheckBox* m_contentRegex = nullptr;
+    QCheckBox* m_contentIgnoreCase = nullptr;
+    QSpinBox* m_certWarnDays = nullptr;
+    QDoubleSpinBox* m_slowSeconds = nullptr;
+    QSpinBox* m_slowTimes = nullptr;
 };

@@ -115,6 +115,12 @@ private:
     void applyAlertOptions();
     // A click on the tray icon: the hidden window comes back.
     void trayToggle();
+
+    // ---- page checks (frmTavisent_pagechecks.cpp) ----
+    void connectPageChecks();
+    // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
+    void showPageNote(const QString& note);
+    QString m_pageNote;
     void Form_Resize();
     void SetWindowOnTop();
     void SetWindowNotOnTop();

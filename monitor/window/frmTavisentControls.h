@@ -37,6 +37,7 @@ struct frmTavisent::Controls {
     QStatusBar* SB1 = nullptr;
     std::array<QLabel*, 4> SB1Panels{}; // panels 1..4 at indexes 0..3
     QTimer* Timer3 = nullptr;           // the clock in panel 4
+    QLabel* SB1Note = nullptr;          // beside panel 2 while a page check has something to say
     QMenu* mnuFile = nullptr;           // the tray icon's menu
     QAction* mnuRestore = nullptr;
     QAction* mnuSilence = nullptr;   // "Silence Alarm", in the tray menu and the window's own menu

@@ -83,4 +83,5 @@ void frmTavisent::applyAlertOptions()
     m_job->SetRules(rules);
     if (m_reminders)
         m_reminders->SetMinutes(m_options.RemindMinutes);
+    m_job->SetPageChecks(LoadPageCheckOptions());
 }

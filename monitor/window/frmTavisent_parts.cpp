@@ -109,6 +109,7 @@ void frmTavisent::buildParts()
     connect(m_alerts, &AlertDispatcher::logEvent, this,
             [this](int16_t code) { m_eventLog->WriteLogFile(code); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
+    connectPageChecks();
     connect(m_job, &MonitorJob::recovered, this, [this](int64_t outageSeconds) {
         if (m_options.RecoveryMail)
             m_alerts->SendRecovery(outageSeconds);

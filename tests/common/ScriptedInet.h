@@ -3,6 +3,7 @@
 #include "IInet.h"
 #include "PlatformError.h"
 
+#include <QMap>
 #include <QStringList>
 #include <deque>
 
@@ -42,6 +43,24 @@ public:
         if (StateChanged)
             StateChanged(state);
     }
+
+    // The answer's body, header fields (by lower-case name) and certificates, as a test sets them.
+    qint64 BodyLimit() const override { return bodyLimit; }
+    void SetBodyLimit(qint64 bytes) override { bodyLimit = bytes; }
+    QByteArray GetChunk(qint64 size) override
+    {
+        const QByteArray chunk = body.left(size);
+        body.remove(0, chunk.size());
+        return chunk;
+    }
+    bool BodyCut() const override { return bodyCut; }
+    QString GetHeader(const QString& name) const override { return headers.value(name.toLower()); }
+    QList<QDateTime> CertificateEnds() const override { return certificateEnds; }
+    qint64 bodyLimit = 0;
+    QByteArray body;
+    bool bodyCut = false;
+    QMap<QString, QString> headers;
+    QList<QDateTime> certificateEnds;
 
     QStringList requested;
     QStringList operations;

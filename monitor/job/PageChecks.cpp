@@ -1,0 +1,69 @@
+#include "PageChecks.h"
+
+#include "Clock.h"
+#include "IInet.h"
+
+namespace
+{
+// What one read of the body takes.
+constexpr qint64 kChunkBytes = 256 * 1024;
+} // namespace
+
+void PageChecks::Begin(IInet& inet)
+{
+    m_content.reset();
+    inet.SetBodyLimit(m_rules.ContentActive() ? ContentLimitBytes : 0);
+    m_startMs = CurrentClock().InstantMs();
+}
+
+void PageChecks::StateReported(IInet& inet, int16_t state)
+{
+    if (state == IInet::icResponseReceived || state == IInet::icResponseCompleted)
+        take(inet);
+}
+
+void PageChecks::take(IInet& inet)
+{
+    if (!m_rules.ContentActive() || inet.BodyLimit() <= 0)
+        return;
+    if (!m_content)
+        m_content.emplace(m_rules, inet.GetHeader(QStringLiteral("Content-Type")));
+    for (QByteArray chunk = inet.GetChunk(kChunkBytes); !chunk.isEmpty(); chunk = inet.GetChunk(kChunkBytes))
+        m_content->Feed(chunk);
+}
+
+PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
+{
+    PageVerdict verdict;
+    const bool answered = state == IInet::icResponseCompleted;
+    if (answered) {
+        take(inet);
+        if (m_content) {
+            verdict.reason = m_content->Verdict(inet.BodyCut());
+            verdict.failed = !verdict.reason.isEmpty();
+        } else if (m_rules.ContentActive() && inet.BodyLimit() > 0) {
+            // An answer without a body: the rules judge an empty page.
+            ContentCheck empty(m_rules, QString());
+            verdict.reason = empty.Verdict(false);
+            verdict.failed = !verdict.reason.isEmpty();
+        }
+        const QString slow =
+            m_slow.Answer(CurrentClock().InstantMs() - m_startMs, m_rules.SlowSeconds, m_rules.SlowTimes);
+        if (!slow.isEmpty())
+            verdict.warnings << slow;
+    }
+    m_content.reset();
+
+    if (https && m_rules.CertWarnDays > 0) {
+        const CertificateWatch::Step step =
+            m_certificate.Observe(inet.CertificateEnds(), CurrentClock().Now().toUTC(), m_rules.CertWarnDays);
+        verdict.shown = step.shown;
+        if (!step.warning.isEmpty())
+            verdict.warnings << step.warning;
+        if (step.expired && !verdict.failed) {
+            verdict.failed = true;
+            verdict.reason = step.reason;
+        }
+    }
+    return verdict;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "CertificateWatch.h"
+#include "ContentCheck.h"
+#include "PageCheckRules.h"
+#include "SlowSpell.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+class IInet;
+
+// What the job learns from one check beyond whether the server answered.
+struct PageVerdict {
+    // The check fails although the server answered (content), or its certificate has ended.
+    bool failed = false;
+    QString reason;
+    // Warnings to send now: the certificate's end, a slow spell.
+    QStringList warnings;
+    // What the window and the tray say while it holds ("certificate ends in 3 days"); empty: nothing.
+    QString shown;
+};
+
+// The checks of a page beyond the answer itself, over the transfer control: asks for the body when a
+// content rule is set and reads it as it comes, times the answer, and looks at the certificate's end.
+// With every rule off it asks nothing of the control and judges nothing.
+class PageChecks
+{
+public:
+    void SetRules(const PageCheckRules& rules) { m_rules = rules; }
+    const PageCheckRules& Rules() const { return m_rules; }
+
+    // Just before the request goes out.
+    void Begin(IInet& inet);
+    // Every state the control reports while the request runs: the body is read as it comes.
+    void StateReported(IInet& inet, int16_t state);
+    // The request's final state; `https` when the watched address is one.
+    PageVerdict Finish(IInet& inet, int16_t state, bool https);
+
+private:
+    void take(IInet& inet);
+
+    PageCheckRules m_rules;
+    std::optional<ContentCheck> m_content;
+    int64_t m_startMs = 0;
+    SlowSpell m_slow;
+    CertificateWatch m_certificate;
+};

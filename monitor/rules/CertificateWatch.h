@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Whole days left before the first of `ends` (the certificates a site presented), counted as a
+// person does: a certificate that ends 2 days and 1 hour from now ends "in 3 days", one that ends in
+// an hour "in 1 day". 0 or less once it has ended.
+int CertificateDaysLeft(const QList<QDateTime>& ends, const QDateTime& now);
+
+// The first of `ends`; invalid when there is none.
+QDateTime FirstCertificateEnd(const QList<QDateTime>& ends);
+
+// "certificate ends in 3 days", "certificate ends in 1 day".
+QString CertificateEndsText(int daysLeft);
+// "certificate expired on 12/24/2026", the date in the user's local time.
+QString CertificateExpiredText(const QDateTime& end);
+
+// The warnings of one site's certificate over its checks: one when the days left first fall to the
+// chosen number, one more at the last day, never one a day. A certificate that was renewed (a later
+// end) starts again.
+class CertificateWatch
+{
+public:
+    struct Step {
+        QString warning; // the warning to send now; empty: none
+        QString shown;   // what the window and the tray say while the end is near; empty: nothing
+        bool expired = false;
+        QString reason; // for an expired certificate: "certificate expired on ..."
+    };
+
+    Step Observe(const QList<QDateTime>& ends, const QDateTime& now, int warnDays);
+
+private:
+    QDateTime m_end;
+    bool m_warnedFirst = false;
+    bool m_warnedLast = false;
+};

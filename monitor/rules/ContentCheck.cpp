@@ -1,0 +1,206 @@
+#include "ContentCheck.h"
+
+#include <QRegularExpressionMatch>
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace
+{
+
+// What a regular expression may look back on before the point where a search goes on.
+constexpr qsizetype kContext = 256;
+// The decoded text of one piece of a page at most; a longer piece is decoded in steps.
+constexpr qsizetype kDecodeStep = 64 * 1024;
+
+QRegularExpression::PatternOptions patternOptions(bool ignoreCase)
+{
+    return ignoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption;
+}
+
+} // namespace
+
+QString DeclaredCharset(const QString& contentType)
+{
+    for (const QString& part : contentType.split(u';')) {
+        const QString p = part.trimmed();
+        if (!p.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive))
+            continue;
+        QString value = p.mid(8).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        return value.trimmed().toLower();
+    }
+    return {};
+}
+
+struct PageText::Iconv {
+    iconv_t cd = iconv_t(-1);
+    QByteArray pending; // the start of a character whose rest is still to come
+    ~Iconv()
+    {
+        if (cd != iconv_t(-1))
+            iconv_close(cd);
+    }
+};
+
+PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
+{
+    const QString declared = DeclaredCharset(contentType);
+    m_charset = QStringLiteral("utf-8");
+    if (declared.isEmpty() || declared == QStringLiteral("utf-8") || declared == QStringLiteral("utf8"))
+        return;
+    auto converter = std::make_unique<Iconv>();
+    converter->cd = iconv_open("UTF-16LE", declared.toLatin1().constData());
+    if (converter->cd == iconv_t(-1))
+        return; // a charset this machine does not know: read as UTF-8
+    m_iconv = std::move(converter);
+    m_charset = declared;
+}
+
+PageText::~PageText() = default;
+
+QString PageText::Decode(QByteArrayView bytes)
+{
+    if (!m_iconv)
+        return m_utf8.decode(bytes);
+    QByteArray input = m_iconv->pending + bytes.toByteArray();
+    m_iconv->pending.clear();
+    QString text;
+    char* in = input.data();
+    size_t inLeft = size_t(input.size());
+    QByteArray out(kDecodeStep * 2, Qt::Uninitialized);
+    while (inLeft > 0) {
+        char* o = out.data();
+        size_t outLeft = size_t(out.size());
+        const size_t r = iconv(m_iconv->cd, &in, &inLeft, &o, &outLeft);
+        text += QStringView(reinterpret_cast<const char16_t*>(out.constData()),
+                            qsizetype((size_t(out.size()) - outLeft) / 2));
+        if (r != size_t(-1) || errno == E2BIG)
+            continue;
+        if (errno == EINVAL) {
+            m_iconv->pending = QByteArray(in, qsizetype(inLeft));
+            break;
+        }
+        // A byte the charset has no character for stands as the replacement character.
+        text += QChar(QChar::ReplacementCharacter);
+        ++in;
+        --inLeft;
+    }
+    return text;
+}
+
+StreamSearch::StreamSearch(const QString& pattern, bool regex, bool ignoreCase)
+    : m_pattern(pattern), m_case(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)
+{
+    if (regex)
+        m_regex.emplace(pattern, patternOptions(ignoreCase));
+}
+
+bool StreamSearch::Valid() const
+{
+    return !m_regex || m_regex->isValid();
+}
+
+QString StreamSearch::ErrorText() const
+{
+    return Valid() ? QString() : m_regex->errorString();
+}
+
+void StreamSearch::Feed(const QString& piece)
+{
+    if (m_found || piece.isEmpty())
+        return;
+    m_window += piece;
+    search(false);
+}
+
+void StreamSearch::End()
+{
+    if (!m_found)
+        search(true);
+    m_window.clear();
+}
+
+void StreamSearch::search(bool last)
+{
+    if (!m_regex) {
+        if (m_window.indexOf(m_pattern, m_from, m_case) >= 0) {
+            m_found = true;
+            m_window.clear();
+            return;
+        }
+        // A match that begins in this piece ends in the next: the pattern's length less one is kept.
+        m_window = m_window.right(qMax<qsizetype>(0, m_pattern.size() - 1));
+        m_from = 0;
+        return;
+    }
+    if (!m_regex->isValid())
+        return;
+    const QRegularExpressionMatch match =
+        m_regex->match(m_window, m_from,
+                       last ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch);
+    if (match.hasMatch()) {
+        m_found = true;
+        m_window.clear();
+        return;
+    }
+    // The search goes on where a match may still be under way, or else at the end; a little of what
+    // lies before stays for the expression to look back on.
+    const qsizetype resume = match.hasPartialMatch() ? match.capturedStart(0) : m_window.size();
+    const qsizetype cut = qMax<qsizetype>(0, resume - kContext);
+    m_window.remove(0, cut);
+    m_from = resume - cut;
+}
+
+ContentCheck::ContentCheck(const PageCheckRules& rules, const QString& contentType)
+    : m_rules(rules), m_text(contentType)
+{
+    if (!rules.MustContain.isEmpty())
+        m_must.emplace(rules.MustContain, rules.ContentRegex, rules.ContentIgnoreCase);
+    if (!rules.MustNotContain.isEmpty())
+        m_mustNot.emplace(rules.MustNotContain, rules.ContentRegex, rules.ContentIgnoreCase);
+}
+
+void ContentCheck::Feed(QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); at += kDecodeStep) {
+        const QString piece = m_text.Decode(bytes.sliced(at, qMin(kDecodeStep, bytes.size() - at)));
+        if (m_must)
+            m_must->Feed(piece);
+        if (m_mustNot)
+            m_mustNot->Feed(piece);
+    }
+}
+
+QString ContentCheck::Verdict(bool cut)
+{
+    if (m_must) {
+        m_must->End();
+        if (!m_must->Found())
+            return ContentReason(true, m_rules.MustContain, cut);
+    }
+    if (m_mustNot) {
+        m_mustNot->End();
+        if (m_mustNot->Found())
+            return ContentReason(false, m_rules.MustNotContain, false);
+    }
+    return {};
+}
+
+QString ContentReason(bool mustContain, const QString& pattern, bool cut)
+{
+    QString reason = mustContain ? QStringLiteral("the page does not contain \"%1\"").arg(pattern)
+                                 : QStringLiteral("the page contains \"%1\"").arg(pattern);
+    if (cut)
+        reason += QStringLiteral(" (only its first %1 MiB were read)").arg(ContentLimitBytes / (1024 * 1024));
+    return reason;
+}
+
+QString PatternError(const QString& pattern, bool regex)
+{
+    if (!regex || pattern.isEmpty())
+        return {};
+    const QRegularExpression re(pattern);
+    return re.isValid() ? QString() : re.errorString();
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "PageCheckRules.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringDecoder>
+#include <memory>
+#include <optional>
+
+// The page's bytes as text, in the charset its Content-Type declares (UTF-8 when it declares none or
+// one this machine does not know), piece by piece: a character split between two pieces comes whole.
+class PageText
+{
+public:
+    explicit PageText(const QString& contentType);
+    ~PageText();
+    PageText(const PageText&) = delete;
+    PageText& operator=(const PageText&) = delete;
+
+    QString Decode(QByteArrayView bytes);
+    // The charset the bytes are read in, as declared ("iso-8859-1"), "utf-8" otherwise.
+    QString Charset() const { return m_charset; }
+
+private:
+    QString m_charset;
+    QStringDecoder m_utf8;
+    struct Iconv;
+    std::unique_ptr<Iconv> m_iconv;
+};
+
+// The charset a Content-Type value declares, lower case; empty when it declares none.
+QString DeclaredCharset(const QString& contentType);
+
+// Looks for one text or regular expression in a page that comes in pieces, keeping only what a match
+// that began in one piece needs of it to end in the next.
+class StreamSearch
+{
+public:
+    StreamSearch(const QString& pattern, bool regex, bool ignoreCase);
+    // False for a regular expression that cannot be read; ErrorText says why.
+    bool Valid() const;
+    QString ErrorText() const;
+    void Feed(const QString& piece);
+    // The page has ended.
+    void End();
+    bool Found() const { return m_found; }
+
+private:
+    void search(bool last);
+
+    QString m_pattern;
+    Qt::CaseSensitivity m_case;
+    std::optional<QRegularExpression> m_regex;
+    QString m_window;     // what is being searched: context, then the text still open
+    qsizetype m_from = 0; // where in m_window the search begins; before it, context only
+    bool m_found = false;
+};
+
+// The verdict on a page's content: empty when it passes, else the reason it fails.
+class ContentCheck
+{
+public:
+    ContentCheck(const PageCheckRules& rules, const QString& contentType);
+    void Feed(QByteArrayView bytes);
+    // The page ended; `cut` when it went on beyond what was read.
+    QString Verdict(bool cut);
+
+private:
+    PageCheckRules m_rules;
+    PageText m_text;
+    std::optional<StreamSearch> m_must;
+    std::optional<StreamSearch> m_mustNot;
+};
+
+// "the page does not contain \"...\"" and "the page contains \"...\"", with a note when only the
+// page's beginning was read.
+QString ContentReason(bool mustContain, const QString& pattern, bool cut);
+
+// Whether a rule's pattern can be used: empty when it can, else why not.
+QString PatternError(const QString& pattern, bool regex);

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Pages for the page-check tests, over plain HTTP or TLS, on loopback.
+
+    page_server.py [--tls CERT KEY] [--delay SECONDS]
+
+Prints "PORT <n>" once it listens. The pages:
+  /contains   200, says "Welcome to the shop"
+  /dberror    200, says "Error establishing a database connection"
+  /regex      200, says "Order #12345 shipped"
+  /latin1     200, ISO-8859-1 text "Caf\\xe9 ouvert" with its charset declared
+  /gzip       200, "Welcome to the shop" gzip-compressed, whatever the client asked for
+  /chunked    200, chunked, "Welcome to the shop" split across chunks
+  /big        200, 12 MiB of filler with "Welcome to the shop" only after the first 11 MiB
+  /onemib     200, 1 MiB of filler with "Welcome to the shop" at the end
+  /tenmib     200, 10 MiB of filler with "Welcome to the shop" at the end
+  /empty      200, no body
+  /error500   500, says "Welcome to the shop" on its error page
+Every answer waits --delay seconds first (0 unless given).
+"""
+import gzip
+import socketserver
+import ssl
+import sys
+import time
+
+WELCOME = b"<html><body><p>Welcome to the shop</p></body></html>\n"
+FILLER_LINE = b"<p>" + b"lorem ipsum dolor sit amet " * 3 + b"</p>\n"
+
+
+def filler(size, tail):
+    body = bytearray()
+    while len(body) < size - len(tail):
+        body += FILLER_LINE
+    return bytes(body[: size - len(tail)]) + tail
+
+
+PAGES = {
+    "/contains": (200, {"Content-Type": "text/html"}, WELCOME),
+    "/dberror": (200, {"Content-Type": "text/html"},
+                 b"<html><body><h1>Error establishing a database connection</h1></body></html>\n"),
+    "/regex": (200, {"Content-Type": "text/plain"}, b"Order #12345 shipped\n"),
+    "/latin1": (200, {"Content-Type": "text/html; charset=iso-8859-1"},
+                b"<html><body>Caf\xe9 ouvert</body></html>\n"),
+    "/gzip": (200, {"Content-Type": "text/html", "Content-Encoding": "gzip"}, gzip.compress(WELCOME)),
+    "/empty": (200, {"Content-Type": "text/html"}, b""),
+    "/error500": (500, {"Content-Type": "text/html"}, WELCOME),
+}
+LAZY = {
+    "/big": lambda: filler(12 * 1024 * 1024, WELCOME),
+    "/onemib": lambda: filler(1024 * 1024, WELCOME),
+    "/tenmib": lambda: filler(10 * 1024 * 1024, WELCOME),
+}
+CACHE = {}
+DELAY = 0.0
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        first = self.rfile.readline(65536)
+        if not first:
+            return
+        while True:
+            line = self.rfile.readline(65536)
+            if not line or line in (b"\r\n", b"\n"):
+                break
+        parts = first.split()
+        path = parts[1].decode("latin-1") if len(parts) > 1 else "/"
+        if DELAY:
+            time.sleep(DELAY)
+        try:
+            if path == "/chunked":
+                self.chunked()
+                return
+            if path in LAZY:
+                if path not in CACHE:
+                    CACHE[path] = LAZY[path]()
+                code, fields, body = 200, {"Content-Type": "text/html"}, CACHE[path]
+            else:
+                code, fields, body = PAGES.get(path, (404, {"Content-Type": "text/plain"}, b"not here\n"))
+            head = "HTTP/1.1 %d %s\r\n" % (code, "OK" if code == 200 else "Error")
+            for k, v in fields.items():
+                head += "%s: %s\r\n" % (k, v)
+            head += "Content-Length: %d\r\nConnection: close\r\n\r\n" % len(body)
+            self.wfile.write(head.encode() + body)
+        except OSError:
+            pass
+
+    def chunked(self):
+        self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n"
+                         b"Connection: close\r\n\r\n")
+        for piece in (b"<html><body><p>Welc", b"ome to t", b"he shop</p></body></html>\n"):
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.flush()
+            time.sleep(0.02)
+        self.wfile.write(b"0\r\n\r\n")
+
+
+class Server(socketserver.ThreadingTCPServer):
+    allow_reuse_address = True
+    daemon_threads = True
+
+
+args = sys.argv[1:]
+tls = None
+if "--tls" in args:
+    i = args.index("--tls")
+    tls = (args[i + 1], args[i + 2])
+if "--delay" in args:
+    DELAY = float(args[args.index("--delay") + 1])
+
+with Server(("127.0.0.1", 0), Handler) as server:
+    if tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(tls[0], tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    say("PORT %d" % server.server_address[1])
+    server.serve_forever()
