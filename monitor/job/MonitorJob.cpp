@@ -171,6 +171,7 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         emit probeSwitched(false);
 
     const bool completed = State == IInet::icResponseCompleted;
+    m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo()};
     switch (ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
                           completed ? Inet1->ResponseInfo() : QString(), m_rules)) {
     case CheckOutcome::Up:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertReason.h"
 #include "CheckRules.h"
 #include "JobState.h"
 
@@ -48,6 +49,8 @@ public:
     IInet* TransferControl() const { return Inet1.get(); }
     // Which outcomes count as down; the defaults are the monitor's own.
     void SetRules(const CheckRules& rules) { m_rules = rules; }
+    // How the last finished request ended, for the reason an alert gives.
+    const AlertReason::CheckEnd& LastCheckEnd() const { return m_lastEnd; }
 
 signals:
     void stateChanged(JobState state);
@@ -92,4 +95,5 @@ private:
     CheckRules m_rules;
     int m_failuresInARow = 0;
     QDateTime m_downSince;
+    AlertReason::CheckEnd m_lastEnd;
 };

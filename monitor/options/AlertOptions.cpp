@@ -50,6 +50,8 @@ const QString KeyRecoveryMail = QStringLiteral("RecoveryMail");
 const QString KeyMailPort = QStringLiteral("MailPort");
 const QString KeyMailSecurity = QStringLiteral("MailSecurity");
 const QString KeyMailUser = QStringLiteral("MailUser");
+const QString KeyNotifications = QStringLiteral("Notifications");
+const QString KeySayWhy = QStringLiteral("SayWhy");
 
 } // namespace
 
@@ -70,6 +72,8 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
     if (const auto security = stored(KeyMailSecurity))
         o.Security = MailSecurityFromText(*security).value_or(defaults.Security);
     o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
+    o.Notifications = flag(stored(KeyNotifications), defaults.Notifications);
+    o.SayWhy = flag(stored(KeySayWhy), defaults.SayWhy);
     return o;
 }
 
@@ -84,6 +88,8 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyMailPort, QString::number(o.MailPort)},
         {KeyMailSecurity, MailSecurityText(o.Security)},
         {KeyMailUser, o.MailUser},
+        {KeyNotifications, flagText(o.Notifications)},
+        {KeySayWhy, flagText(o.SayWhy)},
     };
 }
 

@@ -20,6 +20,10 @@ struct AlertOptions {
     int MailPort = 25;
     MailSecurity Security = MailSecurity::None; // stored as "MailSecurity"
     QString MailUser;
+    // Desktop notifications at an outage and its end.
+    bool Notifications = false;
+    // Every alert ends with a line saying why the site is down.
+    bool SayWhy = false;
 
     bool operator==(const AlertOptions&) const = default;
 };

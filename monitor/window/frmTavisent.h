@@ -107,6 +107,7 @@ private:
     void showLoadTimes();
     void showAlertOptions();
     void applyAlertOptions();
+    void connectChannels(class AlertOptionsDialog& dialog);
     void TrayMouseMove(int x); // tray callbacks arrive as the mouse-move X coordinate
     void Form_Resize();
     void SetWindowOnTop();

@@ -30,6 +30,8 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     advanceClock(61);
     ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("127.0.0.1:%1/  is down").arg(webPort));
+    // The log line follows once the mail server has taken the message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 

@@ -132,7 +132,7 @@ TEST(AlertOptions, SavedExactlyUnderTheirKeys)
     const QByteArray bytes = Sandbox::ReadAll(sb.SettingsFile());
     EXPECT_TRUE(bytes.contains("[Options]\nDownOnHttpError=1\nDownOnNameNotFound=1\nDownOnTimeout=0\n"
                                "FailuresBeforeAlert=4\nMailPort=465\nMailSecurity=tls\n"
-                               "MailUser=night@example.org\nRecoveryMail=1\n"))
+                               "MailUser=night@example.org\nNotifications=0\nRecoveryMail=1\nSayWhy=0\n"))
         << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("[Settings]\nCheckMinutes=1\nWebSite=http://localhost/\n"))
         << bytes.toStdString();
