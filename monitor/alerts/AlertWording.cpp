@@ -40,12 +40,13 @@ Text Mail(const AlertEvent& event)
                 AlertText::RecoveryBody(event.url, event.outageSeconds, event.time, event.time)};
     case AlertKind::Test:
         return {AlertText::Subject() + QStringLiteral(" (test)"),
-                CrLf + QStringLiteral("This is a test alert for Web Site ") + url(event) + QStringLiteral(".") +
-                    CrLf + CrLf + CrLf + stamp(QStringLiteral("sent"), event.time)};
+                CrLf + QStringLiteral("This is a test alert for Web Site ") + url(event) +
+                    QStringLiteral(".") + CrLf + CrLf + CrLf + stamp(QStringLiteral("sent"), event.time)};
     case AlertKind::Warning:
         return {QStringLiteral("Message Subject:   Web Warning"),
                 withReason(CrLf + QStringLiteral("Attention! Web Site ") + url(event) + QStringLiteral(": ") +
-                               event.detail + CrLf + CrLf + CrLf + stamp(QStringLiteral("detected"), event.time),
+                               event.detail + CrLf + CrLf + CrLf +
+                               stamp(QStringLiteral("detected"), event.time),
                            CrLf, event.reason)};
     case AlertKind::Reminder:
         return {AlertText::Subject() + QStringLiteral(" (reminder %1)").arg(event.reminder),
@@ -53,7 +54,8 @@ Text Mail(const AlertEvent& event)
     case AlertKind::Down:
         break;
     }
-    return {AlertText::Subject(), withReason(AlertText::Body(event.url, event.time, event.time), CrLf, event.reason)};
+    return {AlertText::Subject(),
+            withReason(AlertText::Body(event.url, event.time, event.time), CrLf, event.reason)};
 }
 
 QString NetworkMessage(const AlertEvent& event)

@@ -43,14 +43,23 @@ void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult
     const AlertWording::Text text = AlertWording::Mail(event);
     // Every failure is shown to the person as the mail sender shows it, and is the channel's result.
     auto said = std::make_shared<QString>();
-    const MailReporter shown = m_inputs.mailReport ? m_inputs.mailReport : MailReporter(showWithoutWaiting);
+    // A test's failure is listed where the test was asked for, not shown in a box of its own.
+    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter()
+                               : m_inputs.mailReport         ? m_inputs.mailReport
+                                                             : MailReporter(showWithoutWaiting);
     MailReporter report = [shown, said](const QString& message, MailIcon icon, const QString& title) {
         if (said->isEmpty())
             *said = message;
-        shown(message, icon, title);
+        if (shown)
+            shown(message, icon, title);
     };
-    Session session{m_inputs.mailServer(), m_inputs.mailSender(), m_inputs.emailList(), text.subject, text.body,
-                    {}, report};
+    Session session{m_inputs.mailServer(),
+                    m_inputs.mailSender(),
+                    m_inputs.emailList(),
+                    text.subject,
+                    text.body,
+                    {},
+                    report};
     try {
         if (m_inputs.mailOptions)
             session.options = m_inputs.mailOptions();

@@ -25,7 +25,7 @@ struct MailChannelInputs {
 
 // One e-mail to every address of the list. The session runs from the event loop after send()
 // returns, so no mail server, slow or refusing, holds back the rest of the alert; its failures are
-// shown in the mail sender's boxes, which do not wait for OK either.
+// shown in the mail sender's boxes, which do not wait for OK either; a test's are only reported.
 class MailChannel final : public AlertChannel
 {
 public:

@@ -6,7 +6,8 @@
 
 #include <QTimer>
 
-NetMessageChannel::NetMessageChannel(std::function<QString()> netSendList) : m_netSendList(std::move(netSendList))
+NetMessageChannel::NetMessageChannel(std::function<QString()> netSendList)
+    : m_netSendList(std::move(netSendList))
 {
 }
 

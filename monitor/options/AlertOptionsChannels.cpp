@@ -71,8 +71,9 @@ void AlertOptionsDialog::notificationsTicked(bool on)
     m_serverCheck(this, [self](QString problem) {
         if (!self || !self->m_notifications->isChecked() || problem.isEmpty())
             return;
-        showStatus(self->m_notificationStatus,
-                   tr("No desktop notification will be shown: %1. The other alerts still go out.").arg(problem));
+        showStatus(
+            self->m_notificationStatus,
+            tr("No desktop notification will be shown: %1. The other alerts still go out.").arg(problem));
     });
 }
 
@@ -81,18 +82,21 @@ void AlertOptionsDialog::sendTest()
     const int generation = ++m_testGeneration;
     m_testResults->clear();
     m_testResults->setVisible(true);
-    const int channels = m_testSender ? m_testSender(options(), [self = QPointer<AlertOptionsDialog>(this),
-                                                                  generation](const QString& channel, bool delivered,
-                                                                              const QString& why) {
-        if (!self || generation != self->m_testGeneration)
-            return;
-        auto* row = new QListWidgetItem(delivered ? tr("%1: sent").arg(channel)
-                                                  : tr("%1: not sent: %2").arg(channel, why));
-        row->setData(Qt::UserRole, channel);
-        row->setData(Qt::UserRole + 1, delivered);
-        self->m_testResults->addItem(row);
-    })
-                                      : 0;
+    const int channels =
+        m_testSender
+            ? m_testSender(options(),
+                           [self = QPointer<AlertOptionsDialog>(this),
+                            generation](const QString& channel, bool delivered, const QString& why) {
+                               if (!self || generation != self->m_testGeneration)
+                                   return;
+                               auto* row =
+                                   new QListWidgetItem(delivered ? tr("%1: sent").arg(channel)
+                                                                 : tr("%1: not sent: %2").arg(channel, why));
+                               row->setData(Qt::UserRole, channel);
+                               row->setData(Qt::UserRole + 1, delivered);
+                               self->m_testResults->addItem(row);
+                           })
+            : 0;
     if (channels == 0)
         m_testResults->addItem(tr("No channel is switched on, so no test was sent."));
 }

@@ -59,7 +59,8 @@ QString Text(const CheckEnd& end)
     default:
         break;
     }
-    return end.info;
+    // A failure the control did not describe still says which it was.
+    return end.info.isEmpty() ? QStringLiteral("error %1").arg(end.number) : end.info;
 }
 
 QString Line(const QString& reason)
