@@ -14,14 +14,17 @@ struct ReasonRow {
 
 // The outcomes as the transfer control reports them, each with the words the alert gives.
 const ReasonRow kReasons[] = {
-    {"HttpError", {IInet::icResponseCompleted, 0, "500 Internal Server Error"}, "HTTP 500 Internal Server Error"},
+    {"HttpError",
+     {IInet::icResponseCompleted, 0, "500 Internal Server Error"},
+     "HTTP 500 Internal Server Error"},
     {"Refused",
      {IInet::icError, IInet::ErrorCannotConnect,
       "A connection with the server could not be established: 127.0.0.1 port 8080 refused the connection"},
      "connection refused"},
     {"NoConnectionAtTheConnectLimit",
      {IInet::icError, IInet::ErrorCannotConnect,
-      "A connection with the server could not be established: no answer from 10.0.0.1 port 80 within 20 seconds"},
+      "A connection with the server could not be established: no answer from 10.0.0.1 port 80 within 20 "
+      "seconds"},
      "no connection within 20 s"},
     {"NoConnectionAtTheDeadline",
      {IInet::icError, IInet::ErrorCannotConnect,
@@ -35,7 +38,8 @@ const ReasonRow kReasons[] = {
      "server name not resolved"},
     {"ProxyRefused",
      {IInet::icError, IInet::ErrorCannotConnect,
-      "A connection with the server could not be established: the proxy 127.0.0.1:3128 refused the connection"},
+      "A connection with the server could not be established: the proxy 127.0.0.1:3128 refused the "
+      "connection"},
      "proxy: 127.0.0.1:3128 refused the connection"},
     {"ProxyAnswer",
      {IInet::icError, IInet::ErrorCannotConnect,
@@ -43,7 +47,8 @@ const ReasonRow kReasons[] = {
       "Forbidden\" to CONNECT example.org:443"},
      "proxy: 127.0.0.1:3128 answered \"403 Forbidden\" to CONNECT example.org:443"},
     {"OtherError",
-     {IInet::icError, IInet::ErrorConnectionReset, "The connection with the server was reset: Connection reset"},
+     {IInet::icError, IInet::ErrorConnectionReset,
+      "The connection with the server was reset: Connection reset"},
      "The connection with the server was reset: Connection reset"},
     {"UndescribedError", {IInet::icError, IInet::ErrorCannotConnect, ""}, "error 12029"},
     {"NoFailure", {IInet::icResponseCompleted, 0, ""}, ""},
@@ -65,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, Reasons, ::testing::ValuesIn(kReasons),
 
 TEST(ReasonLine, IsOneLineAndNothingWithoutAReason)
 {
-    EXPECT_EQ(AlertReason::Line(QStringLiteral("connection refused")), QStringLiteral("Reason: connection refused"));
+    EXPECT_EQ(AlertReason::Line(QStringLiteral("connection refused")),
+              QStringLiteral("Reason: connection refused"));
     EXPECT_EQ(AlertReason::Line({}), QString());
 }

@@ -1,5 +1,5 @@
-#include "AlertText.h"
 #include "AlertWording.h"
+#include "AlertText.h"
 #include "EventLogText.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +36,8 @@ TEST(AlertWording, AReasonIsOneLastLineOfTheMailTheLocalMessageAndTheNotificatio
     const AlertEvent e = outage(QStringLiteral("connection refused"));
     const QString body = AlertText::Body(e.url, e.time, e.time);
     EXPECT_EQ(AlertWording::Mail(e).body, body + QStringLiteral("\r\nReason: connection refused"));
-    EXPECT_EQ(AlertWording::LocalMessage(e),
-              AlertText::LocalMessage(AlertText::Subject(), body) + QStringLiteral("\r\nReason: connection refused"));
+    EXPECT_EQ(AlertWording::LocalMessage(e), AlertText::LocalMessage(AlertText::Subject(), body) +
+                                                 QStringLiteral("\r\nReason: connection refused"));
     EXPECT_TRUE(AlertWording::Notification(e).body.endsWith(QStringLiteral("\nReason: connection refused")));
     EXPECT_EQ(AlertWording::NetworkMessage(e), AlertWording::NetworkMessage(outage()))
         << "the network message carries the alert only";
@@ -55,7 +55,8 @@ TEST(AlertWording, ATestSaysSoInTheSubjectOfTheMailAndTheNetworkMessage)
     AlertEvent e = outage();
     e.kind = AlertKind::Test;
     EXPECT_EQ(AlertWording::Mail(e).subject, QStringLiteral("Message Subject:   Web Alert (test)"));
-    EXPECT_TRUE(AlertWording::NetworkMessage(e).startsWith(QStringLiteral("Message Subject:   Web Alert (test)\r\n")));
+    EXPECT_TRUE(AlertWording::NetworkMessage(e).startsWith(
+        QStringLiteral("Message Subject:   Web Alert (test)\r\n")));
     EXPECT_FALSE(AlertWording::Mail(e).body.contains(QStringLiteral("is down")));
 }
 
@@ -64,7 +65,8 @@ TEST(AlertWording, AWarningCarriesItsOwnText)
     AlertEvent e = outage();
     e.kind = AlertKind::Warning;
     e.detail = QStringLiteral("the certificate ends in 5 days");
-    EXPECT_TRUE(AlertWording::Mail(e).body.contains(QStringLiteral("http://example.org/: the certificate ends in 5 days")));
+    EXPECT_TRUE(AlertWording::Mail(e).body.contains(
+        QStringLiteral("http://example.org/: the certificate ends in 5 days")));
     EXPECT_EQ(AlertWording::Notification(e).body, e.detail);
 }
 
