@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QPointer>
 
+#include <utility>
+
 namespace
 {
 
@@ -59,10 +61,16 @@ QString NotificationChannel::name() const
 
 void NotificationChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
 {
-    const AlertWording::Text text = AlertWording::Notification(event);
     // The outage stays on screen until the person has seen it; the rest is news that may go.
     const bool outage = event.kind == AlertKind::Down || event.kind == AlertKind::Reminder;
     const bool replaces = event.kind == AlertKind::Up || event.kind == AlertKind::Reminder;
+    if (replaces && m_outagePending) {
+        m_afterOutage = [this, event, done] { send(event, done); };
+        return;
+    }
+    if (outage)
+        m_outagePending = true;
+    const AlertWording::Text text = AlertWording::Notification(event);
     const uint replacesId = replaces ? m_outageId : 0;
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(outage ? Critical : Normal)));
@@ -74,23 +82,27 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
         m_outageId = 0;
 
     auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kAnswerWaitMs), this);
-    const AlertKind kind = event.kind;
     const QString url = event.url;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done, kind, url] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done, outage, url] {
         watcher->deleteLater();
         const QDBusPendingReply<uint> reply = *watcher;
+        ChannelResult result{true, {}};
         if (reply.isError()) {
-            const QString why = noServer(reply.error().message());
-            Diagnostic(QStringLiteral("no desktop notification shown for %1: %2").arg(url, why));
-            done({false, why});
-            return;
+            result = {false, noServer(reply.error().message())};
+            Diagnostic(QStringLiteral("no desktop notification shown for %1: %2").arg(url, result.why));
+        } else {
+            const uint id = reply.value();
+            if (!m_shown.contains(id))
+                m_shown.append(id);
+            if (outage)
+                m_outageId = id;
         }
-        const uint id = reply.value();
-        if (!m_shown.contains(id))
-            m_shown.append(id);
-        if (kind == AlertKind::Down || kind == AlertKind::Reminder)
-            m_outageId = id;
-        done({true, {}});
+        done(result);
+        if (outage) {
+            m_outagePending = false;
+            if (m_afterOutage)
+                std::exchange(m_afterOutage, {})();
+        }
     });
 }
 

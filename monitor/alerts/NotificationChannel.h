@@ -46,6 +46,9 @@ private:
     bool m_listening = false;
     // The notification of the outage in progress, which its recovery replaces; 0: none shown.
     uint m_outageId = 0;
+    // The outage's notification is on its way; what replaces it waits for its id.
+    bool m_outagePending = false;
+    std::function<void()> m_afterOutage;
     // Every notification of ours still on screen, for the actions the server reports.
     QList<uint> m_shown;
 };
