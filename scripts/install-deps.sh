@@ -14,6 +14,9 @@ packages=(
   smbclient samba
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
+  # tests: a real notification server on a private bus, and dbus-monitor to read what crossed it
+  dunst
+  dbus-bin
 )
 
 missing=()

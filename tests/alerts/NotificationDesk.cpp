@@ -49,7 +49,8 @@ struct Token {
 QList<Token> tokens(const QString& block)
 {
     static const QRegularExpression value(
-        QStringLiteral("^\\s*(variant\\s+)?(string|uint32|int32|byte|int64|boolean|uint64|double) (\"(.*?)\"|(\\S+))$"),
+        QStringLiteral(
+            "^\\s*(variant\\s+)?(string|uint32|int32|byte|int64|boolean|uint64|double) (\"(.*?)\"|(\\S+))$"),
         QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
     QList<Token> out;
     auto it = value.globalMatch(block);
@@ -100,12 +101,14 @@ QProcessEnvironment NotificationDesk::environment() const
 
 bool NotificationDesk::Start()
 {
-    if (!startProcess(m_x, QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")}))
+    if (!startProcess(m_x, QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp")}))
         return false;
     m_display = QString::fromLatin1(firstLine(m_x, kStartMs));
     if (m_display.isEmpty()) {
-        m_diagnostics += QStringLiteral("Xvfb gave no display: %1\n").arg(QString::fromLocal8Bit(m_x.readAllStandardError()));
+        m_diagnostics += QStringLiteral("Xvfb gave no display: %1\n")
+                             .arg(QString::fromLocal8Bit(m_x.readAllStandardError()));
         return false;
     }
     // A bus of the session's kind that starts no service on demand: the notification server is
@@ -153,14 +156,17 @@ bool NotificationDesk::Start()
 
 bool NotificationDesk::StartServer()
 {
-    if (!startProcess(m_server, QStringLiteral("dunst"), {QStringLiteral("-conf"), QStringLiteral("/dev/null")}))
+    if (!startProcess(m_server, QStringLiteral("dunst"),
+                      {QStringLiteral("-conf"), QStringLiteral("/dev/null")}))
         return false;
     QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("NotificationDeskProbe"));
     const bool owned = QTest::qWaitFor(
-        [&] { return probe.interface() && probe.interface()->isServiceRegistered(Service).value(); }, kStartMs);
+        [&] { return probe.interface() && probe.interface()->isServiceRegistered(Service).value(); },
+        kStartMs);
     QDBusConnection::disconnectFromBus(QStringLiteral("NotificationDeskProbe"));
     if (!owned)
-        m_diagnostics += QStringLiteral("dunst took no name: %1\n").arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
+        m_diagnostics += QStringLiteral("dunst took no name: %1\n")
+                             .arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
     return owned;
 }
 
@@ -205,7 +211,8 @@ QList<NotifyCall> NotificationDesk::parse() const
     static const QRegularExpression replySerial(QStringLiteral(" reply_serial=(\\d+)"));
     for (const QString& block : blocks) {
         const QString head = block.left(block.indexOf('\n'));
-        if (head.startsWith(QStringLiteral("method call")) && head.contains(QStringLiteral("member=Notify"))) {
+        if (head.startsWith(QStringLiteral("method call")) &&
+            head.contains(QStringLiteral("member=Notify"))) {
             const QList<Token> t = tokens(block.mid(head.size()));
             if (t.size() < 6)
                 continue;
@@ -215,7 +222,9 @@ QList<NotifyCall> NotificationDesk::parse() const
             c.summary = t[3].value;
             c.body = t[4].value;
             qsizetype i = 5;
-            for (; i < t.size() && !(i + 1 < t.size() && t[i + 1].variant) && t[i].type == QStringLiteral("string"); ++i)
+            for (; i < t.size() && !(i + 1 < t.size() && t[i + 1].variant) &&
+                   t[i].type == QStringLiteral("string");
+                 ++i)
                 c.actions << t[i].value;
             for (; i + 1 < t.size() && t[i + 1].variant; i += 2)
                 c.hints.insert(t[i].value, t[i + 1].type + ' ' + t[i + 1].value);

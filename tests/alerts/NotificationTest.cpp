@@ -80,7 +80,9 @@ TEST_F(Notifications, AnOutageShowsACriticalNotificationThatStaysWithTheSiteAndT
     EXPECT_EQ(n.appName, QStringLiteral("Tavisent"));
     EXPECT_EQ(n.replacesId, 0u);
     EXPECT_EQ(n.summary, QStringLiteral("http://localhost/ is down"));
-    EXPECT_EQ(n.body, QStringLiteral("Web Site http://localhost/ is down since 01:05:09 PM.\nReason: connection refused"));
+    EXPECT_EQ(
+        n.body,
+        QStringLiteral("Web Site http://localhost/ is down since 01:05:09 PM.\nReason: connection refused"));
     EXPECT_EQ(n.hints.value(QStringLiteral("urgency")), QStringLiteral("byte 2"));
     EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("string org.tavisent.Tavisent"));
     EXPECT_EQ(n.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Open")}));
@@ -120,7 +122,9 @@ TEST_F(Notifications, TheRecoveryReplacesTheOutagesNotificationWithANormalOne)
     EXPECT_EQ(up.replacesId, first[0].answeredId);
     EXPECT_EQ(up.answeredId, first[0].answeredId) << "the same notification, replaced";
     EXPECT_EQ(up.summary, QStringLiteral("http://localhost/ is up again"));
-    EXPECT_EQ(up.body, QStringLiteral("Web Site http://localhost/ is up again at 01:06:14 PM; it was down for 1 min 5 s."));
+    EXPECT_EQ(
+        up.body,
+        QStringLiteral("Web Site http://localhost/ is up again at 01:06:14 PM; it was down for 1 min 5 s."));
     EXPECT_EQ(up.hints.value(QStringLiteral("urgency")), QStringLiteral("byte 1"));
     EXPECT_EQ(up.expireTimeout, -1);
 }
@@ -137,7 +141,8 @@ TEST_F(Notifications, WithoutAServerTheAlertGoesOnWithOneDiagnosticLine)
     const QString said = standardError.Text();
     const QStringList lines = said.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("notification"));
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Tavisent: no desktop notification shown for http://localhost/: ")))
+    EXPECT_TRUE(lines[0].startsWith(
+        QStringLiteral("Tavisent: no desktop notification shown for http://localhost/: ")))
         << said.toStdString();
     EXPECT_TRUE(boxes.empty());
 }
@@ -161,8 +166,9 @@ TEST_F(Notifications, TheDialogSaysSoWhenTheOptionIsTickedWithoutAServer)
             EXPECT_TRUE(status->isHidden()) << status->text().toStdString();
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 5000));
-            EXPECT_TRUE(status->text().startsWith(QStringLiteral("No desktop notification will be shown: no desktop "
-                                                                 "notification server answers")))
+            EXPECT_TRUE(
+                status->text().startsWith(QStringLiteral("No desktop notification will be shown: no desktop "
+                                                         "notification server answers")))
                 << status->text().toStdString();
         }
     }
@@ -186,9 +192,15 @@ const TestButtonRow kTestRows[] = {
     {"MailTaken", Mail::Takes, false, false, {"E-mail: sent"}},
     {"MailRefused", Mail::Refuses, false, false, {"E-mail: not sent: Email Sending Error: "}},
     {"NotificationShown", Mail::Off, true, true, {"Desktop notification: sent"}},
-    {"NoNotificationServer", Mail::Off, true, false,
+    {"NoNotificationServer",
+     Mail::Off,
+     true,
+     false,
      {"Desktop notification: not sent: no desktop notification server answers"}},
-    {"MailTakenNoNotificationServer", Mail::Takes, true, false,
+    {"MailTakenNoNotificationServer",
+     Mail::Takes,
+     true,
+     false,
      {"Desktop notification: not sent: no desktop notification server answers", "E-mail: sent"}},
 };
 
