@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace
 {
 
@@ -68,6 +71,9 @@ NotificationDesk::NotificationDesk() = default;
 
 NotificationDesk::~NotificationDesk()
 {
+    if (m_keyring.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_keyring.processId()), SIGCONT);
+    stop(m_keyring);
     stop(m_monitor);
     stop(m_server);
     stop(m_bus);
@@ -159,15 +165,36 @@ bool NotificationDesk::StartServer()
     if (!startProcess(m_server, QStringLiteral("dunst"),
                       {QStringLiteral("-conf"), QStringLiteral("/dev/null")}))
         return false;
-    QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("NotificationDeskProbe"));
-    const bool owned = QTest::qWaitFor(
-        [&] { return probe.interface() && probe.interface()->isServiceRegistered(Service).value(); },
-        kStartMs);
-    QDBusConnection::disconnectFromBus(QStringLiteral("NotificationDeskProbe"));
+    const bool owned = waitForName(Service);
     if (!owned)
         m_diagnostics += QStringLiteral("dunst took no name: %1\n")
                              .arg(QString::fromLocal8Bit(m_server.readAllStandardError()));
     return owned;
+}
+
+bool NotificationDesk::waitForName(const QString& name)
+{
+    QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("NotificationDeskProbe"));
+    const bool owned = QTest::qWaitFor(
+        [&] { return probe.interface() && probe.interface()->isServiceRegistered(name).value(); }, kStartMs);
+    QDBusConnection::disconnectFromBus(QStringLiteral("NotificationDeskProbe"));
+    return owned;
+}
+
+bool NotificationDesk::StartSilentSecretStore()
+{
+    QProcessEnvironment env = environment();
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        env.insert(QLatin1String(name), m_keyringHome.path());
+    m_keyring.setProcessEnvironment(env);
+    m_keyring.setStandardInputFile(QProcess::nullDevice());
+    m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                    {QStringLiteral("--foreground"), QStringLiteral("--components=secrets")});
+    if (!m_keyring.waitForStarted(kStartMs) || !waitForName(QStringLiteral("org.freedesktop.secrets"))) {
+        m_diagnostics += QStringLiteral("gnome-keyring-daemon took no name\n");
+        return false;
+    }
+    return ::kill(pid_t(m_keyring.processId()), SIGSTOP) == 0;
 }
 
 void NotificationDesk::StopServer()

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <memory>
 
@@ -35,6 +36,9 @@ public:
     // The notification server; false when it did not take its name on the bus in time.
     bool StartServer();
     void StopServer();
+    // A secret store that owns its name on the bus and never answers: gnome-keyring-daemon, stopped
+    // once it has its name. Its files go to a folder of the desk's own.
+    bool StartSilentSecretStore();
     // Picks the action of the newest notification, as a click on its only button does.
     bool InvokeAction();
 
@@ -45,6 +49,7 @@ public:
 
 private:
     bool startProcess(QProcess& process, const QString& program, const QStringList& arguments);
+    bool waitForName(const QString& name);
     QProcessEnvironment environment() const;
     QList<NotifyCall> parse() const;
 
@@ -53,6 +58,8 @@ private:
     QProcess m_bus;
     QProcess m_monitor;
     QProcess m_server;
+    QProcess m_keyring;
+    QTemporaryDir m_keyringHome;
     QString m_display;
     QString m_address;
     QByteArray m_seen;

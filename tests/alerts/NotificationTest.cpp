@@ -1,12 +1,16 @@
 #include "AlertOptionsDialog.h"
 #include "AlertWindowFixture.h"
+#include "KeychainSecretStore.h"
 #include "NotificationChannel.h"
 #include "NotificationDesk.h"
 #include "ScriptedSmtpServer.h"
+#include "StorePasswordKeeper.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
@@ -266,3 +270,44 @@ TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
 
 INSTANTIATE_TEST_SUITE_P(Channels, TestButton, ::testing::ValuesIn(kTestRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Notifications, ASecretStoreThatNeverAnswersCostsTheAlertAtMostTwoSeconds)
+{
+    ASSERT_TRUE(desk.StartSilentSecretStore()) << desk.Diagnostics().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(
+        openWindowWith("SendEmail=1\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n"
+                       "[Alert]\nEmail=ops@example.org\n"
+                       "[Options]\nNotifications=1\nMailSecurity=starttls\nMailUser=night\n"));
+    QElapsedTimer wall;
+    wall.start();
+    const QDateTime detected = declareOutage();
+    EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 10000));
+    EXPECT_LT(wall.elapsed(), 4000) << "the store's wait at an alert is 2 s, not 30";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].prompt.startsWith(
+        QStringLiteral("Email Sending Error: The desktop's secret store did not answer within 2 s")))
+        << boxes[0].prompt.toStdString();
+    EXPECT_EQ(desk.WaitForNotifications(1).size(), 1) << "the notification went out all the same";
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, false));
+}
+
+TEST_F(Notifications, TheOptionsDialogIsOnScreenBeforeTheSecretStoreAnswers)
+{
+    ASSERT_TRUE(desk.StartSilentSecretStore()) << desk.Diagnostics().toStdString();
+    StorePasswordKeeper keeper(std::make_unique<KeychainSecretStore>(1500));
+    AlertOptions current;
+    current.Security = MailSecurity::StartTls;
+    current.MailUser = QStringLiteral("night");
+    QElapsedTimer wall;
+    wall.start();
+    AlertOptionsDialog dialog(current, &keeper);
+    dialog.show();
+    EXPECT_LT(wall.elapsed(), 1000);
+    auto* password = dialog.findChild<QLineEdit*>(QStringLiteral("mailPassword"));
+    EXPECT_EQ(password->placeholderText(), QStringLiteral("Looking in the secret store..."));
+    auto* status = dialog.findChild<QLabel*>(QStringLiteral("secretStoreStatus"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 5000));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("did not answer"))) << status->text().toStdString();
+}
