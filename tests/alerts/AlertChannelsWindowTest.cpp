@@ -33,8 +33,8 @@ TEST_P(LocalMessageReason, EndsTheLocalMessageOnlyWhenAskedFor)
     ASSERT_NO_FATAL_FAILURE(openWindowWith(QByteArray("DisplayMessage=1\n") + GetParam().options));
     const QDateTime detected = declareOutage();
     ASSERT_EQ(boxes.size(), 1u);
-    const QString plain =
-        AlertText::LocalMessage(AlertText::Subject(), AlertText::Body(QStringLiteral("http://localhost/"), detected, detected));
+    const QString plain = AlertText::LocalMessage(
+        AlertText::Subject(), AlertText::Body(QStringLiteral("http://localhost/"), detected, detected));
     if (GetParam().lastLine)
         EXPECT_EQ(boxes[0].prompt, plain + QString::fromLatin1(GetParam().lastLine));
     else
@@ -55,15 +55,17 @@ TEST_F(AlertWindow, TheOptionsTickForTheLocalMessageIsTheWindowsHiddenBox)
             if (!dialog)
                 return;
             auto* tick = dialog->findChild<QCheckBox*>(QStringLiteral("displayMessage"));
-            shownAsStored = tick->text() == QStringLiteral("Show a message box on this computer (waits for OK)") &&
-                            tick->isChecked() == !on;
+            shownAsStored =
+                tick->text() == QStringLiteral("Show a message box on this computer (waits for OK)") &&
+                tick->isChecked() == !on;
             tick->setChecked(on);
             dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
         });
         ui->find<QAction>(QStringLiteral("mnuOptions"))->trigger();
         EXPECT_TRUE(shownAsStored);
         EXPECT_EQ(ui->check(FormIndex::DisplayMessage)->isChecked(), on);
-        EXPECT_TRUE(Sandbox::ReadAll(sb.SettingsFile()).contains(on ? "DisplayMessage=1\n" : "DisplayMessage=0\n"));
+        EXPECT_TRUE(
+            Sandbox::ReadAll(sb.SettingsFile()).contains(on ? "DisplayMessage=1\n" : "DisplayMessage=0\n"));
         ui.reset();
         form.reset();
     }

@@ -5,6 +5,15 @@
 #include "IInet.h"
 
 #include <QFile>
+#include <QTcpServer>
+
+// A loopback port nothing listens on: bound once, then let go, so a connection there is refused.
+inline quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 // The loaded main window over a scripted transfer control and the test's clock, with the settings a
 // test gives it (written before the window loads them).

@@ -22,16 +22,6 @@ const MailFailureRow kRows[] = {
     {"RefusedWithTheLocalMessage", MailServer::Refuses, true, false},
 };
 
-// A port nothing listens on: bound once, then let go.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 class MailFailure : public AlertWindow, public ::testing::WithParamInterface<MailFailureRow>
 {
 };
@@ -43,7 +33,7 @@ TEST_P(MailFailure, TheErrorBoxHoldsBackNeitherTheRedWindowNorTheAlarmNorTheLogL
     const MailFailureRow& row = GetParam();
     ScriptedSmtpServer refusing;
     refusing.Greeting = {ScriptedSmtpServer::Action::Reply, {"554 no mail service here\r\n"}};
-    const quint16 port = row.server == MailServer::Refuses ? closedPort() : refusing.Port();
+    const quint16 port = row.server == MailServer::Refuses ? ClosedPort() : refusing.Port();
     ASSERT_NO_FATAL_FAILURE(openWindowWith(
         QByteArray("SendEmail=1\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n") +
         (row.localMessage ? "DisplayMessage=1\n" : "") +

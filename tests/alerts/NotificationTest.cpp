@@ -212,15 +212,6 @@ class TestButton : public Notifications, public ::testing::WithParamInterface<Te
 {
 };
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 } // namespace
 
 TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
@@ -235,7 +226,7 @@ TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
         settings += "SendEmail=1\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n"
                     "[Alert]\nEmail=ops@example.org\n";
     settings += "[Options]\nMailPort=" +
-                QByteArray::number(row.mail == Mail::Refuses ? closedPort() : mailServer.Port()) + "\n";
+                QByteArray::number(row.mail == Mail::Refuses ? ClosedPort() : mailServer.Port()) + "\n";
     ASSERT_NO_FATAL_FAILURE(openWindowWith(settings));
 
     // The dialog as the person sees it: the channel ticked there counts, before OK.
