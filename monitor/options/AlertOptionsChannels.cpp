@@ -59,6 +59,9 @@ void AlertOptionsDialog::SetTestSender(TestSender sender)
 void AlertOptionsDialog::SetNotificationCheck(ServerCheck check)
 {
     m_serverCheck = std::move(check);
+    // Ticked before, the option is looked at as the dialog opens.
+    if (m_notifications->isChecked())
+        notificationsTicked(true);
 }
 
 // Ticked where no server answers, the person learns it now rather than at the outage.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -164,6 +165,8 @@ TEST_F(Notifications, TheDialogSaysSoWhenTheOptionIsTickedWithoutAServer)
         });
         dialog.show();
         auto* status = dialog.findChild<QLabel*>(QStringLiteral("notificationStatus"));
+        QTest::qWait(300);
+        EXPECT_TRUE(status->isHidden()) << "not asked while the option is off";
         dialog.findChild<QCheckBox*>(QStringLiteral("notifications"))->setChecked(true);
         if (serverRuns) {
             QTest::qWait(300);
@@ -189,6 +192,7 @@ struct TestButtonRow {
     bool notifications;
     bool server;
     QStringList results; // the dialog's rows, each matched at its start
+    bool netSend = false;
 };
 
 const TestButtonRow kTestRows[] = {
@@ -206,6 +210,27 @@ const TestButtonRow kTestRows[] = {
      true,
      false,
      {"Desktop notification: not sent: no desktop notification server answers", "E-mail: sent"}},
+    {"NetworkMessage", Mail::Off, false, false, {"Network message: sent"}, true},
+};
+
+// The messenger stand-in first on the path, keeping what each call got in `inbox`.
+class MessengerStandIn
+{
+public:
+    explicit MessengerStandIn(const QString& inbox) : m_oldPath(qgetenv("PATH"))
+    {
+        QDir().mkpath(inbox);
+        qputenv("PATH", QByteArray(TAVISENT_SOURCE_DIR "/tests/checkcycle/peers:") + m_oldPath);
+        qputenv("TAVISENT_MESSENGER_INBOX", inbox.toLocal8Bit());
+    }
+    ~MessengerStandIn()
+    {
+        qputenv("PATH", m_oldPath);
+        qunsetenv("TAVISENT_MESSENGER_INBOX");
+    }
+
+private:
+    QByteArray m_oldPath;
 };
 
 class TestButton : public Notifications, public ::testing::WithParamInterface<TestButtonRow>
@@ -221,10 +246,15 @@ TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
         ASSERT_NO_FATAL_FAILURE(startServer());
     }
     ScriptedSmtpServer mailServer;
+    const QString inbox = sb.Root() + QStringLiteral("/messenger");
+    MessengerStandIn messenger(inbox);
     QByteArray settings;
-    if (row.mail != Mail::Off)
-        settings += "SendEmail=1\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n"
-                    "[Alert]\nEmail=ops@example.org\n";
+    if (row.netSend)
+        settings += "NetSend=1\n";
+    if (row.mail != Mail::Off || row.netSend)
+        settings += "SendEmail=" + QByteArray(row.mail != Mail::Off ? "1" : "0") +
+                    "\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n"
+                    "[Alert]\nEmail=ops@example.org\nNetSend=alpha\n";
     settings += "[Options]\nMailPort=" +
                 QByteArray::number(row.mail == Mail::Refuses ? ClosedPort() : mailServer.Port()) + "\n";
     ASSERT_NO_FATAL_FAILURE(openWindowWith(settings));
@@ -255,6 +285,16 @@ TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
     if (row.mail == Mail::Takes) {
         EXPECT_TRUE(mailServer.Data.contains("Subject: Message Subject:   Web Alert (test)\r\n"))
             << mailServer.Data.constData();
+    }
+    if (row.netSend) {
+        QStringList done;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !(done = QDir(inbox).entryList({QStringLiteral("*.done")})).isEmpty(); }, 5000));
+        if (!done.isEmpty()) {
+            const QString stem = inbox + '/' + done[0].chopped(5);
+            EXPECT_TRUE(
+                Sandbox::ReadAll(stem + ".stdin").startsWith("Message Subject:   Web Alert (test)\r\n"));
+        }
     }
     EXPECT_EQ(loggedCodes(), std::vector<int>{1}) << "a test is no outage";
 }
