@@ -80,6 +80,7 @@ void AlertDispatcher::SilenceAlarm()
 
 // One alert's channels: how many have still to answer, and whether any was on and any delivered.
 struct AlertDispatcher::Round {
+    int started = 0;
     int pending = 0;
     bool anyOn = false;
     bool anyDelivered = false;
@@ -119,6 +120,7 @@ AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
         if (!entry.switchedOn() || (chosen && !chosen(*entry.channel)))
             continue;
         round->anyOn = true;
+        ++round->started;
         ++round->pending;
         const QString name = entry.channel->name();
         entry.channel->send(event, [round, each, name](ChannelResult result) {
@@ -181,7 +183,7 @@ void AlertDispatcher::SendAlert()
 int AlertDispatcher::SendTest(ChannelReport each)
 {
     const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), std::move(each));
-    return round->pending;
+    return round->started;
 }
 
 void AlertDispatcher::SendWarning(const QString& detail)
