@@ -38,6 +38,9 @@ public:
     // as a failure of the session itself.
     void ShowSendingError(const QString& reason);
 
+    // Whether the server took the message in the last session (some recipients may have been refused).
+    bool MessageTaken() const { return m_confirmed; }
+
     // Whether a session is running on this socket right now.
     static bool SocketInUse(const IWinsock* socket);
 

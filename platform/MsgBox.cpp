@@ -62,6 +62,19 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     }
 }
 
+void ShowMessage(const QString& prompt, int style, const QString& title)
+{
+    const QString shownTitle = title.isEmpty() ? AppTitle() : title;
+    if (responder()) {
+        responder()(prompt, style, shownTitle);
+        return;
+    }
+    auto* box = new QMessageBox(iconOf(style), shownTitle, prompt, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
+}
+
 void SetMsgBoxResponder(MsgBoxResponder r)
 {
     responder() = std::move(r);

@@ -19,6 +19,9 @@ packages=(
   zlib1g-dev                   # the transfer component undoes gzip bodies
   prometheus-blackbox-exporter # the page checks' tests compare verdicts with it
   monit                        # and with monit's content rule
+  # tests: a real notification server on a private bus, and dbus-monitor to read what crossed it
+  dunst
+  dbus-bin
 )
 
 missing=()

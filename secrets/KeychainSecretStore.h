@@ -11,6 +11,8 @@ public:
     // How long one call waits for the store. A store that shows the person a prompt (to unlock it)
     // needs the person's time, so the bound is generous.
     static constexpr int kDefaultWaitMs = 30'000;
+    // At an alert nobody may be there to unlock the store, and the alert must not wait for it.
+    static constexpr int kAlertWaitMs = 2'000;
     explicit KeychainSecretStore(int waitMs = kDefaultWaitMs);
 
     std::optional<QString> ReadPassword(const QString& service, const QString& account) override;

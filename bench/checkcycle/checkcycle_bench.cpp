@@ -10,6 +10,10 @@
 //                                           completes its answer, over SECONDS from Start
 //   checkcycle_bench floodchecks COUNT URL  time and CPU of one request against such a server, back to
 //                                           back
+//   checkcycle_bench notify COUNT LOG       refused check to the desktop notification on the session
+//                                           bus, the mail server refusing too (Notify lines of
+//                                           dbus-monitor read from LOG)
+#include "AlertOptions.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
@@ -256,6 +260,72 @@ int alert(int count, const QString& acceptedLog, QString url)
     return 0;
 }
 
+// A closed loopback port: a connection there is refused at once.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// The times (seconds since the epoch) of the Notify calls dbus-monitor has printed to `monitorLog`.
+std::vector<double> notifyTimes(const QString& monitorLog)
+{
+    QFile log(monitorLog);
+    std::vector<double> times;
+    if (!log.open(QIODevice::ReadOnly))
+        return times;
+    for (const QByteArray& l : log.readAll().split('\n')) {
+        const qsizetype at = l.indexOf(" time=");
+        if (l.startsWith("method call") && l.contains("member=Notify") && at > 0)
+            times.push_back(l.mid(at + 6, l.indexOf(' ', at + 6) - at - 6).toDouble());
+    }
+    return times;
+}
+
+int notify(int count, const QString& monitorLog)
+{
+    Installation inst;
+    withoutProbe();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+    AlertOptions options;
+    options.Notifications = true;
+    options.MailPort = closedPort(); // the mail server refuses as well
+    if (!SaveAlertOptions(options))
+        return 1;
+    std::vector<double> ms;
+    for (int i = 0; i < count; ++i) {
+        frmTavisent form;
+        if (!form.Form_Load())
+            return 1;
+        box(form, FormIndex::WebSite)->setText(url);
+        tick(form, FormIndex::DisplayMessage)->setChecked(false);
+        tick(form, FormIndex::SendEmail)->setChecked(true);
+        addAddress(form, QStringLiteral("ops@example.org"));
+        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
+        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
+        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
+        const size_t before = notifyTimes(monitorLog).size();
+        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()) /
+                             1e6;
+        click(form, FormIndex::Start);
+        if (!waitUntil([&] { return notifyTimes(monitorLog).size() > before; }, 10000)) {
+            std::fprintf(stderr, "alert %d: no notification on the bus\n", i);
+            return 1;
+        }
+        ms.push_back((notifyTimes(monitorLog).back() - start) * 1000.0);
+        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
+        form.Form_Unload();
+    }
+    std::printf("notify: check of %s (refused) to the notification on the bus, mail refused too: median %.1f "
+                "ms over %d alerts (min %.1f, max %.1f)\n",
+                qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()));
+    return 0;
+}
+
 int flood(int seconds, const QString& url)
 {
     Installation inst;
@@ -332,6 +402,8 @@ int main(int argc, char** argv)
         return flood(args[2].toInt(), args[3]);
     if (mode == "floodchecks" && args.size() == 4)
         return floodChecks(args[2].toInt(), args[3]);
+    if (mode == "notify" && args.size() == 4)
+        return notify(args[2].toInt(), args[3]);
     std::fprintf(stderr,
                  "usage: checkcycle_bench idle SECONDS URL [noprobe] | check COUNT URL | alert COUNT "
                  "ACCEPTED_LOG | dropped COUNT URL ACCEPTED_LOG | flood SECONDS URL | floodchecks COUNT "

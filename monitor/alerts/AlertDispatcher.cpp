@@ -2,38 +2,22 @@
 
 #include "AlertPause.h"
 #include "AlertText.h"
+#include "AlertWording.h"
 #include "Clock.h"
-#include "CreateObject.h"
-#include "IWinsock.h"
-#include "Messenger.h"
+#include "FlagScope.h"
+#include "MailChannel.h"
 #include "MsgBox.h"
+#include "NetMessageChannel.h"
+#include "NotificationChannel.h"
 #include "Sound.h"
 #include "SystemBeep.h"
-#include "clsSendMail.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
 #include <utility>
-
-namespace
-{
-
-// Puts a flag back however the scope is left.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-} // namespace
 
 AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface)
@@ -43,6 +27,18 @@ AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObj
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(500);
     connect(Timer2, &QTimer::timeout, this, &AlertDispatcher::Timer2_Timer);
+
+    // The order the channels go out in: the network messages, the notification, then the mail,
+    // whose password may take the secret store a moment.
+    AddChannel(std::make_unique<NetMessageChannel>(m_inputs.netSendList),
+               [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
+    AddChannel(std::make_unique<NotificationChannel>(m_inputs.bringForward),
+               [this] { return m_inputs.notifications && m_inputs.notifications(); });
+    auto mail = std::make_unique<MailChannel>(MailChannelInputs{m_inputs.mailServer, m_inputs.mailSender,
+                                                                m_inputs.emailList, m_inputs.mailOptions,
+                                                                m_inputs.mailReport});
+    m_mail = mail.get();
+    AddChannel(std::move(mail), [this] { return m_inputs.sendEmail() && m_inputs.addressCount() >= 1; });
 }
 
 AlertDispatcher::~AlertDispatcher() = default;
@@ -84,16 +80,72 @@ void AlertDispatcher::SilenceAlarm()
     emit alarmSounding(false);
 }
 
+// One alert's channels: how many have still to answer, and whether any was on and any delivered.
+struct AlertDispatcher::Round {
+    int started = 0;
+    int pending = 0;
+    bool anyOn = false;
+    bool anyDelivered = false;
+    // Everything of the alert has been started; the last answer may finish the round.
+    bool sealed = false;
+    std::function<void(const Round&)> finished;
+
+    void settle()
+    {
+        if (sealed && pending == 0 && finished)
+            std::exchange(finished, {})(*this);
+    }
+};
+
+void AlertDispatcher::AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn)
+{
+    m_channels.push_back({std::move(channel), std::move(switchedOn)});
+}
+
+AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
+{
+    AlertEvent event;
+    event.kind = kind;
+    event.url = AlertText::TrimBlanks(m_inputs.address());
+    event.time = CurrentClock().Now();
+    if (m_inputs.sayWhy && m_inputs.sayWhy() && m_inputs.checkEnd && kind != AlertKind::Test)
+        event.reason = AlertReason::Text(m_inputs.checkEnd());
+    return event;
+}
+
+std::shared_ptr<AlertDispatcher::Round>
+AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
+                        const std::function<bool(const AlertChannel&)>& chosen)
+{
+    auto round = std::make_shared<Round>();
+    for (Entry& entry : m_channels) {
+        if (!entry.switchedOn() || (chosen && !chosen(*entry.channel)))
+            continue;
+        round->anyOn = true;
+        ++round->started;
+        ++round->pending;
+        const QString name = entry.channel->name();
+        entry.channel->send(event, [round, each, name](ChannelResult result) {
+            if (result.delivered)
+                round->anyDelivered = true;
+            if (each)
+                each(name, result);
+            --round->pending;
+            round->settle();
+        });
+    }
+    return round;
+}
+
 void AlertDispatcher::SendRecovery(int64_t outageSeconds)
 {
-    if (!(m_inputs.sendEmail() && m_inputs.addressCount() >= 1))
+    if (m_pause && m_pause->HoldBack(QStringLiteral("the recovery alerts")))
         return;
-    if (m_pause && m_pause->HoldBack(QStringLiteral("the recovery mail")))
-        return;
-    const QDateTime timeRead = CurrentClock().Now();
-    const QDateTime dateRead = CurrentClock().Now();
-    sendAlertMail(AlertText::RecoverySubject(),
-                  AlertText::RecoveryBody(m_inputs.address(), outageSeconds, timeRead, dateRead));
+    AlertEvent event = eventNow(AlertKind::Up);
+    event.reason.clear();
+    event.outageSeconds = outageSeconds;
+    const bool mailToo = !m_inputs.recoveryMail || m_inputs.recoveryMail();
+    fanOut(event, {}, [this, mailToo](const AlertChannel& channel) { return mailToo || &channel != m_mail; });
 }
 
 void AlertDispatcher::SendAgain(int reminder)
@@ -110,97 +162,63 @@ void AlertDispatcher::SendAlert()
         m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_inputs.address()))) {
         // Paused, the log still has the outage.
         if (!again)
-            emit logEvent(4);
+            emit alertLogged(CurrentClock().Now(), false);
         return;
     }
-    // 1. The clock is read twice: the time first, then the date.
-    const QString subject = again.value_or(0) > 0 ? AlertText::ReminderSubject(*again) : AlertText::Subject();
-    const QDateTime timeRead = CurrentClock().Now();
-    const QDateTime dateRead = CurrentClock().Now();
-    const QString body = AlertText::Body(m_inputs.address(), timeRead, dateRead);
+    // 1. The alert as the channels word it; the clock is read when the outage is declared. A reminder
+    // carries its count; the alert a pause held back goes out as the alert itself.
+    AlertEvent event = eventNow(again.value_or(0) > 0 ? AlertKind::Reminder : AlertKind::Down);
+    event.reminder = again.value_or(0);
 
-    // 2. Network messages: started and left to run.
-    if (m_inputs.netSend() && m_inputs.computerCount() >= 1) {
-        const QString message = AlertText::NetworkMessage(subject, body);
-        for (const QString& name : AlertText::NetSendNames(m_inputs.netSendList())) {
-            try {
-                Messenger::Send(name, message);
-            } catch (const std::exception&) {
-                // Skipped; the next computer still gets its message.
-            }
-        }
-    }
+    // 2. and 3. Network messages, the notification, the e-mail and any added channel: each started
+    // and left to answer from the event loop.
+    const std::shared_ptr<Round> round = fanOut(event, {});
 
-    // 3. One e-mail to all addresses.
-    if (m_inputs.sendEmail() && m_inputs.addressCount() >= 1)
-        sendAlertMail(subject, body);
-
-    // 4. The local message.
+    // 4. The local message, the one channel that waits for the person by design.
     if (m_inputs.displayMessage()) {
+        round->anyOn = true;
         try {
             m_surface.SetOnTop(true);
             SystemBeep();
             SystemBeep();
-            MsgBox(AlertText::LocalMessage(subject, body), Vb::vbOKOnly, QString());
+            MsgBox(AlertWording::LocalMessage(event), Vb::vbOKOnly, QString());
             m_surface.SetOnTop(false);
+            round->anyDelivered = true;
         } catch (const std::exception&) {
             // The log line below is written in every case.
         }
     }
 
-    // 5.
-    if (!again)
-        emit logEvent(4);
+    // 5. The log line bears this moment, and is written once every channel has answered, so it can
+    // say whether the alert got out at all. A reminder, or an alert a pause held back, is in the log
+    // already.
+    if (!again) {
+        const QDateTime at = CurrentClock().Now();
+        QPointer<AlertDispatcher> self(this);
+        round->finished = [self, at](const Round& r) {
+            if (self)
+                emit self->alertLogged(at, r.anyOn && !r.anyDelivered);
+        };
+    }
+    round->sealed = true;
+    round->settle();
 }
 
-void AlertDispatcher::sendAlertMail(const QString& subject, const QString& body)
+int AlertDispatcher::SendTest(ChannelReport each)
 {
-    const MailReporter report =
-        m_inputs.mailReport
-            ? m_inputs.mailReport
-            : [](const QString& text, MailIcon icon, const QString& title) {
-                  MsgBox(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
-              };
-    MailOptions options;
-    try {
-        if (m_inputs.mailOptions)
-            options = m_inputs.mailOptions();
-    } catch (const PlatformError& e) {
-        clsSendMail(report).ShowSendingError(e.Description());
-        return;
-    }
-    clsSendMail mail(report, options);
-    // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
-    // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
-    // other.
-    std::unique_ptr<IWinsock> ownSocket;
-    IWinsock* socket = nullptr;
-    bool borrowsWinsock1 = false;
-    try {
-        if (!m_winsockLent) {
-            if (!Winsock1)
-                Winsock1 = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
-            socket = Winsock1.get();
-            borrowsWinsock1 = true;
-        } else {
-            ownSocket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
-            socket = ownSocket.get();
-        }
-    } catch (const PlatformError& e) {
-        // Without its socket the mail cannot go out: the person hears of it as of any failed session.
-        mail.ShowSendingError(e.Description());
-        return;
-    }
+    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), std::move(each));
+    return round->started;
+}
 
-    std::optional<FlagScope> lent;
-    if (borrowsWinsock1)
-        lent.emplace(m_winsockLent);
-    try {
-        mail.SendEmail(socket, m_inputs.mailServer(), m_inputs.mailSender(), m_inputs.emailList(), subject,
-                       body, QString());
-    } catch (const std::exception& e) {
-        mail.ShowSendingError(QString::fromLocal8Bit(e.what()));
-    }
+void AlertDispatcher::SendWarning(const QString& detail)
+{
+    if (m_pause &&
+        m_pause->HoldBack(QStringLiteral("a warning for ") + AlertText::TrimBlanks(m_inputs.address())))
+        return;
+    AlertEvent event = eventNow(AlertKind::Warning);
+    event.reason.clear();
+    event.detail = detail;
+    fanOut(event, {});
 }
 
 void AlertDispatcher::Timer2_Timer()

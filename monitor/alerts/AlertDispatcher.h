@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertChannel.h"
+#include "AlertReason.h"
 #include "JobState.h"
 #include "MailOptions.h"
 #include "MailReport.h"
@@ -10,9 +11,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AlertPause;
-class IWinsock;
+class MailChannel;
 class QTimer;
 
 // What the alerts read of the window when an alert goes out: the address, which channels are
@@ -32,8 +34,18 @@ struct AlertInputs {
     // How the mail reaches its server (port, security, login); none: the plain session on port 25.
     // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
     std::function<MailOptions()> mailOptions = {};
-    // Where the mail sender's failures go; none (the window's choice): the message box.
+    // Where the mail sender's failures go; none (the window's choice): a box that does not wait.
     MailReporter mailReport = {};
+    // Desktop notifications switched on; none: off.
+    std::function<bool()> notifications = {};
+    // Whether the alerts say why; none: they do not.
+    std::function<bool()> sayWhy = {};
+    // How the check that declared the outage ended, for the reason.
+    std::function<AlertReason::CheckEnd()> checkEnd = {};
+    // Whether the recovery goes out by mail too; none: it does.
+    std::function<bool()> recoveryMail = {};
+    // Brings the window forward, for a notification's "Open".
+    std::function<void()> bringForward = {};
 };
 
 // What the alarm and the local message do to the window.
@@ -48,9 +60,11 @@ public:
     virtual void ShowPicture(WindowPicture picture) = 0;
 };
 
-// The alerts of an outage: one alert text over each channel switched on (network messages, one
-// e-mail to every address, the local message), then the log line; and the alarm that sounds,
-// flashes and blinks every 500 ms while the server is down.
+// The alerts of an outage: one alert over each channel switched on (network messages, a desktop
+// notification, one e-mail to every address, and any channel added), then the local message, which
+// waits for OK, then the log line once every channel has answered; and the alarm that sounds,
+// flashes and blinks every 500 ms while the server is down. No channel holds back another, the
+// local message, the log line or the alarm.
 class AlertDispatcher : public QObject
 {
     Q_OBJECT
@@ -59,9 +73,19 @@ public:
     AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObject* parent = nullptr);
     ~AlertDispatcher() override;
 
-    // Sends the alert over every channel switched on and returns when all are done: the mail
-    // session and the local message wait inside. May be entered again from within those waits.
+    // Sends the alert over every channel switched on and returns once the local message (if on) is
+    // closed; the channels' answers come later, from the event loop. May be entered again from within
+    // the local message's wait.
     void SendAlert();
+
+    // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert.
+    void AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn);
+    // A test over every channel switched on now; `each` hears each channel's result as it comes.
+    // Returns how many channels the test went out on.
+    using ChannelReport = std::function<void(const QString& channel, const ChannelResult& result)>;
+    int SendTest(ChannelReport each);
+    // A warning about the site that is not an outage (its text in `detail`), over every channel on.
+    void SendWarning(const QString& detail);
     // The alarm tick: the tone sweep, one flash and the picture swapped.
     void Timer2_Timer();
 
@@ -73,25 +97,35 @@ public:
     void SilenceAlarm();
     // Whether the alarm sounds now (on, and not silenced).
     bool AlarmSounding() const;
-    // The outage is over: one e-mail to the same recipients says so and how long it lasted.
+    // The outage is over: one e-mail to the same recipients says so and how long it lasted (when the
+    // recovery mail is on), and the outage's notification is replaced.
     void SendRecovery(int64_t outageSeconds);
     // The outage's alert again over the same channels, while it lasts: reminder n (from 1), or 0 for
     // the alert itself when a pause held it back. The log has the outage already: no line is written.
     void SendAgain(int reminder);
     // While the pause lasts no channel sends and the alarm makes no sound; null: never paused.
     void SetPause(const AlertPause* pause) { m_pause = pause; }
-    // A warning (a certificate about to end, slow answers): not an outage, nothing else changes.
-    void SendWarning(const QString& detail);
 
 signals:
-    void logEvent(int16_t code);
+    // Event code 4, stamped when the alert went out (after the local message, if any). `failed`: at
+    // least one channel was on and none delivered.
+    void alertLogged(const QDateTime& at, bool failed);
     // The alarm started sounding, or stopped (the outage ended, or it was silenced).
     void alarmSounding(bool sounding);
 
 private:
-    void sendAlertMail(const QString& subject, const QString& body);
-    // Where every warning goes: the one place to name the channels that carry them (AlertWarnings.cpp).
-    void deliverWarning(const AlertEvent& event);
+    struct Round;
+    struct Entry {
+        std::unique_ptr<AlertChannel> channel;
+        std::function<bool()> switchedOn;
+    };
+    // Sends the event over every channel `chosen` lets through of those switched on.
+    std::shared_ptr<Round> fanOut(const AlertEvent& event, ChannelReport each,
+                                  const std::function<bool(const AlertChannel&)>& chosen = {});
+    AlertEvent eventNow(AlertKind kind) const;
+
+    std::vector<Entry> m_channels;
+    MailChannel* m_mail = nullptr;
     bool m_silenced = false;
     bool m_on = false;
 
@@ -101,9 +135,6 @@ private:
     // Never reset, so a later outage may begin with either picture.
     bool AlarmIconToggle = false;
     bool m_alarmTicking = false;
-    // The socket lent to the mail sender, made at the first e-mail alert.
-    std::unique_ptr<IWinsock> Winsock1;
-    bool m_winsockLent = false;
     const AlertPause* m_pause = nullptr;
     // Set by SendAgain for the SendAlert it runs; a nested alert sees none.
     std::optional<int> m_again;

@@ -13,6 +13,16 @@ EventLog::~EventLog() = default;
 
 void EventLog::WriteLogFile(int16_t Status)
 {
+    append(Status, [Status](const QDateTime& now) { return EventLogText::Entry(Status, now); });
+}
+
+void EventLog::WriteAlertLine(const QDateTime& at, bool failed)
+{
+    append(4, [at, failed](const QDateTime&) { return EventLogText::AlertEntry(at, failed); });
+}
+
+void EventLog::append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry)
+{
     // Start-up, Start, Stop, the alert and closing never stop for a log line.
     try {
         LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
@@ -26,7 +36,7 @@ void EventLog::WriteLogFile(int16_t Status)
         }
         LogFile = LogFileSystem->GetFile(EventLogPath);
         LogStream = LogFile->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
-        LogStream->Write(EventLogText::Entry(Status, now));
+        LogStream->Write(entry(now));
         LogStream->Close();
     } catch (const PlatformError& e) {
         m_failures.Report(EventLogPath, e.Description());

@@ -2,8 +2,10 @@
 
 #include "LogFailures.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class IFileSystemObject;
@@ -30,12 +32,17 @@ public:
     // its header first; any other event is dropped while the log is missing. Never fails: whatever
     // goes wrong is said once on standard error and the caller goes on.
     void WriteLogFile(int16_t Status);
+    // Event code 4 at the moment the alert went out, written when its channels have answered: "sent",
+    // or "failed" when every channel switched on failed.
+    void WriteAlertLine(const QDateTime& at, bool failed);
 
     // The menu's "Create Log": false when the log exists already. Throws PlatformError when the
     // file cannot be created; no file is left behind then.
     bool CreateFromMenu();
 
 private:
+    // Appends one entry; `entry` gives its text for the moment of writing.
+    void append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry);
     void createEventLog(EventLogText::TitleVariant variant);
     void drop();
 

@@ -175,6 +175,8 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     const bool completed = State == IInet::icResponseCompleted;
     const PageVerdict page = m_pageChecks.Finish(
         *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
+    m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(),
+                 page.failed ? page.reason : QString()};
     CheckOutcome outcome = ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
                                          completed ? Inet1->ResponseInfo() : QString(), m_rules);
     // A page that fails its content rule, or a certificate that has ended, fails as a refused

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertReason.h"
 #include "CheckRules.h"
 #include "JobState.h"
 #include "PageChecks.h"
@@ -55,6 +56,8 @@ public:
     void SetPageChecks(const PageCheckRules& rules) { m_pageChecks.SetRules(rules); }
     // Why the last check that failed over its page or certificate failed; empty otherwise.
     QString PageReason() const { return m_pageReason; }
+    // How the last finished request ended, for the reason an alert gives.
+    const AlertReason::CheckEnd& LastCheckEnd() const { return m_lastEnd; }
 
 signals:
     void stateChanged(JobState state);
@@ -106,4 +109,5 @@ private:
     PageChecks m_pageChecks;
     QString m_pageReason;
     QString m_pageNote;
+    AlertReason::CheckEnd m_lastEnd;
 };

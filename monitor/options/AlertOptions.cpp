@@ -51,12 +51,14 @@ const QString KeyMailPort = QStringLiteral("MailPort");
 const QString KeyMailSecurity = QStringLiteral("MailSecurity");
 const QString KeyMailUser = QStringLiteral("MailUser");
 const QString KeyRemindMinutes = QStringLiteral("RemindMinutes");
+const QString KeyNotifications = QStringLiteral("Notifications");
+const QString KeySayWhy = QStringLiteral("SayWhy");
 
 // Keys that came after the first eight: a file that never had them gets them only once they leave
 // their default, so a user who never touches them keeps the settings file byte for byte.
 bool writtenOnlyOnceChosen(const QString& key)
 {
-    static const QStringList later{KeyRemindMinutes};
+    static const QStringList later{KeyRemindMinutes, KeyNotifications, KeySayWhy};
     return later.contains(key);
 }
 
@@ -81,6 +83,8 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
     o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
     if (const auto minutes = wholeNumber(stored(KeyRemindMinutes)))
         o.RemindMinutes = std::clamp(*minutes, 0, RemindMinutesMax);
+    o.Notifications = flag(stored(KeyNotifications), defaults.Notifications);
+    o.SayWhy = flag(stored(KeySayWhy), defaults.SayWhy);
     return o;
 }
 
@@ -96,6 +100,8 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyMailSecurity, MailSecurityText(o.Security)},
         {KeyMailUser, o.MailUser},
         {KeyRemindMinutes, QString::number(o.RemindMinutes)},
+        {KeyNotifications, flagText(o.Notifications)},
+        {KeySayWhy, flagText(o.SayWhy)},
     };
 }
 

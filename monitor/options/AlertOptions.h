@@ -23,6 +23,10 @@ struct AlertOptions {
     QString MailUser;
     // Minutes between reminders while the site stays down; 0: no reminders.
     int RemindMinutes = 0;
+    // Desktop notifications at an outage and its end.
+    bool Notifications = false;
+    // Every alert ends with a line saying why the site is down.
+    bool SayWhy = false;
 
     bool operator==(const AlertOptions&) const = default;
 };

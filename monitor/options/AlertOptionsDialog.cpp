@@ -1,5 +1,6 @@
 #include "AlertOptionsDialog.h"
 
+#include "OptionsDialogParts.h"
 #include "PasswordKeeper.h"
 
 #include <QCheckBox>
@@ -14,39 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace
-{
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* statusLabel(const char* name)
-{
-    QLabel* label = named(new QLabel, name);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setVisible(false);
-    return label;
-}
-
-// A line that appears after the dialog is shown makes room for itself, wrapped lines included.
-void showStatus(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    label->setVisible(!text.isEmpty());
-    QWidget* dialog = label->window();
-    if (QLayout* layout = dialog->layout()) {
-        layout->activate();
-        const int needed = layout->totalHeightForWidth(dialog->width());
-        if (needed > dialog->height())
-            dialog->resize(dialog->width(), needed);
-    }
-}
-
-} // namespace
+using namespace OptionsDialogParts;
 
 AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent)
     : QDialog(parent), m_keeper(keeper), m_security(current.Security)
@@ -109,6 +78,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     layout->addWidget(down);
     layout->addWidget(mail);
     layout->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
+    layout->addWidget(buildChannels(current));
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -143,6 +113,8 @@ AlertOptions AlertOptionsDialog::options() const
     o.MailPort = m_mailPort->value();
     o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
     o.MailUser = m_mailUser->text();
+    o.Notifications = m_notifications->isChecked();
+    o.SayWhy = m_sayWhy->isChecked();
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "AlertOptions.h"
 
 #include <QDialog>
+#include <functional>
 
 class PasswordKeeper;
 class QCheckBox;
@@ -11,6 +12,8 @@ class QDoubleSpinBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QSpinBox;
 
 // "Alert Options": when a check counts as an outage, how many failures raise the alert, the recovery
@@ -33,6 +36,19 @@ public:
 
     void accept() override;
 
+    // The local message box's switch, kept with the window's settings rather than the options.
+    void SetDisplayMessage(bool on);
+    bool DisplayMessage() const;
+    // Sends a test over every channel switched on as the dialog shows the options; `each` runs once
+    // per channel, from the event loop, with its result. Returns how many channels it went out on.
+    using ChannelOutcome = std::function<void(const QString& channel, bool delivered, const QString& why)>;
+    using TestSender = std::function<int(const AlertOptions& shown, ChannelOutcome each)>;
+    void SetTestSender(TestSender sender);
+    // Asks whether a notification server answers; the answer (empty: one does) comes later, while
+    // `context` lives.
+    using ServerCheck = std::function<void(QObject* context, std::function<void(QString problem)> answer)>;
+    void SetNotificationCheck(ServerCheck check);
+
 private:
     void securityChosen();
     void userEdited();
@@ -44,6 +60,10 @@ private:
     QWidget* buildPageChecksGroup(const PageCheckRules& current);
     // Why the page checks cannot be saved as they stand (a regular expression that cannot be read).
     QString pageChecksError() const;
+    // The channels: notifications, the local message box, the reason and the test button.
+    QWidget* buildChannels(const AlertOptions& current);
+    void notificationsTicked(bool on);
+    void sendTest();
 
     PasswordKeeper* m_keeper;
     MailSecurity m_security;
@@ -73,4 +93,14 @@ private:
     QSpinBox* m_certWarnDays = nullptr;
     QDoubleSpinBox* m_slowSeconds = nullptr;
     QSpinBox* m_slowTimes = nullptr;
+    QCheckBox* m_notifications = nullptr;
+    QLabel* m_notificationStatus = nullptr;
+    QCheckBox* m_displayMessage = nullptr;
+    QCheckBox* m_sayWhy = nullptr;
+    QPushButton* m_testAlert = nullptr;
+    QListWidget* m_testResults = nullptr;
+    TestSender m_testSender;
+    ServerCheck m_serverCheck;
+    // Results of an earlier test are dropped once another has started.
+    int m_testGeneration = 0;
 };

@@ -2,17 +2,29 @@
 
 #include "ISecretStore.h"
 
-StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store) : m_store(std::move(store)) {}
+#include <QTimer>
+
+StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store,
+                                         std::unique_ptr<ISecretStore> alertStore)
+    : m_store(std::move(store)), m_alertStore(std::move(alertStore))
+{
+}
 
 StorePasswordKeeper::~StorePasswordKeeper() = default;
 
 void StorePasswordKeeper::Read(const QString& account, ReadDone done)
 {
-    try {
-        done(m_store->ReadPassword(QLatin1String(kService), account), QString());
-    } catch (const PlatformError& e) {
-        done(std::nullopt, e.Description());
-    }
+    // From the event loop, so the asker (the dialog) is on screen before a slow store answers.
+    std::weak_ptr<bool> alive = m_alive;
+    QTimer::singleShot(0, [this, alive, account, done] {
+        if (alive.expired())
+            return;
+        try {
+            done(m_store->ReadPassword(QLatin1String(kService), account), QString());
+        } catch (const PlatformError& e) {
+            done(std::nullopt, e.Description());
+        }
+    });
 }
 
 void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
@@ -27,7 +39,8 @@ void StorePasswordKeeper::Write(const QString& account, const QString& password,
 
 QString StorePasswordKeeper::PasswordFor(const QString& account)
 {
-    const std::optional<QString> password = m_store->ReadPassword(QLatin1String(kService), account);
+    ISecretStore& store = m_alertStore ? *m_alertStore : *m_store;
+    const std::optional<QString> password = store.ReadPassword(QLatin1String(kService), account);
     if (!password)
         throw PlatformError(
             ISecretStore::NoSecretStore,

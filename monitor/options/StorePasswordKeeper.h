@@ -13,7 +13,9 @@ class StorePasswordKeeper final : public PasswordKeeper
 public:
     static constexpr const char* kService = "Tavisent mail";
 
-    explicit StorePasswordKeeper(std::unique_ptr<ISecretStore> store);
+    // `alertStore`, when given, answers PasswordFor: the same store asked with a shorter wait.
+    explicit StorePasswordKeeper(std::unique_ptr<ISecretStore> store,
+                                 std::unique_ptr<ISecretStore> alertStore = {});
     ~StorePasswordKeeper() override;
 
     void Read(const QString& account, ReadDone done) override;
@@ -23,4 +25,7 @@ public:
 
 private:
     std::unique_ptr<ISecretStore> m_store;
+    std::unique_ptr<ISecretStore> m_alertStore;
+    // Reads queued from the event loop are dropped once the keeper is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

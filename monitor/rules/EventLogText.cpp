@@ -85,4 +85,17 @@ QString Entry(int16_t status, const QDateTime& now)
            EventText(status) + ResponseText(status);
 }
 
+QString AlertFailedText()
+{
+    return QStringLiteral(" Alert failed");
+}
+
+QString AlertEntry(const QDateTime& at, bool failed)
+{
+    if (!failed)
+        return Entry(4, at);
+    return kCrLf + FormatDateMDY(at) + TextRules::Blanks(4) + FormatTime12(at) + TextRules::Blanks(4) +
+           EventText(4) + AlertFailedText();
+}
+
 } // namespace EventLogText

@@ -121,6 +121,7 @@ private:
     // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
     void showPageNote(const QString& note);
     QString m_pageNote;
+    void connectChannels(class AlertOptionsDialog& dialog);
     void Form_Resize();
     void SetWindowOnTop();
     void SetWindowNotOnTop();

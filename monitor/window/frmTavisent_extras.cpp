@@ -4,15 +4,20 @@
 #include "AlertDispatcher.h"
 #include "AlertOptionsDialog.h"
 #include "Clock.h"
+#include "FormIndex.h"
 #include "LoadTimesWindow.h"
 #include "MonitorJob.h"
+#include "NotificationChannel.h"
 #include "OutageReminders.h"
 #include "StorePasswordKeeper.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
+
+#include <utility>
 
 // What the monitor offers beyond its original window: the alarm silenced on demand, the load-time
 // chart and the alert options. They sit in the tray icon's menu above "Exit" and in a menu of the
@@ -67,10 +72,34 @@ void frmTavisent::showAlertOptions()
 {
     AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
+    connectChannels(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_options = dialog.options();
     applyAlertOptions();
+    if (dialog.DisplayMessage() != (m_ui->Check1[FormIndex::DisplayMessage]->checkState() == Qt::Checked)) {
+        m_ui->Check1[FormIndex::DisplayMessage]->setCheckState(dialog.DisplayMessage() ? Qt::Checked
+                                                                                       : Qt::Unchecked);
+        SaveSettings(ListTexts::Keep);
+    }
+}
+
+// The dialog's channel group: the local message box's switch, the notification server's presence and
+// the test, which goes over the channels as the dialog shows them.
+void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
+{
+    dialog.SetDisplayMessage(m_ui->Check1[FormIndex::DisplayMessage]->checkState() == Qt::Checked);
+    dialog.SetNotificationCheck([](QObject* context, std::function<void(QString)> answer) {
+        NotificationChannel::AskForServer(context, std::move(answer));
+    });
+    dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {
+        // The channels read which of them are on, and how, as they start.
+        const AlertOptions saved = std::exchange(m_options, shown);
+        const int started = m_alerts->SendTest(
+            [each](const QString& channel, const ChannelResult& r) { each(channel, r.delivered, r.why); });
+        m_options = saved;
+        return started;
+    });
 }
 
 void frmTavisent::applyAlertOptions()

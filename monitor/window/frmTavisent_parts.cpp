@@ -54,7 +54,10 @@ void frmTavisent::buildParts()
     EventLogPath = ProgramFolder() + QStringLiteral("/Tavisent.log");
     PageLoadLogPath = ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log");
     m_eventLog = std::make_unique<EventLog>(EventLogPath);
-    m_passwords = std::make_unique<StorePasswordKeeper>(std::make_unique<KeychainSecretStore>());
+    // At an alert the store gets a short while: a store that never answers must not hold the alert.
+    m_passwords = std::make_unique<StorePasswordKeeper>(
+        std::make_unique<KeychainSecretStore>(),
+        std::make_unique<KeychainSecretStore>(KeychainSecretStore::kAlertWaitMs));
 
     Controls& ui = *m_ui;
     m_job = new MonitorJob(JobInputs{
@@ -77,6 +80,12 @@ void frmTavisent::buildParts()
                                        [&ui] { return ui.Text1[MailServer]->text(); },
                                        [&ui] { return ui.Text1[MailSender]->text(); },
                                        [this] { return mailOptions(); },
+                                       {},
+                                       [this] { return m_options.Notifications; },
+                                       [this] { return m_options.SayWhy; },
+                                       [this] { return m_job->LastCheckEnd(); },
+                                       [this] { return m_options.RecoveryMail; },
+                                       [this] { comeForward(); },
                                    },
                                    *this, this);
     m_probe = new PageLoadProbe(
@@ -106,14 +115,13 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::probeForgotten, m_probe, &PageLoadProbe::ForgetLastProbe);
     connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
     connect(m_job, &MonitorJob::settingsToSave, this, [this] { SaveSettings(ListTexts::Keep); });
-    connect(m_alerts, &AlertDispatcher::logEvent, this,
-            [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+    connect(m_alerts, &AlertDispatcher::alertLogged, this,
+            [this](const QDateTime& at, bool failed) { m_eventLog->WriteAlertLine(at, failed); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
     connectPageChecks();
-    connect(m_job, &MonitorJob::recovered, this, [this](int64_t outageSeconds) {
-        if (m_options.RecoveryMail)
-            m_alerts->SendRecovery(outageSeconds);
-    });
+    // The recovery mail follows its option inside; the outage's notification is replaced in any case.
+    connect(m_job, &MonitorJob::recovered, this,
+            [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
 }
 
 MailOptions frmTavisent::mailOptions() const

@@ -252,9 +252,9 @@ protected:
                                                        [this] { return mailSender; },
                                                    },
                                                    surface);
-        QObject::connect(alerts.get(), &AlertDispatcher::logEvent, [this](int16_t code) {
-            logged.push_back(code);
-            Note(trace, QStringLiteral("log %1").arg(code));
+        QObject::connect(alerts.get(), &AlertDispatcher::alertLogged, [this](const QDateTime&, bool) {
+            logged.push_back(4);
+            Note(trace, QStringLiteral("log %1").arg(4));
         });
         QObject::connect(alerts.get(), &AlertDispatcher::alarmSounding,
                          [this](bool on) { trace.push_back(on ? "sounding on" : "sounding off"); });

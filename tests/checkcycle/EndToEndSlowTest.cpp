@@ -23,8 +23,9 @@ TEST_F(EndToEnd, AMachineThatNeverAnswersIsAnOutageAndTheAlertIsMailed)
     ASSERT_TRUE(waitForPanel(kAlert, 40000)) << ui().state().toStdString();
     EXPECT_GE(t.elapsed(), 19000) << "the attempt was not dropped but refused";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("127.0.0.1:%1/  is down").arg(dropping.Port()));
-    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     ASSERT_TRUE(smtp.WaitFor("MESSAGE 1\n", 10000)) << smtp.Diagnostics().toStdString();
+    // The log line follows once the mail server has taken the message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
     EXPECT_EQ(Sandbox::ReadAll(maildir + "/1.rcpt"), QByteArray("ops@example.org\n"));
     EXPECT_TRUE(Sandbox::ReadAll(maildir + "/1.eml").contains(address.toLatin1()));
 }

@@ -30,6 +30,8 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     advanceClock(61);
     ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("127.0.0.1:%1/  is down").arg(webPort));
+    // The log line follows once the mail server has taken the message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
 
@@ -75,8 +77,9 @@ TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
     EXPECT_FALSE(ui().alerts()->AlarmOn());
 }
 
-// An alert raised while an earlier alert's mail session still holds Winsock1: the inner alert gets a
-// socket of its own, both messages arrive, and nothing waits for ever.
+// A mail sent while an earlier alert's mail session still holds Winsock1 (a test alert here) gets a
+// socket of its own, both messages arrive, and nothing waits for ever. The outage's further failed
+// check, which falls due meanwhile, sends nothing: the outage was declared when the alert went out.
 TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
 {
     if (!InPrivateNetwork())
@@ -91,12 +94,17 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     ui().text(FormIndex::WebSite)->setText(address);
     mailAlertsTo(QStringLiteral("127.0.0.26"), {"ops@example.org"});
 
-    // While the first session waits, the next check falls due and fails too.
-    QTimer::singleShot(800, [&] { advanceClock(61); });
+    // While the first session waits, the next check falls due and fails too, and a test goes out.
+    int tested = 0;
+    QTimer::singleShot(800, [&] {
+        advanceClock(61);
+        ui().alerts()->SendTest(
+            [&](const QString&, const ChannelResult& r) { tested += r.delivered ? 1 : 0; });
+    });
     ui().start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes().size() >= 4; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes().size() >= 3 && tested == 1; }, 20000))
         << "codes: " << loggedCodes().size();
-    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 4}));
+    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     ASSERT_TRUE(waitForPanel(kAlert));
     EXPECT_TRUE(QFile::exists(maildir + "/1.eml"));
     EXPECT_TRUE(QFile::exists(maildir + "/2.eml"));

@@ -38,7 +38,7 @@ public:
         if (state == icResponseCompleted || state == icError) {
             executing = false;
             code = responseCode;
-            info = state == icResponseCompleted ? responseInfo : QString();
+            info = state == icResponseCompleted ? responseInfo : errorInfo;
         }
         if (StateChanged)
             StateChanged(state);
@@ -68,6 +68,8 @@ public:
     bool executing = false;
     int32_t code = 0;
     QString info;
+    // The description an error reports with, as the real control words it; empty unless a test sets it.
+    QString errorInfo;
 
 private:
     QString m_url;

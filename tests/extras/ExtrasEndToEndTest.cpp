@@ -82,8 +82,9 @@ TEST_F(ExtrasEndToEnd, AnHttpErrorIsAnOutageWhenTheOptionsSaySoAndItsEndIsMailed
     const QColor red = SurfaceColour(form.get());
     EXPECT_GT(red.red(), 100);
     EXPECT_EQ(red.blue(), 0);
-    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
     ASSERT_TRUE(smtp.WaitFor("MESSAGE 1\n", 5000)) << smtp.Diagnostics().toStdString();
+    // The log line follows once the mail server has taken the message.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
     const auto [alertHeaders, alertBody] = message(1);
     EXPECT_TRUE(alertHeaders.contains("Subject: Message Subject:   Web Alert\r"));
     EXPECT_EQ(alertBody, AlertText::Body(address, clock.Now(), clock.Now()).toLatin1() + "\r\n");

@@ -337,3 +337,22 @@ TEST_F(LogReading, TimesAcrossAChangeOfSummerTime)
     EXPECT_EQ(events.Events()[1].time - events.Events()[0].time, 3600);
     EXPECT_EQ(events.Events()[2].time - events.Events()[1].time, 24 * 3600);
 }
+
+TEST_F(LogReading, AnAlertThatFailedIsAnOutageAsOneSent)
+{
+    const QByteArray header = EventLog({Header(0)});
+    const QByteArray lines =
+        (EventLogText::AlertEntry(AtMinute(3), false) + EventLogText::Entry(5, AtMinute(5)) +
+         EventLogText::AlertEntry(AtMinute(7), true))
+            .toLatin1();
+    Write(path("Tavisent.log"), header + lines);
+
+    EventHistory history(path("Tavisent.log"));
+    EXPECT_TRUE(history.Refresh());
+    const auto events = history.Events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[1].code, LogEvent::kServerDown);
+    EXPECT_EQ(events[1].time, secs(3));
+    EXPECT_EQ(events[3].code, LogEvent::kServerDown);
+    EXPECT_EQ(events[3].time, secs(7));
+}

@@ -1,3 +1,4 @@
+#include "AlertDispatcher.h"
 #include "CreateObject.h"
 #include "FormDriver.h"
 #include "IWinsock.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -59,7 +61,9 @@ protected:
     {
         frmTavisent form;
         ASSERT_TRUE(form.Form_Load());
+        QSignalSpy logged(FormDriver(&form).alerts(), &AlertDispatcher::alertLogged);
         FormDriver(&form).alerts()->SendAlert();
+        ASSERT_TRUE(logged.wait(5000));
     }
 
     Sandbox Box;

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -136,7 +137,12 @@ protected:
         ui->check(FormIndex::SendEmail)->setChecked(true);
         ui->text(FormIndex::MailServer)->setText(mail.Host());
         ui->text(FormIndex::MailSender)->setText("monitor@example.org");
+        // The alert is out once its log line is written, after every channel has answered.
+        QSignalSpy logged(ui->alerts(), &AlertDispatcher::alertLogged);
         ui->alerts()->SendAlert();
+        if (logged.isEmpty()) {
+            ASSERT_TRUE(logged.wait(10000));
+        }
     }
     // The computers the alert's messages went to, once `count` have arrived, in alphabetical order:
     // the messengers run side by side.

@@ -1,0 +1,114 @@
+#include "MailChannel.h"
+
+#include "AlertWording.h"
+#include "CreateObject.h"
+#include "FlagScope.h"
+#include "IWinsock.h"
+#include "MsgBox.h"
+#include "clsSendMail.h"
+
+#include <QTimer>
+
+#include <optional>
+
+namespace
+{
+
+// The mail sender's boxes, shown without waiting for OK.
+void showWithoutWaiting(const QString& text, MailIcon icon, const QString& title)
+{
+    ShowMessage(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
+}
+
+} // namespace
+
+// Everything a session needs, read when the alert went out.
+struct MailChannel::Session {
+    QString server, from, to, subject, body;
+    MailOptions options;
+    MailReporter report;
+};
+
+MailChannel::MailChannel(MailChannelInputs inputs) : m_inputs(std::move(inputs)) {}
+
+MailChannel::~MailChannel() = default;
+
+QString MailChannel::name() const
+{
+    return QStringLiteral("E-mail");
+}
+
+void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+{
+    const AlertWording::Text text = AlertWording::Mail(event);
+    // Every failure is shown to the person as the mail sender shows it, and is the channel's result.
+    auto said = std::make_shared<QString>();
+    // A test's failure is listed where the test was asked for, not shown in a box of its own.
+    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter()
+                               : m_inputs.mailReport         ? m_inputs.mailReport
+                                                             : MailReporter(showWithoutWaiting);
+    MailReporter report = [shown, said](const QString& message, MailIcon icon, const QString& title) {
+        if (said->isEmpty())
+            *said = message;
+        if (shown)
+            shown(message, icon, title);
+    };
+    Session session{m_inputs.mailServer(),
+                    m_inputs.mailSender(),
+                    m_inputs.emailList(),
+                    text.subject,
+                    text.body,
+                    {},
+                    report};
+    try {
+        if (m_inputs.mailOptions)
+            session.options = m_inputs.mailOptions();
+    } catch (const PlatformError& e) {
+        clsSendMail(report).ShowSendingError(e.Description());
+        QTimer::singleShot(0, &m_context, [done, said] { done({false, *said}); });
+        return;
+    }
+    QTimer::singleShot(0, &m_context, [this, session, done, said] {
+        ChannelResult result = runSession(session);
+        if (!result.delivered && result.why.isEmpty())
+            result.why = said->isEmpty() ? QStringLiteral("the mail server did not take the message") : *said;
+        done(result);
+    });
+}
+
+ChannelResult MailChannel::runSession(const Session& s)
+{
+    clsSendMail mail(s.report, s.options);
+    // Winsock1 serves one session at a time. An alert raised while an earlier alert's session still
+    // holds it gets a socket of its own, so its mail goes out too and neither session waits for the
+    // other.
+    std::unique_ptr<IWinsock> ownSocket;
+    IWinsock* socket = nullptr;
+    bool borrowsWinsock1 = false;
+    try {
+        if (!m_winsockLent) {
+            if (!Winsock1)
+                Winsock1 = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
+            socket = Winsock1.get();
+            borrowsWinsock1 = true;
+        } else {
+            ownSocket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
+            socket = ownSocket.get();
+        }
+    } catch (const PlatformError& e) {
+        // Without its socket the mail cannot go out: the person hears of it as of any failed session.
+        mail.ShowSendingError(e.Description());
+        return {false, {}};
+    }
+
+    std::optional<FlagScope> lent;
+    if (borrowsWinsock1)
+        lent.emplace(m_winsockLent);
+    try {
+        mail.SendEmail(socket, s.server, s.from, s.to, s.subject, s.body, QString());
+    } catch (const std::exception& e) {
+        mail.ShowSendingError(QString::fromLocal8Bit(e.what()));
+        return {false, {}};
+    }
+    return {mail.MessageTaken(), {}};
+}

@@ -1,0 +1,30 @@
+#include "NetMessageChannel.h"
+
+#include "AlertText.h"
+#include "AlertWording.h"
+#include "Messenger.h"
+
+#include <QTimer>
+
+NetMessageChannel::NetMessageChannel(std::function<QString()> netSendList)
+    : m_netSendList(std::move(netSendList))
+{
+}
+
+QString NetMessageChannel::name() const
+{
+    return QStringLiteral("Network message");
+}
+
+void NetMessageChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+{
+    const QString message = AlertWording::NetworkMessage(event);
+    for (const QString& name : AlertText::NetSendNames(m_netSendList())) {
+        try {
+            Messenger::Send(name, message);
+        } catch (const std::exception&) {
+            // Skipped; the next computer still gets its message.
+        }
+    }
+    QTimer::singleShot(0, &m_context, [done] { done({true, {}}); });
+}

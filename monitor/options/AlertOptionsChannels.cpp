@@ -1,0 +1,105 @@
+// The Alert Options dialog's "Channels" group: how an alert reaches the person besides the window's
+// own switches, and a test of every channel switched on.
+#include "AlertOptionsDialog.h"
+#include "OptionsDialogParts.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace OptionsDialogParts;
+
+QWidget* AlertOptionsDialog::buildChannels(const AlertOptions& current)
+{
+    m_notifications = named(new QCheckBox(tr("Show a desktop notification")), "notifications");
+    m_notificationStatus = statusLabel("notificationStatus");
+    m_displayMessage =
+        named(new QCheckBox(tr("Show a message box on this computer (waits for OK)")), "displayMessage");
+    m_sayWhy = named(new QCheckBox(tr("Say why in the alerts")), "sayWhy");
+    m_testAlert = named(new QPushButton(tr("Send a test alert")), "testAlert");
+    m_testResults = named(new QListWidget, "testResults");
+    m_testResults->setVisible(false);
+    m_testResults->setSelectionMode(QAbstractItemView::NoSelection);
+
+    auto* group = new QGroupBox(tr("Channels"));
+    group->setObjectName(QStringLiteral("channels"));
+    auto* column = new QVBoxLayout(group);
+    column->addWidget(m_notifications);
+    column->addWidget(m_notificationStatus);
+    column->addWidget(m_displayMessage);
+    column->addWidget(m_sayWhy);
+    column->addWidget(m_testAlert, 0, Qt::AlignLeft);
+    column->addWidget(m_testResults);
+
+    m_notifications->setChecked(current.Notifications);
+    m_sayWhy->setChecked(current.SayWhy);
+    connect(m_notifications, &QCheckBox::toggled, this, &AlertOptionsDialog::notificationsTicked);
+    connect(m_testAlert, &QPushButton::clicked, this, &AlertOptionsDialog::sendTest);
+    return group;
+}
+
+void AlertOptionsDialog::SetDisplayMessage(bool on)
+{
+    m_displayMessage->setChecked(on);
+}
+
+bool AlertOptionsDialog::DisplayMessage() const
+{
+    return m_displayMessage->isChecked();
+}
+
+void AlertOptionsDialog::SetTestSender(TestSender sender)
+{
+    m_testSender = std::move(sender);
+}
+
+void AlertOptionsDialog::SetNotificationCheck(ServerCheck check)
+{
+    m_serverCheck = std::move(check);
+    // Ticked before, the option is looked at as the dialog opens.
+    if (m_notifications->isChecked())
+        notificationsTicked(true);
+}
+
+// Ticked where no server answers, the person learns it now rather than at the outage.
+void AlertOptionsDialog::notificationsTicked(bool on)
+{
+    showStatus(m_notificationStatus, {});
+    if (!on || !m_serverCheck)
+        return;
+    QPointer<AlertOptionsDialog> self(this);
+    m_serverCheck(this, [self](QString problem) {
+        if (!self || !self->m_notifications->isChecked() || problem.isEmpty())
+            return;
+        showStatus(
+            self->m_notificationStatus,
+            tr("No desktop notification will be shown: %1. The other alerts still go out.").arg(problem));
+    });
+}
+
+void AlertOptionsDialog::sendTest()
+{
+    const int generation = ++m_testGeneration;
+    m_testResults->clear();
+    m_testResults->setVisible(true);
+    const int channels =
+        m_testSender
+            ? m_testSender(options(),
+                           [self = QPointer<AlertOptionsDialog>(this),
+                            generation](const QString& channel, bool delivered, const QString& why) {
+                               if (!self || generation != self->m_testGeneration)
+                                   return;
+                               auto* row =
+                                   new QListWidgetItem(delivered ? tr("%1: sent").arg(channel)
+                                                                 : tr("%1: not sent: %2").arg(channel, why));
+                               row->setData(Qt::UserRole, channel);
+                               row->setData(Qt::UserRole + 1, delivered);
+                               self->m_testResults->addItem(row);
+                           })
+            : 0;
+    if (channels == 0)
+        m_testResults->addItem(tr("No channel is switched on, so no test was sent."));
+}
