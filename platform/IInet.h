@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ComObject.h"
+#include "PlatformError.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -64,6 +66,20 @@ public:
     // An empty url means the URL property. Throws PlatformError icBadUrl for an address that cannot be
     // requested and icExecuting while a request is still running.
     virtual void Execute(const QString& url = {}, const QString& operation = QStringLiteral("GET")) = 0;
+
+    // The same with a body and headers of the caller's own, as the original control takes them:
+    // `data` goes out as the request's body (POST and PUT), `requestHeaders` holds "Name: value" lines
+    // separated by CRLF. A header line that is not of that form, or would end the header section
+    // early, throws PlatformError 5. With neither given it is the call above; a control that cannot
+    // send a body throws PlatformError 5 for one.
+    virtual void Execute(const QString& url, const QString& operation, const QByteArray& data,
+                         const QString& requestHeaders)
+    {
+        if (!data.isEmpty() || !requestHeaders.isEmpty())
+            throw PlatformError(5, QStringLiteral("Invalid procedure call or argument: this control sends "
+                                                  "no request body or headers"));
+        Execute(url, operation);
+    }
 
     // Event; the owner sets it for as long as it listens. Always raised from the event loop, never from
     // inside Execute.

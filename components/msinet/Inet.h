@@ -42,8 +42,14 @@ public:
     int32_t RequestTimeout() const override { return m_timeoutSeconds; }
     void SetRequestTimeout(int32_t seconds) override { m_timeoutSeconds = seconds < 0 ? 0 : seconds; }
     void Execute(const QString& url, const QString& operation) override;
+    void Execute(const QString& url, const QString& operation, const QByteArray& data,
+                 const QString& requestHeaders) override;
 
 private:
+    // Both forms of Execute; `extended`: the caller's form with a body and headers.
+    void execute(const QString& url, const QString& operation, const QByteArray& data,
+                 const QString& requestHeaders, bool extended);
+
     // Where the request stands; the failures a limit means depend on it.
     enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting };
 

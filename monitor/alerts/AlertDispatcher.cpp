@@ -3,6 +3,7 @@
 #include "AlertText.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "Diagnostics.h"
 #include "IWinsock.h"
 #include "Messenger.h"
 #include "MsgBox.h"
@@ -11,6 +12,7 @@
 #include "clsSendMail.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -92,6 +94,29 @@ void AlertDispatcher::SendRecovery(int64_t outageSeconds)
                   AlertText::RecoveryBody(m_inputs.address(), outageSeconds, timeRead, dateRead));
 }
 
+void AlertDispatcher::SendRecoveryOverChannels(int64_t outageSeconds)
+{
+    SendOverChannels(AlertEvent{
+        AlertKind::Up, m_inputs.address(), {}, {}, CurrentClock().Now(), qint64(outageSeconds), 0});
+}
+
+void AlertDispatcher::SendOverChannels(const AlertEvent& event)
+{
+    if (!m_inputs.channels)
+        return;
+    QPointer<AlertDispatcher> self(this);
+    for (AlertChannel* channel : m_inputs.channels()) {
+        const QString name = channel->name();
+        channel->send(event, [self, name](ChannelResult result) {
+            if (result.delivered)
+                return;
+            Diagnostic(QStringLiteral("%1 alert not sent: %2").arg(name, result.why));
+            if (self)
+                emit self->channelFailed(name, result.why);
+        });
+    }
+}
+
 void AlertDispatcher::SendAlert()
 {
     // 1. The clock is read twice: the time first, then the date.
@@ -99,6 +124,10 @@ void AlertDispatcher::SendAlert()
     const QDateTime timeRead = CurrentClock().Now();
     const QDateTime dateRead = CurrentClock().Now();
     const QString body = AlertText::Body(m_inputs.address(), timeRead, dateRead);
+
+    // The channels that never wait go first, so the mail session and the local message hold none
+    // of them back.
+    SendOverChannels(AlertEvent{AlertKind::Down, m_inputs.address(), {}, {}, timeRead, -1, 0});
 
     // 2. Network messages: started and left to run.
     if (m_inputs.netSend() && m_inputs.computerCount() >= 1) {

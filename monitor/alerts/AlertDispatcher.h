@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertChannel.h"
 #include "JobState.h"
 #include "MailOptions.h"
 #include "MailReport.h"
@@ -8,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class IWinsock;
 class QTimer;
@@ -31,6 +33,8 @@ struct AlertInputs {
     std::function<MailOptions()> mailOptions = {};
     // Where the mail sender's failures go; none (the window's choice): the message box.
     MailReporter mailReport = {};
+    // The channels besides these that are switched on now (the webhook); none: no others.
+    std::function<std::vector<AlertChannel*>()> channels = {};
 };
 
 // What the alarm and the local message do to the window.
@@ -72,11 +76,18 @@ public:
     bool AlarmSounding() const;
     // The outage is over: one e-mail to the same recipients says so and how long it lasted.
     void SendRecovery(int64_t outageSeconds);
+    // The other channels' alert at the recovery; they go whether or not the recovery mail does.
+    void SendRecoveryOverChannels(int64_t outageSeconds);
+    // Hands the event to every other channel switched on; none of them waits. A failure is one
+    // diagnostic line and channelFailed.
+    void SendOverChannels(const AlertEvent& event);
 
 signals:
     void logEvent(int16_t code);
     // The alarm started sounding, or stopped (the outage ended, or it was silenced).
     void alarmSounding(bool sounding);
+    // One of the other channels could not deliver: `why` in words for the user.
+    void channelFailed(const QString& name, const QString& why);
 
 private:
     void sendAlertMail(const QString& subject, const QString& body);

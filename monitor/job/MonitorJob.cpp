@@ -105,6 +105,7 @@ void MonitorJob::singleCheck(bool mayRepeat)
         if (Inet1->StillExecuting())
             return;
         Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
+        m_checkClock.start();
         Inet1->Execute(QString(), QStringLiteral("GET"));
         return;
     } catch (const PlatformError& e) {
@@ -171,8 +172,11 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         emit probeSwitched(false);
 
     const bool completed = State == IInet::icResponseCompleted;
-    switch (ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
-                          completed ? Inet1->ResponseInfo() : QString(), m_rules)) {
+    const CheckOutcome outcome = ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
+                                               completed ? Inet1->ResponseInfo() : QString(), m_rules);
+    emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
+                    Inet1->ResponseInfo());
+    switch (outcome) {
     case CheckOutcome::Up:
         m_failuresInARow = 0;
         serverAnswered();

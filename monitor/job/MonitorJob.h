@@ -4,6 +4,7 @@
 #include "JobState.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -73,6 +74,9 @@ signals:
     void runningChanged(bool running);
     // The outage is over; it lasted this long, from its first failure to the first answer.
     void recovered(int64_t outageSeconds);
+    // Every check that ended: up or not by the rules, how long the request took, and the control's
+    // words for its outcome ("200 OK", or why it failed). Told before the check's outcome is acted on.
+    void checkEnded(bool up, qint64 milliseconds, const QString& message);
 
 private:
     void setState(JobState state);
@@ -92,4 +96,5 @@ private:
     CheckRules m_rules;
     int m_failuresInARow = 0;
     QDateTime m_downSince;
+    QElapsedTimer m_checkClock;
 };

@@ -1,5 +1,6 @@
 #include "AlertOptionsDialog.h"
 
+#include "OutboundGroup.h"
 #include "PasswordKeeper.h"
 
 #include <QCheckBox>
@@ -103,6 +104,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(down);
     layout->addWidget(mail);
+    buildOutboundGroup();
+    layout->addWidget(m_outbound);
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -212,6 +215,10 @@ void AlertOptionsDialog::accept()
         showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
         return;
     }
+    if (!m_outbound->Save(&why)) {
+        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
+        return;
+    }
     showStatus(m_settingsStatus, {});
     const QString password = m_mailPassword->text();
     if (password.isEmpty() || !m_keeper || !m_mailPassword->isEnabled()) {
@@ -239,4 +246,9 @@ void AlertOptionsDialog::passwordSaved(const QString& error)
     }
     showStatus(m_secretStoreStatus,
                tr("The password was not saved: %1. The other options are saved.").arg(error));
+}
+
+void AlertOptionsDialog::buildOutboundGroup()
+{
+    m_outbound = new OutboundGroup(LoadOutboundOptions());
 }

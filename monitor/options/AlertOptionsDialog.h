@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class OutboundGroup;
 class PasswordKeeper;
 class QCheckBox;
 class QComboBox;
@@ -29,6 +30,9 @@ public:
 
     void accept() override;
 
+    // What goes beyond this desktop (webhook, heartbeat, export), in a group of its own.
+    OutboundGroup* Outbound() const { return m_outbound; }
+
 private:
     void securityChosen();
     void userEdited();
@@ -36,6 +40,7 @@ private:
     void askForStoredPassword();
     void showKeeperError(const QString& text);
     void passwordSaved(const QString& error);
+    void buildOutboundGroup();
 
     PasswordKeeper* m_keeper;
     MailSecurity m_security;
@@ -56,4 +61,5 @@ private:
     QLabel* m_secretStoreStatus;
     QLabel* m_settingsStatus;
     QDialogButtonBox* m_buttons;
+    OutboundGroup* m_outbound = nullptr;
 };

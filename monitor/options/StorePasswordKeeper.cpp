@@ -4,12 +4,17 @@
 
 StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store) : m_store(std::move(store)) {}
 
+StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store, QString service)
+    : m_store(std::move(store)), m_service(std::move(service))
+{
+}
+
 StorePasswordKeeper::~StorePasswordKeeper() = default;
 
 void StorePasswordKeeper::Read(const QString& account, ReadDone done)
 {
     try {
-        done(m_store->ReadPassword(QLatin1String(kService), account), QString());
+        done(m_store->ReadPassword(m_service, account), QString());
     } catch (const PlatformError& e) {
         done(std::nullopt, e.Description());
     }
@@ -18,7 +23,7 @@ void StorePasswordKeeper::Read(const QString& account, ReadDone done)
 void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
 {
     try {
-        m_store->WritePassword(QLatin1String(kService), account, password);
+        m_store->WritePassword(m_service, account, password);
         done(QString());
     } catch (const PlatformError& e) {
         done(e.Description());
@@ -27,7 +32,7 @@ void StorePasswordKeeper::Write(const QString& account, const QString& password,
 
 QString StorePasswordKeeper::PasswordFor(const QString& account)
 {
-    const std::optional<QString> password = m_store->ReadPassword(QLatin1String(kService), account);
+    const std::optional<QString> password = m_store->ReadPassword(m_service, account);
     if (!password)
         throw PlatformError(
             ISecretStore::NoSecretStore,

@@ -2,6 +2,7 @@
 
 #include "PasswordKeeper.h"
 
+#include <QString>
 #include <memory>
 
 class ISecretStore;
@@ -14,6 +15,8 @@ public:
     static constexpr const char* kService = "Tavisent mail";
 
     explicit StorePasswordKeeper(std::unique_ptr<ISecretStore> store);
+    // A keeper of other secrets (the bearer tokens) under a service name of their own.
+    StorePasswordKeeper(std::unique_ptr<ISecretStore> store, QString service);
     ~StorePasswordKeeper() override;
 
     void Read(const QString& account, ReadDone done) override;
@@ -23,4 +26,5 @@ public:
 
 private:
     std::unique_ptr<ISecretStore> m_store;
+    QString m_service = QLatin1String(kService);
 };

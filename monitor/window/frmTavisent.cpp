@@ -8,11 +8,13 @@
 #include "FormControls.h"
 #include "FormIndex.h"
 #include "FormLayout.h"
+#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
 #include "TickSchedule.h"
+#include "WebhookChannel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

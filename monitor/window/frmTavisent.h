@@ -3,6 +3,7 @@
 #include "AlertDispatcher.h"
 #include "AlertOptions.h"
 #include "JobState.h"
+#include "OutboundOptions.h"
 
 #include <QWidget>
 
@@ -11,7 +12,10 @@
 #include <memory>
 
 class EventLog;
+class HeartbeatSender;
 class StorePasswordKeeper;
+class WebhookChannel;
+struct ExportSite;
 class MonitorJob;
 class PageLoadProbe;
 
@@ -26,6 +30,7 @@ class PageLoadProbe;
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
 //   frmTavisent_menu.cpp      the label menu and its log commands
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+//   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -112,6 +117,12 @@ private:
     void SetWindowOnTop();
     void SetWindowNotOnTop();
 
+    // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
+    void buildOutbound();
+    void applyOutboundOptions();
+    ExportSite exportSite() const;
+    void showChannelFailure(const QString& name, const QString& why);
+
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
     bool menuEvent(QObject* watched, QEvent* event);
@@ -148,4 +159,8 @@ private:
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;
     std::unique_ptr<StorePasswordKeeper> m_passwords;
+    OutboundOptions m_outboundOptions;
+    std::unique_ptr<StorePasswordKeeper> m_tokens;
+    std::unique_ptr<WebhookChannel> m_webhook;
+    std::unique_ptr<HeartbeatSender> m_heartbeat;
 };

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "LoadTimesWindow.h"
 #include "MonitorJob.h"
+#include "OutboundGroup.h"
 #include "StorePasswordKeeper.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ void frmTavisent::showAlertOptions()
 {
     AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
+    dialog.Outbound()->SetSources(m_tokens.get(), [this] { return exportSite(); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_options = dialog.options();
@@ -80,4 +82,5 @@ void frmTavisent::applyAlertOptions()
     rules.nameNotFoundIsDown = m_options.DownOnNameNotFound;
     rules.failuresBeforeAlert = m_options.FailuresBeforeAlert;
     m_job->SetRules(rules);
+    applyOutboundOptions();
 }

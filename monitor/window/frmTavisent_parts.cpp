@@ -4,12 +4,14 @@
 #include "AppPaths.h"
 #include "EventLog.h"
 #include "FormIndex.h"
+#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
+#include "WebhookChannel.h"
 #include "WindowFlash.h"
 
 #include <QAction>
@@ -77,6 +79,11 @@ void frmTavisent::buildParts()
                                        [&ui] { return ui.Text1[MailServer]->text(); },
                                        [&ui] { return ui.Text1[MailSender]->text(); },
                                        [this] { return mailOptions(); },
+                                       {},
+                                       [this] {
+                                           return m_webhook ? std::vector<AlertChannel*>{m_webhook.get()}
+                                                            : std::vector<AlertChannel*>{};
+                                       },
                                    },
                                    *this, this);
     m_probe = new PageLoadProbe(
@@ -110,9 +117,11 @@ void frmTavisent::buildParts()
             [this](int16_t code) { m_eventLog->WriteLogFile(code); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
     connect(m_job, &MonitorJob::recovered, this, [this](int64_t outageSeconds) {
+        m_alerts->SendRecoveryOverChannels(outageSeconds);
         if (m_options.RecoveryMail)
             m_alerts->SendRecovery(outageSeconds);
     });
+    buildOutbound();
 }
 
 MailOptions frmTavisent::mailOptions() const
