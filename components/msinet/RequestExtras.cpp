@@ -58,7 +58,8 @@ QByteArray HeaderLines(const QString& requestHeaders)
     return lines;
 }
 
-QByteArray Extend(const QByteArray& request, const QByteArray& headers, const QByteArray& body, bool withLength)
+QByteArray Extend(const QByteArray& request, const QByteArray& headers, const QByteArray& body,
+                  bool withLength)
 {
     // The request ends in the CRLF of its last header and the CRLF of the blank line.
     QByteArray out = request.left(request.size() - 2) + headers;

@@ -19,6 +19,7 @@ QByteArray HeaderLines(const QString& requestHeaders);
 
 // `request` (ending in its blank line) with `headers` (from HeaderLines) put before that blank line
 // and `body` after it; an operation that takes a body says how long it is, even when it is empty.
-QByteArray Extend(const QByteArray& request, const QByteArray& headers, const QByteArray& body, bool withLength);
+QByteArray Extend(const QByteArray& request, const QByteArray& headers, const QByteArray& body,
+                  bool withLength);
 
 } // namespace RequestExtras

@@ -31,7 +31,8 @@ QLineEdit* tokenField(const char* name)
 
 } // namespace
 
-OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent) : QGroupBox(tr("Beyond this desktop"), parent)
+OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
+    : QGroupBox(tr("Beyond this desktop"), parent)
 {
     setObjectName(QStringLiteral("outboundGroup"));
     m_webhookUrl = named(new QLineEdit(current.WebhookUrl), "webhookUrl");
@@ -118,7 +119,8 @@ bool OutboundGroup::Save(QString* why)
         const QString name = QLatin1String(account);
         m_tokens->Write(name, field->text(), [name](QString error) {
             if (!error.isEmpty())
-                Diagnostic(QStringLiteral("the %1 token was not saved in the secret store: %2").arg(name, error));
+                Diagnostic(
+                    QStringLiteral("the %1 token was not saved in the secret store: %2").arg(name, error));
         });
     }
     return true;
@@ -126,8 +128,8 @@ bool OutboundGroup::Save(QString* why)
 
 void OutboundGroup::exportFiles()
 {
-    const QString folder = m_chooseFolder ? m_chooseFolder()
-                                          : QFileDialog::getExistingDirectory(this, tr("Export the site to"));
+    const QString folder =
+        m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(this, tr("Export the site to"));
     if (folder.isEmpty() || !m_site)
         return;
     ExportSite site = m_site();

@@ -94,44 +94,49 @@ QString BlackboxConfig(const ExportSite& site)
     if (site.certWarnDays > 0)
         more << QStringLiteral("- the certificate warning %1 days ahead is an alerting rule, not a probe:")
                     .arg(site.certWarnDays)
-             << QStringLiteral("    probe_ssl_earliest_cert_expiry - time() < %1").arg(qint64(site.certWarnDays) * 86400);
+             << QStringLiteral("    probe_ssl_earliest_cert_expiry - time() < %1")
+                    .arg(qint64(site.certWarnDays) * 86400);
     if (site.slowSeconds > 0)
         more << QStringLiteral("- the slow-answer warning is an alerting rule: probe_duration_seconds > %1")
                     .arg(seconds(site.slowSeconds));
     QString out = commentLines(notCarried(more));
-    out += QStringLiteral("modules:\n  %1:\n    prober: http\n    timeout: %2s\n    http:\n      method: GET\n"
-                          "      follow_redirects: false\n      preferred_ip_protocol: ip4\n")
-               .arg(QLatin1String(kBlackboxModule))
-               .arg(site.timeoutSeconds);
+    out +=
+        QStringLiteral("modules:\n  %1:\n    prober: http\n    timeout: %2s\n    http:\n      method: GET\n"
+                       "      follow_redirects: false\n      preferred_ip_protocol: ip4\n")
+            .arg(QLatin1String(kBlackboxModule))
+            .arg(site.timeoutSeconds);
     // Any answer is up to Tavisent unless an HTTP error counts as down; redirects are answers.
-    out += QStringLiteral("      valid_status_codes: %1\n").arg(site.downOnHttpError ? codes(100, 399) : codes(100, 599));
+    out += QStringLiteral("      valid_status_codes: %1\n")
+               .arg(site.downOnHttpError ? codes(100, 399) : codes(100, 599));
     if (!site.mustContain.isEmpty())
         out += QStringLiteral("      fail_if_body_not_matches_regexp:\n        - %1\n")
-                   .arg(singleQuoted(Pattern(site.mustContain, site.contentRegex, site.contentIgnoreCase, true)));
+                   .arg(singleQuoted(
+                       Pattern(site.mustContain, site.contentRegex, site.contentIgnoreCase, true)));
     if (!site.mustNotContain.isEmpty())
         out += QStringLiteral("      fail_if_body_matches_regexp:\n        - %1\n")
-                   .arg(singleQuoted(Pattern(site.mustNotContain, site.contentRegex, site.contentIgnoreCase, true)));
+                   .arg(singleQuoted(
+                       Pattern(site.mustNotContain, site.contentRegex, site.contentIgnoreCase, true)));
     return out;
 }
 
 QString PrometheusConfig(const ExportSite& site, const QString& exporterAddress)
 {
-    QStringList more = {QStringLiteral("- the probe module is in the blackbox exporter's file written beside this one.")};
+    QStringList more = {
+        QStringLiteral("- the probe module is in the blackbox exporter's file written beside this one.")};
     QString out = commentLines(notCarried(more));
     // A scrape may not take longer than its interval.
     const int timeout = std::min(site.timeoutSeconds, site.checkMinutes * 60);
-    out += QStringLiteral("scrape_configs:\n  - job_name: %1\n    metrics_path: /probe\n    params:\n"
-                          "      module: [%2]\n    scrape_interval: %3m\n    scrape_timeout: %4s\n"
-                          "    static_configs:\n      - targets:\n          - %5\n"
-                          "    relabel_configs:\n      - source_labels: [__address__]\n"
-                          "        target_label: __param_target\n      - source_labels: [__param_target]\n"
-                          "        target_label: instance\n      - target_label: __address__\n"
-                          "        replacement: %6\n")
-               .arg(singleQuoted(QStringLiteral("tavisent_") + HeartbeatText::GatusName(site.url)),
-                    QLatin1String(kBlackboxModule))
-               .arg(site.checkMinutes)
-               .arg(timeout)
-               .arg(singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)), singleQuoted(exporterAddress));
+    out +=
+        QStringLiteral("scrape_configs:\n  - job_name: %1\n    metrics_path: /probe\n    params:\n"
+                       "      module: [%2]\n    scrape_interval: %3m\n    scrape_timeout: %4s\n"
+                       "    static_configs:\n      - targets:\n          - %5\n"
+                       "    relabel_configs:\n      - source_labels: [__address__]\n"
+                       "        target_label: __param_target\n      - source_labels: [__param_target]\n"
+                       "        target_label: instance\n      - target_label: __address__\n"
+                       "        replacement: %6\n")
+            .arg(singleQuoted(QStringLiteral("tavisent_") + HeartbeatText::GatusName(site.url)),
+                 QLatin1String(kBlackboxModule), QString::number(site.checkMinutes), QString::number(timeout),
+                 singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)), singleQuoted(exporterAddress));
     return out;
 }
 
@@ -141,12 +146,15 @@ QString MonitConfig(const ExportSite& site)
     const bool secure = url.scheme().toLower() == QStringLiteral("https");
     QStringList more;
     if (site.contentIgnoreCase && (!site.mustContain.isEmpty() || !site.mustNotContain.isEmpty()))
-        more << QStringLiteral("- ignoring case in the content rule: monit's content match is case sensitive;");
+        more << QStringLiteral(
+            "- ignoring case in the content rule: monit's content match is case sensitive;");
     if (site.slowSeconds > 0)
-        more << QStringLiteral("- the slow-answer warning (%1 s): monit has no response-time rule for a host;")
+        more << QStringLiteral(
+                    "- the slow-answer warning (%1 s): monit has no response-time rule for a host;")
                     .arg(seconds(site.slowSeconds));
     QString out = commentLines(notCarried(more));
-    QString request = url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
+    QString request =
+        url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment | QUrl::FullyEncoded);
     if (request.isEmpty())
         request = QStringLiteral("/");
     const QString name = HeartbeatText::GatusKey(QStringLiteral("tavisent"), url.host());
@@ -155,10 +163,10 @@ QString MonitConfig(const ExportSite& site)
             .arg(url.port(secure ? 443 : 80))
             .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), doubleQuotedMonit(request));
     const QString status = site.downOnHttpError ? QStringLiteral("        status < 400\n") : QString();
-    const QString end = QStringLiteral("        timeout %1 seconds\n    then alert\n").arg(site.timeoutSeconds);
+    const QString end =
+        QStringLiteral("        timeout %1 seconds\n    then alert\n").arg(site.timeoutSeconds);
     out += QStringLiteral("set daemon 60\n\ncheck host %1 with address %2\n    every %3 cycles\n")
-               .arg(name, url.host())
-               .arg(site.checkMinutes);
+               .arg(name, url.host(), QString::number(site.checkMinutes));
     QString certificate;
     if (secure && site.certWarnDays > 0)
         certificate = QStringLiteral("        certificate valid > %1 days\n").arg(site.certWarnDays);
@@ -183,10 +191,12 @@ QString GatusConfig(const ExportSite& site)
 {
     QStringList more;
     if (!site.mustContain.isEmpty() || !site.mustNotContain.isEmpty())
-        more << QStringLiteral("- content rules as regular expressions or ignoring case: Gatus matches its pat()")
+        more << QStringLiteral(
+                    "- content rules as regular expressions or ignoring case: Gatus matches its pat()")
              << QStringLiteral("  patterns (with * for any text) as written;");
     if (site.gatusHeartbeat)
-        more << QStringLiteral("- the heartbeat's bearer token: give it in TAVISENT_HEARTBEAT_TOKEN where Gatus runs;");
+        more << QStringLiteral(
+            "- the heartbeat's bearer token: give it in TAVISENT_HEARTBEAT_TOKEN where Gatus runs;");
     QString out = commentLines(notCarried(more));
     const QString name = HeartbeatText::GatusName(site.url);
     QStringList conditions = {QStringLiteral("[CONNECTED] == true")};
@@ -202,13 +212,13 @@ QString GatusConfig(const ExportSite& site)
         conditions << QStringLiteral("[RESPONSE_TIME] < %1").arg(qint64(site.slowSeconds * 1000));
     out += QStringLiteral("endpoints:\n  - name: %1\n    group: sites\n    url: %2\n    interval: %3m\n"
                           "    client:\n      timeout: %4s\n    conditions:\n")
-               .arg(singleQuoted(name), singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)))
-               .arg(site.checkMinutes)
-               .arg(site.timeoutSeconds);
+               .arg(singleQuoted(name), singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)),
+                    QString::number(site.checkMinutes), QString::number(site.timeoutSeconds));
     for (const QString& c : conditions)
         out += QStringLiteral("      - %1\n").arg(singleQuoted(c));
     if (site.gatusHeartbeat)
-        out += QStringLiteral("external-endpoints:\n  - name: %1\n    group: %2\n    token: '${TAVISENT_HEARTBEAT_TOKEN}'\n")
+        out += QStringLiteral("external-endpoints:\n  - name: %1\n    group: %2\n    token: "
+                              "'${TAVISENT_HEARTBEAT_TOKEN}'\n")
                    .arg(singleQuoted(name), QLatin1String(HeartbeatText::kGatusGroup));
     return out;
 }

@@ -33,7 +33,8 @@ inline constexpr const char* kBlackboxModule = "tavisent_http";
 // A blackbox exporter configuration with one module for the site.
 QString BlackboxConfig(const ExportSite& site);
 // A Prometheus configuration with the scrape job that probes the site through that module.
-QString PrometheusConfig(const ExportSite& site, const QString& exporterAddress = QStringLiteral("127.0.0.1:9115"));
+QString PrometheusConfig(const ExportSite& site,
+                         const QString& exporterAddress = QStringLiteral("127.0.0.1:9115"));
 // A monit control file with one "check host" stanza.
 QString MonitConfig(const ExportSite& site);
 // A Gatus configuration with one endpoint.

@@ -11,9 +11,10 @@ void HeartbeatSender::Ping(const QString& siteAddress, const CheckReport& report
 {
     const QString peer = PeerOf(m_url);
     if (m_requests.Running() >= kMostRunning) {
-        Diagnostic(QStringLiteral("heartbeat to %1 not sent: %2 earlier pings are still waiting for an answer")
-                       .arg(peer)
-                       .arg(m_requests.Running()));
+        Diagnostic(
+            QStringLiteral("heartbeat to %1 not sent: %2 earlier pings are still waiting for an answer")
+                .arg(peer)
+                .arg(m_requests.Running()));
         return;
     }
     m_requests.Start(HeartbeatText::Ping(m_format, m_url, siteAddress, report),

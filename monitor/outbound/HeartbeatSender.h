@@ -14,7 +14,8 @@ public:
     static constexpr int kMostRunning = 4;
 
     // `token` is read at each Gatus ping; the other formats carry none.
-    HeartbeatSender(QString url, HeartbeatFormat format, TokenSource token, int timeoutSeconds = kTimeoutSeconds);
+    HeartbeatSender(QString url, HeartbeatFormat format, TokenSource token,
+                    int timeoutSeconds = kTimeoutSeconds);
 
     void Ping(const QString& siteAddress, const CheckReport& report);
     int Running() const { return m_requests.Running(); }

@@ -46,7 +46,8 @@ QString GatusName(const QString& siteAddress)
     return host.isEmpty() ? siteAddress.trimmed() : host;
 }
 
-OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress, const CheckReport& report)
+OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress,
+                  const CheckReport& report)
 {
     OutboundCall call;
     switch (format) {
@@ -63,17 +64,19 @@ OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& sit
         QString text = query.toString(QUrl::FullyEncoded);
         if (!text.isEmpty())
             text += '&';
+        // One pass: the message's percent signs are not places for the ping.
         text += QStringLiteral("status=%1&msg=%2&ping=%3")
                     .arg(report.up ? QStringLiteral("up") : QStringLiteral("down"),
-                         queryValue(report.up ? QStringLiteral("OK") : report.message))
-                    .arg(report.milliseconds);
+                         queryValue(report.up ? QStringLiteral("OK") : report.message),
+                         QString::number(report.milliseconds));
         u.setQuery(text, QUrl::StrictMode);
         call.url = u.toString(QUrl::FullyEncoded);
         break;
     }
     case HeartbeatFormat::Gatus: {
         call.operation = QStringLiteral("POST");
-        QString query = QStringLiteral("success=%1").arg(report.up ? QStringLiteral("true") : QStringLiteral("false"));
+        QString query =
+            QStringLiteral("success=%1").arg(report.up ? QStringLiteral("true") : QStringLiteral("false"));
         if (!report.up)
             query += QStringLiteral("&error=") + queryValue(report.message);
         query += QStringLiteral("&duration=%1ms").arg(report.milliseconds);

@@ -31,6 +31,7 @@ QString GatusName(const QString& siteAddress);
 //  kuma          GET <url>?status=up|down&msg=...&ping=<ms> (what the URL's query said of these replaced);
 //  gatus         POST <url>/api/v1/endpoints/<key>/external?success=true|false&error=...&duration=<ms>ms,
 //                the key the site's in the tavisent group.
-OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress, const CheckReport& report);
+OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress,
+                  const CheckReport& report);
 
 } // namespace HeartbeatText

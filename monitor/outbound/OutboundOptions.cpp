@@ -74,7 +74,8 @@ OutboundOptions OutboundOptionsFromTexts(const StoredOutboundText& stored)
     return o;
 }
 
-QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& o, const StoredOutboundText& stored)
+QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& o,
+                                                    const StoredOutboundText& stored)
 {
     const OutboundOptions d;
     const QList<std::tuple<QString, QString, bool>> all = {

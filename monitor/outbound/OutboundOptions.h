@@ -31,7 +31,8 @@ using StoredOutboundText = std::function<std::optional<QString>(const QString& k
 OutboundOptions OutboundOptionsFromTexts(const StoredOutboundText& stored);
 // The texts to store: a key is written only when its value is not the default or the key is stored
 // already, so a user who never set any of them keeps the settings file as it was.
-QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& options, const StoredOutboundText& stored);
+QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& options,
+                                                    const StoredOutboundText& stored);
 
 // In the settings store's "Options" section.
 OutboundOptions LoadOutboundOptions();

@@ -23,25 +23,31 @@ OutboundRequests::~OutboundRequests()
             r->inet->StateChanged = nullptr;
 }
 
-void OutboundRequests::Start(OutboundCall call, const TokenSource& token, std::function<void(QString why)> done)
+void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
+                             std::function<void(QString why)> done)
 {
-    QTimer::singleShot(0, &m_context, [this, call = std::move(call), token, done = std::move(done)]() mutable {
-        if (!token) {
-            run(std::move(call), std::move(done));
-            return;
-        }
-        token([this, call = std::move(call), done = std::move(done)](std::optional<QString> value,
-                                                                     QString error) mutable {
-            if (!error.isEmpty()) {
-                done(QStringLiteral("the bearer token could not be read from the secret store: ") + error);
+    ++m_starting;
+    QTimer::singleShot(
+        0, &m_context, [this, call = std::move(call), token, done = std::move(done)]() mutable {
+            if (!token) {
+                --m_starting;
+                run(std::move(call), std::move(done));
                 return;
             }
-            const QString bearer = WebhookText::BearerLine(value.value_or(QString()));
-            if (!bearer.isEmpty())
-                call.headers += (call.headers.isEmpty() ? QString() : QStringLiteral("\r\n")) + bearer;
-            run(std::move(call), std::move(done));
+            token([this, call = std::move(call), done = std::move(done)](std::optional<QString> value,
+                                                                         QString error) mutable {
+                --m_starting;
+                if (!error.isEmpty()) {
+                    done(QStringLiteral("the bearer token could not be read from the secret store: ") +
+                         error);
+                    return;
+                }
+                const QString bearer = WebhookText::BearerLine(value.value_or(QString()));
+                if (!bearer.isEmpty())
+                    call.headers += (call.headers.isEmpty() ? QString() : QStringLiteral("\r\n")) + bearer;
+                run(std::move(call), std::move(done));
+            });
         });
-    });
 }
 
 void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> done)
@@ -58,7 +64,8 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
             } else if (state == IInet::icResponseCompleted) {
                 const QString info = r->inet->ResponseInfo();
                 const int status = info.section(' ', 0, 0).toInt();
-                end(r, status >= 200 && status < 300 ? QString() : QStringLiteral("the answer was \"%1\"").arg(info));
+                end(r, status >= 200 && status < 300 ? QString()
+                                                     : QStringLiteral("the answer was \"%1\"").arg(info));
             }
         };
         m_running.push_back(std::move(running));

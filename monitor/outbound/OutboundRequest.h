@@ -36,7 +36,8 @@ public:
     // Starts the call from the event loop: returns at once. The token, when `token` is given, is
     // asked for first and goes out as "Authorization: Bearer ...".
     void Start(OutboundCall call, const TokenSource& token, std::function<void(QString why)> done);
-    int Running() const { return int(m_running.size()); }
+    // Calls started and not yet ended, those still waiting for their token included.
+    int Running() const { return m_starting + int(m_running.size()); }
 
 private:
     struct Call;
@@ -44,6 +45,7 @@ private:
     void end(Call* call, const QString& why);
 
     int m_timeoutSeconds;
+    int m_starting = 0;
     QObject m_context;
     std::list<std::unique_ptr<Call>> m_running;
 };

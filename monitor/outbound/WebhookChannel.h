@@ -13,7 +13,8 @@ public:
     static constexpr int kTimeoutSeconds = 15;
 
     // `token`: where the optional bearer token is read from at each alert; none: no token at all.
-    WebhookChannel(QString url, WebhookFormat format, TokenSource token, int timeoutSeconds = kTimeoutSeconds);
+    WebhookChannel(QString url, WebhookFormat format, TokenSource token,
+                   int timeoutSeconds = kTimeoutSeconds);
 
     QString name() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;

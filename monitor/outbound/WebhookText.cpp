@@ -89,15 +89,14 @@ WebhookRequest Ntfy(const AlertEvent& event)
         body = QStringLiteral("Web Site %1 is down, detected by Tavisent at %2.").arg(url, when);
         break;
     case AlertKind::Reminder:
-        title = QStringLiteral("%1 is still down (reminder %2)").arg(site).arg(event.reminder);
+        title = QStringLiteral("%1 is still down (reminder %2)").arg(site, QString::number(event.reminder));
         body = QStringLiteral("Web Site %1 is still down at %2.").arg(url, when);
         break;
     case AlertKind::Up:
         title = QStringLiteral("%1 is up").arg(site);
-        body = event.outageSeconds >= 0
-                   ? QStringLiteral("Web Site %1 is up again at %2, after %3 down.")
-                         .arg(url, when, duration(event.outageSeconds))
-                   : QStringLiteral("Web Site %1 is up again at %2.").arg(url, when);
+        body = event.outageSeconds >= 0 ? QStringLiteral("Web Site %1 is up again at %2, after %3 down.")
+                                              .arg(url, when, duration(event.outageSeconds))
+                                        : QStringLiteral("Web Site %1 is up again at %2.").arg(url, when);
         priority = QStringLiteral("3");
         tags = QStringLiteral("white_check_mark");
         break;
@@ -118,9 +117,10 @@ WebhookRequest Ntfy(const AlertEvent& event)
         body += QStringLiteral("\nReason: ") + event.reason;
     WebhookRequest request;
     request.body = body.toUtf8();
-    request.headers = QStringLiteral("Content-Type: text/plain; charset=utf-8\r\nTitle: %1\r\nPriority: %2\r\n"
-                                     "Tags: %3")
-                          .arg(HeaderValue(title), priority, tags);
+    request.headers =
+        QStringLiteral("Content-Type: text/plain; charset=utf-8\r\nTitle: %1\r\nPriority: %2\r\n"
+                       "Tags: %3")
+            .arg(HeaderValue(title), priority, tags);
     return request;
 }
 
@@ -146,7 +146,8 @@ QString HeaderValue(const QString& text)
     const bool ascii = std::all_of(clean.begin(), clean.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii)
         return clean;
-    return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(clean.toUtf8().toBase64()) + QStringLiteral("?=");
+    return QStringLiteral("=?UTF-8?B?") + QString::fromLatin1(clean.toUtf8().toBase64()) +
+           QStringLiteral("?=");
 }
 
 } // namespace WebhookText

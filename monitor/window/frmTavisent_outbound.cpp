@@ -31,10 +31,11 @@ void frmTavisent::buildOutbound()
     m_tokens = std::make_unique<StorePasswordKeeper>(std::make_unique<KeychainSecretStore>(kTokenWaitMs),
                                                      QLatin1String(kTokenService));
     connect(m_alerts, &AlertDispatcher::channelFailed, this, &frmTavisent::showChannelFailure);
-    connect(m_job, &MonitorJob::checkEnded, this, [this](bool up, qint64 milliseconds, const QString& message) {
-        if (m_heartbeat)
-            m_heartbeat->Ping(m_ui->Text1[WebSite]->text(), CheckReport{up, milliseconds, message});
-    });
+    connect(m_job, &MonitorJob::checkEnded, this,
+            [this](bool up, qint64 milliseconds, const QString& message) {
+                if (m_heartbeat)
+                    m_heartbeat->Ping(m_ui->Text1[WebSite]->text(), CheckReport{up, milliseconds, message});
+            });
 }
 
 // The webhook and the heartbeat follow the options; with their URLs empty there are none.
@@ -52,11 +53,12 @@ void frmTavisent::applyOutboundOptions()
     };
     m_webhook.reset();
     if (!options.WebhookUrl.isEmpty())
-        m_webhook = std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook, token(kWebhookTokenAccount));
+        m_webhook = std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
+                                                     token(kWebhookTokenAccount));
     m_heartbeat.reset();
     if (!options.HeartbeatUrl.isEmpty())
-        m_heartbeat =
-            std::make_unique<HeartbeatSender>(options.HeartbeatUrl, options.Heartbeat, token(kHeartbeatTokenAccount));
+        m_heartbeat = std::make_unique<HeartbeatSender>(options.HeartbeatUrl, options.Heartbeat,
+                                                        token(kHeartbeatTokenAccount));
 }
 
 ExportSite frmTavisent::exportSite() const
@@ -73,8 +75,8 @@ ExportSite frmTavisent::exportSite() const
 // Shown as the mail's failure is, without waiting for OK: the alert goes on meanwhile.
 void frmTavisent::showChannelFailure(const QString& name, const QString& why)
 {
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), QStringLiteral("%1 Sending Error: %2").arg(name, why),
-                                QMessageBox::Ok, this);
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(),
+                                QStringLiteral("%1 Sending Error: %2").arg(name, why), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("channelFailure"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
