@@ -14,10 +14,17 @@ QString singleQuoted(const QString& text)
     return '\'' + t + '\'';
 }
 
-QString doubleQuotedMonit(const QString& text)
+// monit's strings have no escapes: a backslash stands for itself, and a string ends at its first
+// quote of the kind it began with. A text with both kinds of quote has its double quotes matched by
+// "." (any character), which is what a regular expression can still say there.
+QString monitString(const QString& text)
 {
+    if (!text.contains('"'))
+        return '"' + text + '"';
+    if (!text.contains('\''))
+        return '\'' + text + '\'';
     QString t = text;
-    t.replace('\\', QStringLiteral("\\\\")).replace('"', QStringLiteral("\\\""));
+    t.replace('"', '.');
     return '"' + t + '"';
 }
 
@@ -161,7 +168,7 @@ QString MonitConfig(const ExportSite& site)
     const QString test =
         QStringLiteral("    if failed\n        port %1\n        protocol %2\n        request %3\n")
             .arg(url.port(secure ? 443 : 80))
-            .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), doubleQuotedMonit(request));
+            .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), monitString(request));
     const QString status = site.downOnHttpError ? QStringLiteral("        status < 400\n") : QString();
     const QString end =
         QStringLiteral("        timeout %1 seconds\n    then alert\n").arg(site.timeoutSeconds);
@@ -174,12 +181,12 @@ QString MonitConfig(const ExportSite& site)
     if (!site.mustContain.isEmpty())
         out += test +
                QStringLiteral("        content = %1\n")
-                   .arg(doubleQuotedMonit(Pattern(site.mustContain, site.contentRegex, false, false))) +
+                   .arg(monitString(Pattern(site.mustContain, site.contentRegex, false, false))) +
                end;
     if (!site.mustNotContain.isEmpty())
         out += test +
                QStringLiteral("        content != %1\n")
-                   .arg(doubleQuotedMonit(Pattern(site.mustNotContain, site.contentRegex, false, false))) +
+                   .arg(monitString(Pattern(site.mustNotContain, site.contentRegex, false, false))) +
                end;
     for (const QString& address : site.emailAddresses)
         if (!address.trimmed().isEmpty())

@@ -54,7 +54,8 @@ TEST_P(HeartbeatBytes, TheReceiverGetsExactlyTheseBytes)
     const QList<QByteArray> parts = QByteArray(c.request).split('|');
     const QByteArray method = parts[0].left(parts[0].indexOf(' '));
     const QByteArray target = parts[0].mid(parts[0].indexOf(' ') + 1);
-    QByteArray expected = head(QString::fromLatin1(method), QString::fromLatin1(target), receiver.Port()) + parts[1];
+    QByteArray expected =
+        head(QString::fromLatin1(method), QString::fromLatin1(target), receiver.Port()) + parts[1];
     EXPECT_EQ(receiver.Requests().front().toStdString(), expected.toStdString());
     EXPECT_TRUE(QTest::qWaitFor([&] { return sender.Running() == 0; }, 5000));
 }
@@ -96,7 +97,8 @@ TEST_F(Outbound, AFailedPingIsOneDiagnosticLine)
         }
         const QByteArray text = err.Text();
         EXPECT_EQ(text.count('\n'), 1) << text.constData();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Tavisent: heartbeat to 127.0.0.1:%1 not sent: ").arg(port).toLatin1()))
+        EXPECT_TRUE(text.startsWith(
+            QStringLiteral("Tavisent: heartbeat to 127.0.0.1:%1 not sent: ").arg(port).toLatin1()))
             << text.constData();
         EXPECT_TRUE(text.contains(row.why)) << text.constData();
         EXPECT_FALSE(text.contains("secret-key")) << text.constData();

@@ -8,10 +8,11 @@ TEST_F(InetComponent, APostCarriesTheCallersHeadersAndBodyAfterTheControlsOwn)
     Receiver receiver;
     ASSERT_TRUE(receiver.Listen());
     const QString url = QStringLiteral("http://127.0.0.1:%1/in?a=1").arg(receiver.Port());
-    const QByteArray own = QStringLiteral("Host: 127.0.0.1:%1\r\nUser-Agent: Tavisent URL Control\r\nAccept: */*\r\n"
-                                          "Connection: close\r\n")
-                               .arg(receiver.Port())
-                               .toLatin1();
+    const QByteArray own =
+        QStringLiteral("Host: 127.0.0.1:%1\r\nUser-Agent: Tavisent URL Control\r\nAccept: */*\r\n"
+                       "Connection: close\r\n")
+            .arg(receiver.Port())
+            .toLatin1();
     struct Row {
         const char* operation;
         QByteArray body;
@@ -22,7 +23,8 @@ TEST_F(InetComponent, APostCarriesTheCallersHeadersAndBodyAfterTheControlsOwn)
         {"POST", "{\"a\":1}", "Content-Type: application/json\r\nX-Tab:\tend",
          "Content-Type: application/json\r\nX-Tab:\tend\r\nContent-Length: 7\r\n\r\n{\"a\":1}"},
         {"post", {}, "", "Content-Length: 0\r\n\r\n"},
-        {"PUT", QByteArray("\0\x01\xff", 3), "\r\n\r\nX-A: 1\r\n", QByteArray("X-A: 1\r\nContent-Length: 3\r\n\r\n\0\x01\xff", 32)},
+        {"PUT", QByteArray("\0\x01\xff", 3), "\r\n\r\nX-A: 1\r\n",
+         QByteArray("X-A: 1\r\nContent-Length: 3\r\n\r\n\0\x01\xff", 32)},
         {"GET", {}, "Authorization: Bearer abc", "Authorization: Bearer abc\r\n\r\n"},
     };
     int n = 0;
@@ -82,7 +84,8 @@ TEST_F(InetComponent, TheTwoArgumentFormStillRefusesPost)
         ADD_FAILURE() << "accepted";
     } catch (const PlatformError& e) {
         EXPECT_EQ(e.Number(), 5);
-        EXPECT_EQ(e.Description(), QStringLiteral("Invalid procedure call or argument: the operation \"POST\" is not "
-                                                  "supported (GET and HEAD are)"));
+        EXPECT_EQ(e.Description(),
+                  QStringLiteral("Invalid procedure call or argument: the operation \"POST\" is not "
+                                 "supported (GET and HEAD are)"));
     }
 }

@@ -25,13 +25,18 @@ protected:
     // The token as the window reads it: from the secret store, at each request.
     TokenSource tokenFrom(const char* account)
     {
-        return [this, name = QString::fromLatin1(account)](TokenDone done) { keeper.Read(name, std::move(done)); };
+        return [this, name = QString::fromLatin1(account)](TokenDone done) {
+            keeper.Read(name, std::move(done));
+        };
     }
     void keepToken(const char* account, const QString& token)
     {
         keeper.Write(QLatin1String(account), token, [](QString error) { ASSERT_TRUE(error.isEmpty()); });
     }
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(receiver.Port()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(receiver.Port()).arg(path);
+    }
     static QByteArray head(const QString& method, const QString& target, quint16 port)
     {
         return QStringLiteral("%1 %2 HTTP/1.1\r\nHost: 127.0.0.1:%3\r\nUser-Agent: Tavisent URL Control\r\n"

@@ -32,8 +32,7 @@ struct WebhookCase {
 };
 
 const WebhookCase kWebhookCases[] = {
-    {"JsonDown", WebhookFormat::Json, AlertKind::Down, "",
-     "Content-Type: application/json\r\n",
+    {"JsonDown", WebhookFormat::Json, AlertKind::Down, "", "Content-Type: application/json\r\n",
      R"({"event":"down","url":"https://example.org/shop","reason":"","time":"2026-12-25T16:04:05+01:00","outage_seconds":null})"},
     {"JsonUpWithToken", WebhookFormat::Json, AlertKind::Up, "t0k-3n.x",
      "Content-Type: application/json\r\nAuthorization: Bearer t0k-3n.x\r\n",
@@ -68,8 +67,8 @@ TEST_P(WebhookBytes, TheReceiverGetsExactlyTheseBytes)
     EXPECT_TRUE(result.delivered) << result.why.toStdString();
     ASSERT_EQ(receiver.Requests().size(), 1);
     EXPECT_EQ(receiver.Requests().front().toStdString(),
-              (head("POST", "/hook?src=tavisent", receiver.Port()) + c.headers + "Content-Length: " +
-               QByteArray::number(qsizetype(strlen(c.body))) + "\r\n\r\n" + c.body)
+              (head("POST", "/hook?src=tavisent", receiver.Port()) + c.headers +
+               "Content-Length: " + QByteArray::number(qsizetype(strlen(c.body))) + "\r\n\r\n" + c.body)
                   .toStdString());
 }
 
@@ -115,7 +114,8 @@ TEST_F(Outbound, AWebhookThatFailsSaysWhyAndNeverHoldsTheCallerUp)
         {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n", false, true,
          "the answer was \"500 Internal Server Error\""},
         {"404", "HTTP/1.1 404 Not Found\r\n\r\n", false, true, "the answer was \"404 Not Found\""},
-        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", false, true, "the answer was \"302 Found\""},
+        {"redirect", "HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\n\r\n", false, true,
+         "the answer was \"302 Found\""},
         {"never answers", {}, true, true, "no complete answer within 2 seconds"},
         {"refused", {}, false, false, "refused the connection"},
     };
@@ -168,7 +168,8 @@ TEST_F(Outbound, AWebhookGoesThroughTheProxy)
     EXPECT_TRUE(request.startsWith("POST /topic HTTP/1.1\r\n")) << request.constData();
     for (const char* line : {"Title: example.org is down", "Priority: 5", "Tags: rotating_light",
                              "Authorization: Bearer via-proxy"})
-        EXPECT_TRUE(request.contains(QByteArray("\r\n") + line + "\r\n")) << line << "\n" << request.constData();
+        EXPECT_TRUE(request.contains(QByteArray("\r\n") + line + "\r\n")) << line << "\n"
+                                                                          << request.constData();
     EXPECT_EQ(Receiver::Body(request), WebhookText::Ntfy(sampleEvent(AlertKind::Down)).body);
     EXPECT_TRUE(proxy.Log().contains("POST " + address.toLatin1() + " HTTP/1.1")) << proxy.Log().constData();
 }
@@ -177,15 +178,16 @@ TEST(WebhookText, TimesCarryTheirOffsetAndTextIsEscaped)
 {
     EXPECT_EQ(WebhookText::IsoTime(QDateTime(QDate(2026, 7, 1), QTime(0, 0, 9), QTimeZone(0))),
               QStringLiteral("2026-07-01T00:00:09+00:00"));
-    EXPECT_EQ(WebhookText::IsoTime(
-                  QDateTime(QDate(2026, 7, 1), QTime(23, 59, 0), QTimeZone(-(3 * 3600 + 1800)))),
-              QStringLiteral("2026-07-01T23:59:00-03:30"));
+    EXPECT_EQ(
+        WebhookText::IsoTime(QDateTime(QDate(2026, 7, 1), QTime(23, 59, 0), QTimeZone(-(3 * 3600 + 1800)))),
+        QStringLiteral("2026-07-01T23:59:00-03:30"));
     AlertEvent e = sampleEvent(AlertKind::Reminder);
     e.url = QStringLiteral("http://x.test/\"a\\b\"\n");
     e.reason = QStringLiteral("HTTP 500 \"Internal\"");
-    EXPECT_EQ(WebhookText::Json(e),
-              QByteArray(R"({"event":"reminder","url":"http://x.test/\"a\\b\"","reason":"HTTP 500 \"Internal\"",)"
-                         R"("time":"2026-12-25T16:04:05+01:00","outage_seconds":null})"));
+    EXPECT_EQ(
+        WebhookText::Json(e),
+        QByteArray(R"({"event":"reminder","url":"http://x.test/\"a\\b\"","reason":"HTTP 500 \"Internal\"",)"
+                   R"("time":"2026-12-25T16:04:05+01:00","outage_seconds":null})"));
     // A title out of a typed address cannot split the request.
     EXPECT_EQ(WebhookText::HeaderValue(QStringLiteral("a\r\nHost: evil")), QStringLiteral("a  Host: evil"));
 }
