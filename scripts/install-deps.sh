@@ -14,6 +14,7 @@ packages=(
   smbclient samba
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
+  prometheus-blackbox-exporter prometheus monit python3-yaml # the export's tests: each file read by its tool
 )
 
 missing=()

@@ -122,7 +122,8 @@ TEST_P(Export, PromtoolAcceptsTheScrapeJob)
     if (!run.found)
         GTEST_SKIP() << "promtool is not installed";
     EXPECT_EQ(run.exitCode, 0) << run.output.constData() << text("tavisent-prometheus.yml").constData();
-    EXPECT_TRUE(text("tavisent-prometheus.yml").contains(QByteArray("module: [") + ExportText::kBlackboxModule + "]"));
+    EXPECT_TRUE(text("tavisent-prometheus.yml")
+                    .contains(QByteArray("module: [") + ExportText::kBlackboxModule + "]"));
 }
 
 TEST_P(Export, MonitAcceptsTheControlFile)
@@ -135,8 +136,9 @@ TEST_P(Export, MonitAcceptsTheControlFile)
         GTEST_SKIP() << "monit is not installed";
     EXPECT_EQ(run.exitCode, 0) << run.output.constData() << text("tavisent-monit.conf").constData();
     EXPECT_TRUE(run.output.contains("Control file syntax OK")) << run.output.constData();
-    EXPECT_TRUE(text("tavisent-monit.conf").contains(QByteArray("every ") +
-                                                     QByteArray::number(GetParam().site.checkMinutes) + " cycles"));
+    EXPECT_TRUE(
+        text("tavisent-monit.conf")
+            .contains(QByteArray("every ") + QByteArray::number(GetParam().site.checkMinutes) + " cycles"));
 }
 
 // Read with PyYAML where it is installed, else only the shape is looked at.
@@ -170,7 +172,8 @@ print("OK")
     if (!url.contains(QStringLiteral("://")))
         url.prepend(QStringLiteral("http://"));
     const ToolRun run =
-        runTool("python3", {"-c", check, file("tavisent-gatus.yaml"), QUrl(url, QUrl::TolerantMode).toString(QUrl::FullyEncoded),
+        runTool("python3", {"-c", check, file("tavisent-gatus.yaml"),
+                            QUrl(url, QUrl::TolerantMode).toString(QUrl::FullyEncoded),
                             QStringLiteral("%1m").arg(site.checkMinutes), site.gatusHeartbeat ? "1" : "0"});
     EXPECT_EQ(run.exitCode, 0) << run.output.constData() << text("tavisent-gatus.yaml").constData();
 }

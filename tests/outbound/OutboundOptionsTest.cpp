@@ -1,5 +1,5 @@
-#include "AlertOptions.h"
 #include "OutboundOptions.h"
+#include "AlertOptions.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
 
@@ -27,7 +27,8 @@ TEST(OutboundOptions, NothingIsWrittenUntilOneIsSet)
     o.WebhookUrl = QStringLiteral("https://ntfy.example/alerts");
     o.Webhook = WebhookFormat::Ntfy;
     EXPECT_EQ(OutboundOptionsTexts(o, from({})),
-              (QList<QPair<QString, QString>>{{"WebhookUrl", "https://ntfy.example/alerts"}, {"WebhookFormat", "ntfy"}}));
+              (QList<QPair<QString, QString>>{{"WebhookUrl", "https://ntfy.example/alerts"},
+                                              {"WebhookFormat", "ntfy"}}));
     // Once stored, a key is written back when it is cleared, so the clearing holds.
     EXPECT_EQ(OutboundOptionsTexts(OutboundOptions{}, from({{"HeartbeatUrl", "http://x/"}})),
               (QList<QPair<QString, QString>>{{"HeartbeatUrl", ""}}));
