@@ -37,9 +37,16 @@ void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
             token([this, call = std::move(call), done = std::move(done)](std::optional<QString> value,
                                                                          QString error) mutable {
                 --m_starting;
+                // The token is optional: without a store to ask, the request goes without one, and
+                // only a failure says that the token could not be had.
                 if (!error.isEmpty()) {
-                    done(QStringLiteral("the bearer token could not be read from the secret store: ") +
-                         error);
+                    run(std::move(call), [done = std::move(done), error](QString why) {
+                        done(why.isEmpty() ? why
+                                           : why +
+                                                 QStringLiteral("; no bearer token was sent, the secret "
+                                                                "store did not give it: ") +
+                                                 error);
+                    });
                     return;
                 }
                 const QString bearer = WebhookText::BearerLine(value.value_or(QString()));

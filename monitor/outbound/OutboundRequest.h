@@ -34,7 +34,8 @@ public:
     ~OutboundRequests();
 
     // Starts the call from the event loop: returns at once. The token, when `token` is given, is
-    // asked for first and goes out as "Authorization: Bearer ...".
+    // asked for first and goes out as "Authorization: Bearer ..."; a store that cannot give it does
+    // not stop the request, and a failure then says so.
     void Start(OutboundCall call, const TokenSource& token, std::function<void(QString why)> done);
     // Calls started and not yet ended, those still waiting for their token included.
     int Running() const { return m_starting + int(m_running.size()); }

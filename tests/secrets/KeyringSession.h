@@ -18,7 +18,8 @@ struct ChildRun {
 
 // Runs the test `test` of this binary again under `launcher`, with its home, data, config and
 // runtime folders in `home`, never the user's; its output (both streams) is kept.
-ChildRun runInSession(const QString& session, const QStringList& launcher, const QString& test, const QString& home);
+ChildRun runInSession(const QString& session, const QStringList& launcher, const QString& test,
+                      const QString& home);
 
 QString programPath(const char* name);
 

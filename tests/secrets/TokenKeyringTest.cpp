@@ -35,7 +35,8 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
     if (qEnvironmentVariable(kSessionVariable) == QLatin1String("token")) {
         Sandbox sb;
         SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        KeychainSecretStore(20000).WritePassword(QLatin1String(kTokenService), QLatin1String(kWebhookTokenAccount), kToken);
+        KeychainSecretStore(20000).WritePassword(QLatin1String(kTokenService),
+                                                 QLatin1String(kWebhookTokenAccount), kToken);
 
         Receiver receiver;
         receiver.reply = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
@@ -44,7 +45,8 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
         options.WebhookUrl = QStringLiteral("http://127.0.0.1:%1/hook").arg(receiver.Port());
         ASSERT_TRUE(SaveOutboundOptions(options));
 
-        StorePasswordKeeper tokens(std::make_unique<KeychainSecretStore>(20000), QLatin1String(kTokenService));
+        StorePasswordKeeper tokens(std::make_unique<KeychainSecretStore>(20000),
+                                   QLatin1String(kTokenService));
         WebhookChannel channel(LoadOutboundOptions().WebhookUrl, WebhookFormat::Json, [&](TokenDone done) {
             tokens.Read(QLatin1String(kWebhookTokenAccount), std::move(done));
         });
@@ -61,12 +63,15 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
         ASSERT_EQ(receiver.Requests().size(), 1);
         // Printed for the parent to see that it went out, and so that the parent's check that the
         // output holds no token would catch a leak.
-        const bool sent = receiver.Requests().front().contains(("\r\nAuthorization: Bearer " + kToken + "\r\n").toUtf8());
+        const bool sent =
+            receiver.Requests().front().contains(("\r\nAuthorization: Bearer " + kToken + "\r\n").toUtf8());
         EXPECT_TRUE(sent);
         printf("TOKEN SENT %s\n", sent ? "yes" : "no");
         EXPECT_FALSE(failure.contains(kToken));
-        for (QDirIterator it(sb.Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
-            EXPECT_FALSE(Sandbox::ReadAll(it.next()).contains(kToken.toUtf8())) << it.filePath().toStdString();
+        for (QDirIterator it(sb.Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            EXPECT_FALSE(Sandbox::ReadAll(it.next()).contains(kToken.toUtf8()))
+                << it.filePath().toStdString();
         EXPECT_TRUE(Sandbox::ReadAll(sb.SettingsFile()).contains("WebhookUrl="));
         SetComponentFolder({});
         return;
@@ -75,17 +80,20 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
         if (programPath(program).isEmpty())
             GTEST_SKIP() << program << " is not installed, so no keyring of the test's own can be started";
     QTemporaryDir home;
-    const ChildRun run =
-        runInSession("token", keyringLauncher(), "WebhookToken.ComesFromTheKeyringAndIsNeverWrittenOrLogged", home.path());
+    const ChildRun run = runInSession(
+        "token", keyringLauncher(), "WebhookToken.ComesFromTheKeyringAndIsNeverWrittenOrLogged", home.path());
     if (run.exitCode == kNoKeyring)
-        GTEST_SKIP() << "gnome-keyring-daemon could not start in a D-Bus session of its own: " << run.output.toStdString();
+        GTEST_SKIP() << "gnome-keyring-daemon could not start in a D-Bus session of its own: "
+                     << run.output.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains("TOKEN SENT yes")) << run.output.toStdString();
     // The diagnostic line of the failed alert is in the output, the token is not.
-    EXPECT_TRUE(run.output.contains("Tavisent: Webhook alert not sent: the answer was \"500 Internal Server Error\""))
+    EXPECT_TRUE(
+        run.output.contains("Tavisent: Webhook alert not sent: the answer was \"500 Internal Server Error\""))
         << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(kToken.toUtf8())) << run.output.toStdString();
-    for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+    for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
         EXPECT_FALSE(Sandbox::ReadAll(it.next()).contains(kToken.toUtf8())) << it.filePath().toStdString();
 }
