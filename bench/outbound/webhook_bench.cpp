@@ -4,8 +4,8 @@
 //
 // Each round is a new outage: a window of its own whose first check (at Start) finds a closed
 // loopback port. The moment of detection is when the failed check ends (the job's checkEnded, told
-// before the outage is acted on); the request's arrival is the receiver's "REQUEST <epoch seconds>" line in RECEIVER-LOG.
-// With `held` the local message box is on and its OK comes 3 s later, as from a person.
+// before the outage is acted on); the request's arrival is the receiver's "REQUEST <epoch seconds>" line in
+// RECEIVER-LOG. With `held` the local message box is on and its OK comes 3 s later, as from a person.
 #include "AppPaths.h"
 #include "CreateObject.h"
 #include "FormIndex.h"
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
     SetProgramFolder(dir.path() + "/program");
     SetExeName(QStringLiteral("Tavisent"));
     SetComponentFolder(QCoreApplication::applicationDirPath());
-    Settings().SaveSetting(QStringLiteral("Tavisent"), QStringLiteral("Options"), QStringLiteral("WebhookUrl"), args[2]);
+    Settings().SaveSetting(QStringLiteral("Tavisent"), QStringLiteral("Options"),
+                           QStringLiteral("WebhookUrl"), args[2]);
     Settings().Flush();
     SetMsgBoxResponder([held](const QString&, int, const QString&) {
         if (held) {
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
             return 1;
         form.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(FormIndex::WebSite))->setText(url);
         form.findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(FormIndex::CheckMinutes))->setText("99");
-        form.findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(FormIndex::DisplayMessage))->setChecked(held);
+        form.findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(FormIndex::DisplayMessage))
+            ->setChecked(held);
         form.findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(FormIndex::SendEmail))->setChecked(false);
         auto* job = form.findChild<MonitorJob*>(QStringLiteral("MonitorJob"));
         double detected = 0;
@@ -129,8 +131,9 @@ int main(int argc, char** argv)
         form.Form_Unload();
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("webhook%s: detection to the request at the receiver: median %.1f ms over %d outages (min %.1f, "
-                "max %.1f)\n",
-                held ? " (local message held 3 s)" : "", ms[ms.size() / 2], count, ms.front(), ms.back());
+    std::printf(
+        "webhook%s: detection to the request at the receiver: median %.1f ms over %d outages (min %.1f, "
+        "max %.1f)\n",
+        held ? " (local message held 3 s)" : "", ms[ms.size() / 2], count, ms.front(), ms.back());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -76,8 +77,11 @@ void OutboundGroup::SetSources(PasswordKeeper* tokens, std::function<ExportSite(
     m_site = std::move(site);
     m_chooseFolder = std::move(chooseFolder);
     m_export->setEnabled(bool(m_site));
-    askForToken(m_webhookToken, kWebhookTokenAccount);
-    askForToken(m_heartbeatToken, kHeartbeatTokenAccount);
+    // Asked once the dialog is up: a store that is slow to answer must not hold back its showing.
+    QTimer::singleShot(0, this, [this] {
+        askForToken(m_webhookToken, kWebhookTokenAccount);
+        askForToken(m_heartbeatToken, kHeartbeatTokenAccount);
+    });
 }
 
 // The field tells whether a token is stored, never what it is.

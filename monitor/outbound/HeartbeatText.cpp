@@ -39,11 +39,7 @@ QString GatusKey(const QString& group, const QString& name)
 
 QString GatusName(const QString& siteAddress)
 {
-    QString text = siteAddress.trimmed();
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
-    const QString host = QUrl(text).host();
-    return host.isEmpty() ? siteAddress.trimmed() : host;
+    return SiteHost(siteAddress);
 }
 
 OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress,

@@ -106,3 +106,12 @@ QString PeerOf(const QString& url)
         return QStringLiteral("an address that is no URL");
     return u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
 }
+
+QString SiteHost(const QString& address)
+{
+    QString text = address.trimmed();
+    if (!text.contains(QStringLiteral("://")))
+        text.prepend(QStringLiteral("http://"));
+    const QString host = QUrl(text).host();
+    return host.isEmpty() ? address.trimmed() : host;
+}

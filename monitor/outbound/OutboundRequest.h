@@ -54,3 +54,7 @@ private:
 // "127.0.0.1:8080" of a URL: what a message names the peer by, never its path, query or login, which
 // may be secrets (an ntfy topic, a ping key).
 QString PeerOf(const QString& url);
+
+// "example.org" of "https://example.org/path" or of "example.org/path": the host a typed address
+// names, or the address itself where it names none.
+QString SiteHost(const QString& address);

@@ -1,5 +1,7 @@
 #include "WebhookText.h"
 
+#include "OutboundRequest.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -12,16 +14,6 @@ QByteArray jsonString(const QString& text)
     // One string in an array, its brackets taken off: the escaping is Qt's.
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
-}
-
-// "example.org" of "https://example.org/path": what a title names the site by.
-QString siteName(const QString& address)
-{
-    QString text = address.trimmed();
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
-    const QString host = QUrl(text).host();
-    return host.isEmpty() ? address.trimmed() : host;
 }
 
 QString duration(qint64 seconds)
@@ -76,7 +68,7 @@ QByteArray Json(const AlertEvent& event)
 
 WebhookRequest Ntfy(const AlertEvent& event)
 {
-    const QString site = siteName(event.url);
+    const QString site = SiteHost(event.url);
     const QString url = event.url.trimmed();
     const QString when = IsoTime(event.time);
     QString title;
