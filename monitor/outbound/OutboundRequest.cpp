@@ -40,12 +40,10 @@ void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
                 // The token is optional: without a store to ask, the request goes without one, and
                 // only a failure says that the token could not be had.
                 if (!error.isEmpty()) {
-                    run(std::move(call), [done = std::move(done), error](QString why) {
+                    run(std::move(call), [done = std::move(done)](const QString& why) {
                         done(why.isEmpty() ? why
-                                           : why +
-                                                 QStringLiteral("; no bearer token was sent, the secret "
-                                                                "store did not give it: ") +
-                                                 error);
+                                           : why + QStringLiteral("; sent without a bearer token, as the "
+                                                                  "secret store could not be asked for one"));
                     });
                     return;
                 }

@@ -18,7 +18,7 @@
 class Receiver : public QTcpServer
 {
 public:
-    bool Listen(const QString& certificate = {}, const QString& key = {})
+    bool Listen(const QString& certificate = {}, const QString& key = {}, quint16 port = 0)
     {
         if (!certificate.isEmpty()) {
             QFile c(certificate), k(key);
@@ -29,7 +29,7 @@ public:
             m_tls = true;
         }
         m_clock.start();
-        return listen(QHostAddress::LocalHost, 0);
+        return listen(QHostAddress::LocalHost, port);
     }
     quint16 Port() const { return serverPort(); }
     QList<QByteArray> Requests() const { return m_requests; }
