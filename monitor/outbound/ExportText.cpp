@@ -98,6 +98,9 @@ QString Pattern(const QString& text, bool isRegex, bool ignoreCase, bool flag)
 QString BlackboxConfig(const ExportSite& site)
 {
     QStringList more;
+    if (site.contentRegex)
+        more << QStringLiteral(
+            "- a regular expression stands as typed: Go's RE2 reads no look-around or back-references;");
     if (site.certWarnDays > 0)
         more << QStringLiteral("- the certificate warning %1 days ahead is an alerting rule, not a probe:")
                     .arg(site.certWarnDays)
@@ -169,7 +172,10 @@ QString MonitConfig(const ExportSite& site)
         QStringLiteral("    if failed\n        port %1\n        protocol %2\n        request %3\n")
             .arg(url.port(secure ? 443 : 80))
             .arg(secure ? QStringLiteral("https") : QStringLiteral("http"), monitString(request));
-    const QString status = site.downOnHttpError ? QStringLiteral("        status < 400\n") : QString();
+    // monit fails an HTTP test at 400 and above unless told otherwise; to Tavisent any answer is up
+    // unless an HTTP error counts as down.
+    const QString status = site.downOnHttpError ? QStringLiteral("        status < 400\n")
+                                                : QStringLiteral("        status < 600\n");
     const QString end =
         QStringLiteral("        timeout %1 seconds\n    then alert\n").arg(site.timeoutSeconds);
     out += QStringLiteral("set daemon 60\n\ncheck host %1 with address %2\n    every %3 cycles\n")
@@ -179,12 +185,12 @@ QString MonitConfig(const ExportSite& site)
         certificate = QStringLiteral("        certificate valid > %1 days\n").arg(site.certWarnDays);
     out += test + status + certificate + end;
     if (!site.mustContain.isEmpty())
-        out += test +
+        out += test + status +
                QStringLiteral("        content = %1\n")
                    .arg(monitString(Pattern(site.mustContain, site.contentRegex, false, false))) +
                end;
     if (!site.mustNotContain.isEmpty())
-        out += test +
+        out += test + status +
                QStringLiteral("        content != %1\n")
                    .arg(monitString(Pattern(site.mustNotContain, site.contentRegex, false, false))) +
                end;

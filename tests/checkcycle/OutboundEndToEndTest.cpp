@@ -19,13 +19,17 @@ protected:
             sitePort = probe.serverPort();
         } // closed: refused from now on
         address = QStringLiteral("http://127.0.0.1:%1/").arg(sitePort);
-        Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=" + address.toLatin1() + "\n[Options]\n" + options);
+        Sandbox::WriteAll(sb.SettingsFile(),
+                          "[Settings]\nWebSite=" + address.toLatin1() + "\n[Options]\n" + options);
         SetSettingsFolder(sb.ConfigFolder());
         openWindow();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
-    QMessageBox* failureBox() const { return form->findChild<QMessageBox*>(QStringLiteral("channelFailure")); }
+    QMessageBox* failureBox() const
+    {
+        return form->findChild<QMessageBox*>(QStringLiteral("channelFailure"));
+    }
 
     quint16 sitePort = 0;
     QString address;
@@ -49,11 +53,13 @@ TEST_F(OutboundEndToEnd, TheOutageAndItsEndArePostedAndEveryCheckPingsTheHeartbe
     ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
     ASSERT_TRUE(hook.WaitForRequests(1, 5000));
     const QByteArray down = Receiver::Body(hook.Requests()[0]);
-    EXPECT_TRUE(down.startsWith("{\"event\":\"down\",\"url\":\"" + address.toLatin1() + "\",\"reason\":\"\",\"time\":\"2026-03-14T21:05:09"))
+    EXPECT_TRUE(down.startsWith("{\"event\":\"down\",\"url\":\"" + address.toLatin1() +
+                                "\",\"reason\":\"\",\"time\":\"2026-03-14T21:05:09"))
         << down.constData();
     EXPECT_TRUE(down.endsWith(",\"outage_seconds\":null}")) << down.constData();
     ASSERT_TRUE(beat.WaitForRequests(1, 5000));
-    EXPECT_TRUE(beat.Requests()[0].startsWith("GET /ping/abc/fail HTTP/1.1\r\n")) << beat.Requests()[0].constData();
+    EXPECT_TRUE(beat.Requests()[0].startsWith("GET /ping/abc/fail HTTP/1.1\r\n"))
+        << beat.Requests()[0].constData();
     EXPECT_EQ(failureBox(), nullptr);
 
     // The site answers again to a check 90 s on.
@@ -66,7 +72,8 @@ TEST_F(OutboundEndToEnd, TheOutageAndItsEndArePostedAndEveryCheckPingsTheHeartbe
     EXPECT_TRUE(up.startsWith("{\"event\":\"up\",")) << up.constData();
     EXPECT_TRUE(up.endsWith(",\"outage_seconds\":90}")) << up.constData();
     ASSERT_TRUE(beat.WaitForRequests(2, 5000));
-    EXPECT_TRUE(beat.Requests()[1].startsWith("GET /ping/abc HTTP/1.1\r\n")) << beat.Requests()[1].constData();
+    EXPECT_TRUE(beat.Requests()[1].startsWith("GET /ping/abc HTTP/1.1\r\n"))
+        << beat.Requests()[1].constData();
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 5}));
 }
 
@@ -75,7 +82,8 @@ TEST_F(OutboundEndToEnd, AWebhookThatFailsIsShownWithoutWaitingAndTheAlertGoesOn
 {
     hook.reply = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
     ASSERT_TRUE(hook.Listen());
-    ASSERT_NO_FATAL_FAILURE(openWindowWith(QStringLiteral("WebhookUrl=http://127.0.0.1:%1/hook\n").arg(hook.Port()).toLatin1()));
+    ASSERT_NO_FATAL_FAILURE(
+        openWindowWith(QStringLiteral("WebhookUrl=http://127.0.0.1:%1/hook\n").arg(hook.Port()).toLatin1()));
     ui().start();
     ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
     EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4}));
