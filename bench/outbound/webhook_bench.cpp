@@ -7,6 +7,7 @@
 // before the outage is acted on); the request's arrival is the receiver's "REQUEST <epoch seconds>" line in
 // RECEIVER-LOG. With `held` the local message box is on and its OK comes 3 s later, as from a person.
 #include "AppPaths.h"
+#include "BenchWait.h"
 #include "CreateObject.h"
 #include "FormIndex.h"
 #include "MonitorJob.h"
@@ -40,18 +41,6 @@ double epochSeconds()
                       std::chrono::system_clock::now().time_since_epoch())
                       .count()) /
            1e6;
-}
-
-bool waitUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 std::vector<double> arrivals(const QString& path)
