@@ -76,11 +76,16 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
         m_running.push_back(std::move(running));
         r->inet->Execute(call.url, call.operation, call.body, call.headers);
     } catch (const PlatformError& e) {
+        // The control's words for a bad address repeat it whole, and the path or query may be a
+        // secret.
+        const QString why = e.Number() == IInet::icBadUrl
+                                ? QStringLiteral("the address is not an http or https URL")
+                                : e.Description();
         // Not yet among the running ones when the control could not even be made.
         if (running)
-            running->done(e.Description());
+            running->done(why);
         else
-            end(r, e.Description());
+            end(r, why);
     }
 }
 

@@ -148,6 +148,19 @@ TEST_F(Outbound, AWebhookThatFailsSaysWhyAndNeverHoldsTheCallerUp)
     }
 }
 
+TEST_F(Outbound, AnAddressThatIsNoHttpUrlIsRefusedWithoutRepeatingIt)
+{
+    for (const char* address : {"ftp://127.0.0.1/secret-topic", "http:///secret-topic"}) {
+        SCOPED_TRACE(address);
+        WebhookChannel channel(QString::fromLatin1(address), WebhookFormat::Ntfy, {});
+        const ChannelResult result = sendAndWait(channel, sampleEvent(AlertKind::Down));
+        EXPECT_FALSE(result.delivered);
+        EXPECT_TRUE(result.why.startsWith(QStringLiteral("the address is not an http or https URL")))
+            << result.why.toStdString();
+        EXPECT_FALSE(result.why.contains(QStringLiteral("secret-topic"))) << result.why.toStdString();
+    }
+}
+
 TEST_F(Outbound, AWebhookGoesThroughTheProxy)
 {
     ASSERT_TRUE(receiver.Listen());
