@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComObject.h"
+#include "PlatformError.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -93,6 +94,19 @@ public:
     // When each certificate the https server presented ends (its notAfter, in UTC), the site's own
     // first; also after a handshake that failed over them. Empty for a plain request.
     virtual QList<QDateTime> CertificateEnds() const { return {}; }
+    // The same with a body and headers of the caller's own, as the original control takes them:
+    // `data` goes out as the request's body (POST and PUT), `requestHeaders` holds "Name: value" lines
+    // separated by CRLF. A header line that is not of that form, or would end the header section
+    // early, throws PlatformError 5. With neither given it is the call above; a control that cannot
+    // send a body throws PlatformError 5 for one.
+    virtual void Execute(const QString& url, const QString& operation, const QByteArray& data,
+                         const QString& requestHeaders)
+    {
+        if (!data.isEmpty() || !requestHeaders.isEmpty())
+            throw PlatformError(5, QStringLiteral("Invalid procedure call or argument: this control sends "
+                                                  "no request body or headers"));
+        Execute(url, operation);
+    }
 
     // Event; the owner sets it for as long as it listens. Always raised from the event loop, never from
     // inside Execute.

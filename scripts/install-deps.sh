@@ -22,6 +22,7 @@ packages=(
   # tests: a real notification server on a private bus, and dbus-monitor to read what crossed it
   dunst
   dbus-bin
+  prometheus python3-yaml # the export's tests: each file read by its tool
 )
 
 missing=()

@@ -15,6 +15,7 @@
 //                                           dbus-monitor read from LOG)
 #include "AlertOptions.h"
 #include "AppPaths.h"
+#include "BenchWait.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "FormIndex.h"
@@ -62,19 +63,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Runs the event loop until `done` or the limit; true when done.
-bool waitUntil(const std::function<bool()>& done, int limitMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < limitMs) {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
 }
 
 double median(std::vector<double> v)

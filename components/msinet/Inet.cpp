@@ -2,6 +2,7 @@
 
 #include "HttpHead.h"
 #include "PlatformError.h"
+#include "RequestExtras.h"
 
 #include <QHostInfo>
 #include <QMetaObject>
@@ -163,13 +164,32 @@ Inet::~Inet()
 
 void Inet::Execute(const QString& url, const QString& operation)
 {
+    execute(url, operation, {}, {}, false);
+}
+
+void Inet::Execute(const QString& url, const QString& operation, const QByteArray& data,
+                   const QString& requestHeaders)
+{
+    execute(url, operation, data, requestHeaders, true);
+}
+
+void Inet::execute(const QString& url, const QString& operation, const QByteArray& data,
+                   const QString& requestHeaders, bool extended)
+{
     if (m_executing)
         throw PlatformError(icExecuting, QStringLiteral("Still executing last request"));
     const QString op = operation.isEmpty() ? QStringLiteral("GET") : operation.toUpper();
-    if (op != QStringLiteral("GET") && op != QStringLiteral("HEAD"))
+    const bool withBody = extended && RequestExtras::TakesBody(op);
+    if (op != QStringLiteral("GET") && op != QStringLiteral("HEAD") && !withBody)
         throw PlatformError(5, QStringLiteral("Invalid procedure call or argument: the operation \"%1\" "
-                                              "is not supported (GET and HEAD are)")
-                                   .arg(operation));
+                                              "is not supported (%2 are)")
+                                   .arg(operation, extended ? QStringLiteral("GET, HEAD, POST and PUT")
+                                                            : QStringLiteral("GET and HEAD")));
+    if (!data.isEmpty() && !withBody)
+        throw PlatformError(5, QStringLiteral("Invalid procedure call or argument: a request body goes with "
+                                              "POST and PUT only, not with %1")
+                                   .arg(op));
+    const QByteArray extraHeaders = RequestExtras::HeaderLines(requestHeaders);
     if (!url.isEmpty())
         m_url = url;
     const QUrl target = requestUrl(m_url);
@@ -179,6 +199,8 @@ void Inet::Execute(const QString& url, const QString& operation)
     m_port = quint16(target.port(m_secure ? 443 : 80));
     m_proxy = ChooseProxy(target);
     m_request = requestText(op, target, m_proxy, m_secure);
+    if (extended)
+        m_request = RequestExtras::Extend(m_request, extraHeaders, data, withBody);
     // A body asked for may come compressed; it is undone as it comes.
     if (m_bodyLimit > 0)
         m_request.insert(m_request.lastIndexOf("Connection: close\r\n"), "Accept-Encoding: gzip\r\n");

@@ -50,8 +50,14 @@ public:
     bool BodyCut() const override;
     QString GetHeader(const QString& name) const override;
     QList<QDateTime> CertificateEnds() const override { return m_certificateEnds; }
+    void Execute(const QString& url, const QString& operation, const QByteArray& data,
+                 const QString& requestHeaders) override;
 
 private:
+    // Both forms of Execute; `extended`: the caller's form with a body and headers.
+    void execute(const QString& url, const QString& operation, const QByteArray& data,
+                 const QString& requestHeaders, bool extended);
+
     // Where the request stands; the failures a limit means depend on it.
     enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting, Body };
 

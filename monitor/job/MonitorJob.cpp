@@ -106,6 +106,7 @@ void MonitorJob::singleCheck(bool mayRepeat)
             return;
         Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
         m_pageChecks.Begin(*Inet1);
+        m_checkClock.start();
         Inet1->Execute(QString(), QStringLiteral("GET"));
         return;
     } catch (const PlatformError& e) {
@@ -184,6 +185,8 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
         outcome = CheckOutcome::Down;
     m_pageReason = page.failed ? page.reason : QString();
+    emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
+                    Inet1->ResponseInfo());
     switch (outcome) {
     case CheckOutcome::Up:
         m_failuresInARow = 0;

@@ -6,6 +6,7 @@
 #include "PageChecks.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -87,6 +88,9 @@ signals:
     void warningNeeded(const QString& detail);
     // What the window and the tray say beside the state ("certificate ends in 3 days"); empty: nothing.
     void pageNoteChanged(const QString& note);
+    // Every check that ended: up or not by the rules, how long the request took, and the control's
+    // words for its outcome ("200 OK", or why it failed). Told before the check's outcome is acted on.
+    void checkEnded(bool up, qint64 milliseconds, const QString& message);
 
 private:
     void setState(JobState state);
@@ -110,4 +114,5 @@ private:
     QString m_pageReason;
     QString m_pageNote;
     AlertReason::CheckEnd m_lastEnd;
+    QElapsedTimer m_checkClock;
 };

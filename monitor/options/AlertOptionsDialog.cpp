@@ -1,6 +1,7 @@
 #include "AlertOptionsDialog.h"
 
 #include "OptionsDialogParts.h"
+#include "OutboundGroup.h"
 #include "PasswordKeeper.h"
 
 #include <QCheckBox>
@@ -79,6 +80,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     layout->addWidget(mail);
     layout->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
     layout->addWidget(buildChannels(current));
+    buildOutboundGroup();
+    layout->addWidget(m_outbound);
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -196,6 +199,10 @@ void AlertOptionsDialog::accept()
         showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
         return;
     }
+    if (!m_outbound->Save(&why)) {
+        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
+        return;
+    }
     showStatus(m_settingsStatus, {});
     const QString password = m_mailPassword->text();
     if (password.isEmpty() || !m_keeper || !m_mailPassword->isEnabled()) {
@@ -223,4 +230,9 @@ void AlertOptionsDialog::passwordSaved(const QString& error)
     }
     showStatus(m_secretStoreStatus,
                tr("The password was not saved: %1. The other options are saved.").arg(error));
+}
+
+void AlertOptionsDialog::buildOutboundGroup()
+{
+    m_outbound = new OutboundGroup(LoadOutboundOptions());
 }

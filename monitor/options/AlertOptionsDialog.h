@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class OutboundGroup;
 class PasswordKeeper;
 class QCheckBox;
 class QComboBox;
@@ -48,6 +49,8 @@ public:
     // `context` lives.
     using ServerCheck = std::function<void(QObject* context, std::function<void(QString problem)> answer)>;
     void SetNotificationCheck(ServerCheck check);
+    // What goes beyond this desktop (webhook, heartbeat, export), in a group of its own.
+    OutboundGroup* Outbound() const { return m_outbound; }
 
 private:
     void securityChosen();
@@ -64,6 +67,7 @@ private:
     QWidget* buildChannels(const AlertOptions& current);
     void notificationsTicked(bool on);
     void sendTest();
+    void buildOutboundGroup();
 
     PasswordKeeper* m_keeper;
     MailSecurity m_security;
@@ -103,4 +107,5 @@ private:
     ServerCheck m_serverCheck;
     // Results of an earlier test are dropped once another has started.
     int m_testGeneration = 0;
+    OutboundGroup* m_outbound = nullptr;
 };

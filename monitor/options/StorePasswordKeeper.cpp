@@ -10,6 +10,11 @@ StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store,
 {
 }
 
+StorePasswordKeeper::StorePasswordKeeper(std::unique_ptr<ISecretStore> store, QString service)
+    : m_store(std::move(store)), m_service(std::move(service))
+{
+}
+
 StorePasswordKeeper::~StorePasswordKeeper() = default;
 
 void StorePasswordKeeper::Read(const QString& account, ReadDone done)
@@ -20,7 +25,7 @@ void StorePasswordKeeper::Read(const QString& account, ReadDone done)
         if (alive.expired())
             return;
         try {
-            done(m_store->ReadPassword(QLatin1String(kService), account), QString());
+            done(m_store->ReadPassword(m_service, account), QString());
         } catch (const PlatformError& e) {
             done(std::nullopt, e.Description());
         }
@@ -30,7 +35,7 @@ void StorePasswordKeeper::Read(const QString& account, ReadDone done)
 void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
 {
     try {
-        m_store->WritePassword(QLatin1String(kService), account, password);
+        m_store->WritePassword(m_service, account, password);
         done(QString());
     } catch (const PlatformError& e) {
         done(e.Description());
@@ -40,7 +45,7 @@ void StorePasswordKeeper::Write(const QString& account, const QString& password,
 QString StorePasswordKeeper::PasswordFor(const QString& account)
 {
     ISecretStore& store = m_alertStore ? *m_alertStore : *m_store;
-    const std::optional<QString> password = store.ReadPassword(QLatin1String(kService), account);
+    const std::optional<QString> password = store.ReadPassword(m_service, account);
     if (!password)
         throw PlatformError(
             ISecretStore::NoSecretStore,

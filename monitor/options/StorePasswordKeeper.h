@@ -2,6 +2,7 @@
 
 #include "PasswordKeeper.h"
 
+#include <QString>
 #include <memory>
 
 class ISecretStore;
@@ -16,6 +17,8 @@ public:
     // `alertStore`, when given, answers PasswordFor: the same store asked with a shorter wait.
     explicit StorePasswordKeeper(std::unique_ptr<ISecretStore> store,
                                  std::unique_ptr<ISecretStore> alertStore = {});
+    // A keeper of other secrets (the bearer tokens) under a service name of their own.
+    StorePasswordKeeper(std::unique_ptr<ISecretStore> store, QString service);
     ~StorePasswordKeeper() override;
 
     void Read(const QString& account, ReadDone done) override;
@@ -28,4 +31,5 @@ private:
     std::unique_ptr<ISecretStore> m_alertStore;
     // Reads queued from the event loop are dropped once the keeper is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    QString m_service = QLatin1String(kService);
 };

@@ -8,12 +8,14 @@
 #include "FormControls.h"
 #include "FormIndex.h"
 #include "FormLayout.h"
+#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "MonitorJob.h"
 #include "OutageReminders.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
 #include "TickSchedule.h"
+#include "WebhookChannel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,6 +3,7 @@
 #include "AlertDispatcher.h"
 #include "AlertOptions.h"
 #include "JobState.h"
+#include "OutboundOptions.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,10 @@
 class AlertPause;
 class EventLog;
 class OutageReminders;
+class HeartbeatSender;
 class StorePasswordKeeper;
+class WebhookChannel;
+struct ExportSite;
 class MonitorJob;
 class PageLoadProbe;
 
@@ -32,6 +36,7 @@ class PageLoadProbe;
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
+//   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -139,6 +144,11 @@ private:
     // The label menu's entry the keys are on; -1 while the keys do not drive it.
     int16_t labelMenuKeyEntry() const;
     void showExtrasMenuByKeys();
+    // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
+    void buildOutbound();
+    void applyOutboundOptions();
+    ExportSite exportSite() const;
+    void showChannelFailure(const QString& name, const QString& why);
 
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
@@ -184,4 +194,8 @@ private:
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;
     std::unique_ptr<StorePasswordKeeper> m_passwords;
+    OutboundOptions m_outboundOptions;
+    std::unique_ptr<StorePasswordKeeper> m_tokens;
+    std::unique_ptr<WebhookChannel> m_webhook;
+    std::unique_ptr<HeartbeatSender> m_heartbeat;
 };

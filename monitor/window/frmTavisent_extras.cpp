@@ -9,6 +9,7 @@
 #include "MonitorJob.h"
 #include "NotificationChannel.h"
 #include "OutageReminders.h"
+#include "OutboundGroup.h"
 #include "StorePasswordKeeper.h"
 
 #include <QAction>
@@ -73,6 +74,7 @@ void frmTavisent::showAlertOptions()
     AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
     connectChannels(dialog);
+    dialog.Outbound()->SetSources(m_tokens.get(), [this] { return exportSite(); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_options = dialog.options();
@@ -113,4 +115,5 @@ void frmTavisent::applyAlertOptions()
     if (m_reminders)
         m_reminders->SetMinutes(m_options.RemindMinutes);
     m_job->SetPageChecks(LoadPageCheckOptions());
+    applyOutboundOptions();
 }

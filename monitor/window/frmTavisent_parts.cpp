@@ -4,12 +4,14 @@
 #include "AppPaths.h"
 #include "EventLog.h"
 #include "FormIndex.h"
+#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
+#include "WebhookChannel.h"
 #include "WindowFlash.h"
 
 #include <QAction>
@@ -122,6 +124,7 @@ void frmTavisent::buildParts()
     // The recovery mail follows its option inside; the outage's notification is replaced in any case.
     connect(m_job, &MonitorJob::recovered, this,
             [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
+    buildOutbound();
 }
 
 MailOptions frmTavisent::mailOptions() const

@@ -1,11 +1,14 @@
 #include "AlertOptionsDialog.h"
+#include "OutboundGroup.h"
 #include "PasswordKeeper.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,4 +317,54 @@ TEST_F(AlertOptionsDialogTest, OkWithNothingChangedLeavesTheFileAsItWas)
     ASSERT_TRUE(closedWith(QDialog::Accepted));
     SetSettingsFolder(sb.ConfigFolder());
     EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), MainSections);
+}
+
+// The group for what goes beyond this desktop: its own options, its tokens in their own keeper,
+// the export into a folder given.
+TEST_F(AlertOptionsDialogTest, OkSavesTheWebhookAndHeartbeatAndTheTokensGoOnlyToTheirKeeper)
+{
+    open();
+    FakeKeeper tokens;
+    tokens.stored["heartbeat"] = "already-there";
+    dialog->Outbound()->SetSources(&tokens, [] { return ExportSite{}; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>("heartbeatToken")->isEnabled(); }, WaitMs));
+    EXPECT_EQ(child<QLineEdit>("heartbeatToken")->placeholderText(),
+              "Stored in the secret store; type to replace");
+    EXPECT_EQ(child<QLineEdit>("webhookToken")->placeholderText(), "None");
+    typeInto(child<QLineEdit>("webhookUrl"), "https://ntfy.example/tavisent-alerts");
+    auto* format = child<QComboBox>("webhookFormat");
+    format->setCurrentIndex(format->findText("ntfy"));
+    typeInto(child<QLineEdit>("webhookToken"), "tk_typed-in-the-dialog");
+    typeInto(child<QLineEdit>("heartbeatUrl"), "https://hc.example/ping/1");
+    pressOk();
+    ASSERT_TRUE(closedWith(QDialog::Accepted));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tokens.writes == 1; }, WaitMs));
+    EXPECT_EQ(tokens.stored["webhook"], "tk_typed-in-the-dialog");
+    EXPECT_EQ(tokens.stored["heartbeat"], "already-there");
+    EXPECT_EQ(keeper.writes, 0);
+    SetSettingsFolder(sb.ConfigFolder());
+    const OutboundOptions saved = LoadOutboundOptions();
+    EXPECT_EQ(saved.WebhookUrl, "https://ntfy.example/tavisent-alerts");
+    EXPECT_EQ(saved.Webhook, WebhookFormat::Ntfy);
+    EXPECT_EQ(saved.HeartbeatUrl, "https://hc.example/ping/1");
+    EXPECT_FALSE(everyFile().contains("tk_typed-in-the-dialog"));
+}
+
+TEST_F(AlertOptionsDialogTest, ExportWritesTheFourFilesIntoTheFolderChosen)
+{
+    open();
+    ExportSite site;
+    site.url = "https://example.org/";
+    site.checkMinutes = 7;
+    const QString folder = sb.Root() + "/export";
+    QDir().mkpath(folder);
+    dialog->Outbound()->SetSources(
+        nullptr, [site] { return site; }, [folder] { return folder; });
+    QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
+    for (const char* name :
+         {"tavisent-blackbox.yml", "tavisent-prometheus.yml", "tavisent-monit.conf", "tavisent-gatus.yaml"})
+        EXPECT_TRUE(QFile::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(Sandbox::ReadAll(folder + "/tavisent-monit.conf").contains("every 7 cycles"));
+    EXPECT_TRUE(child<QLabel>("outboundStatus")->text().startsWith("Written: "))
+        << child<QLabel>("outboundStatus")->text().toStdString();
 }

@@ -1,0 +1,147 @@
+#include "OutboundGroup.h"
+
+#include "Diagnostics.h"
+#include "PasswordKeeper.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace
+{
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLineEdit* tokenField(const char* name)
+{
+    QLineEdit* field = named(new QLineEdit, name);
+    field->setEchoMode(QLineEdit::Password);
+    field->setEnabled(false);
+    field->setPlaceholderText(QObject::tr("Cannot be kept"));
+    return field;
+}
+
+} // namespace
+
+OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
+    : QGroupBox(tr("Beyond this desktop"), parent)
+{
+    setObjectName(QStringLiteral("outboundGroup"));
+    m_webhookUrl = named(new QLineEdit(current.WebhookUrl), "webhookUrl");
+    m_webhookUrl->setPlaceholderText(tr("Off"));
+    m_webhookFormat = named(new QComboBox, "webhookFormat");
+    m_webhookFormat->addItem(tr("JSON"), int(WebhookFormat::Json));
+    m_webhookFormat->addItem(tr("ntfy"), int(WebhookFormat::Ntfy));
+    m_webhookFormat->setCurrentIndex(m_webhookFormat->findData(int(current.Webhook)));
+    m_webhookToken = tokenField("webhookToken");
+    m_heartbeatUrl = named(new QLineEdit(current.HeartbeatUrl), "heartbeatUrl");
+    m_heartbeatUrl->setPlaceholderText(tr("Off"));
+    m_heartbeatFormat = named(new QComboBox, "heartbeatFormat");
+    m_heartbeatFormat->addItem(tr("Healthchecks"), int(HeartbeatFormat::Healthchecks));
+    m_heartbeatFormat->addItem(tr("Uptime Kuma push"), int(HeartbeatFormat::Kuma));
+    m_heartbeatFormat->addItem(tr("Gatus external endpoint"), int(HeartbeatFormat::Gatus));
+    m_heartbeatFormat->setCurrentIndex(m_heartbeatFormat->findData(int(current.Heartbeat)));
+    m_heartbeatToken = tokenField("heartbeatToken");
+    m_export = named(new QPushButton(tr("Export...")), "exportButton");
+    m_export->setEnabled(false);
+    m_status = named(new QLabel, "outboundStatus");
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setVisible(false);
+
+    auto* form = new QFormLayout(this);
+    form->addRow(tr("Post alerts to:"), m_webhookUrl);
+    form->addRow(tr("As:"), m_webhookFormat);
+    form->addRow(tr("Bearer token:"), m_webhookToken);
+    form->addRow(tr("Heartbeat after every check:"), m_heartbeatUrl);
+    form->addRow(tr("For:"), m_heartbeatFormat);
+    form->addRow(tr("Gatus token:"), m_heartbeatToken);
+    form->addRow(tr("The site for Prometheus, monit or Gatus:"), m_export);
+    form->addRow(m_status);
+    connect(m_export, &QPushButton::clicked, this, &OutboundGroup::exportFiles);
+}
+
+void OutboundGroup::SetSources(PasswordKeeper* tokens, std::function<ExportSite()> site,
+                               std::function<QString()> chooseFolder)
+{
+    m_tokens = tokens;
+    m_site = std::move(site);
+    m_chooseFolder = std::move(chooseFolder);
+    m_export->setEnabled(bool(m_site));
+    // Asked once the dialog is up: a store that is slow to answer must not hold back its showing.
+    QTimer::singleShot(0, this, [this] {
+        askForToken(m_webhookToken, kWebhookTokenAccount);
+        askForToken(m_heartbeatToken, kHeartbeatTokenAccount);
+    });
+}
+
+// The field tells whether a token is stored, never what it is.
+void OutboundGroup::askForToken(QLineEdit* field, const char* account)
+{
+    if (!m_tokens)
+        return;
+    field->setPlaceholderText(tr("Looking in the secret store..."));
+    QPointer<QLineEdit> f(field);
+    m_tokens->Read(QLatin1String(account), [f](std::optional<QString> token, QString error) {
+        if (!f)
+            return;
+        f->setEnabled(error.isEmpty());
+        f->setPlaceholderText(!error.isEmpty() ? tr("Cannot be kept: %1").arg(error)
+                              : token          ? tr("Stored in the secret store; type to replace")
+                                               : tr("None"));
+    });
+}
+
+OutboundOptions OutboundGroup::options() const
+{
+    OutboundOptions o;
+    o.WebhookUrl = m_webhookUrl->text().trimmed();
+    o.Webhook = WebhookFormat(m_webhookFormat->currentData().toInt());
+    o.HeartbeatUrl = m_heartbeatUrl->text().trimmed();
+    o.Heartbeat = HeartbeatFormat(m_heartbeatFormat->currentData().toInt());
+    return o;
+}
+
+bool OutboundGroup::Save(QString* why)
+{
+    if (!SaveOutboundOptions(options(), why))
+        return false;
+    const std::pair<QLineEdit*, const char*> fields[] = {{m_webhookToken, kWebhookTokenAccount},
+                                                         {m_heartbeatToken, kHeartbeatTokenAccount}};
+    for (const auto& [field, account] : fields) {
+        if (!m_tokens || !field->isEnabled() || field->text().isEmpty())
+            continue;
+        const QString name = QLatin1String(account);
+        m_tokens->Write(name, field->text(), [name](QString error) {
+            if (!error.isEmpty())
+                Diagnostic(
+                    QStringLiteral("the %1 token was not saved in the secret store: %2").arg(name, error));
+        });
+    }
+    return true;
+}
+
+void OutboundGroup::exportFiles()
+{
+    const QString folder =
+        m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(this, tr("Export the site to"));
+    if (folder.isEmpty() || !m_site)
+        return;
+    ExportSite site = m_site();
+    site.gatusHeartbeat = !options().HeartbeatUrl.isEmpty() && options().Heartbeat == HeartbeatFormat::Gatus;
+    QStringList written;
+    QString why;
+    const bool ok = WriteExportFiles(folder, site, &written, &why);
+    m_status->setText(ok ? tr("Written: %1").arg(written.join(QStringLiteral(", ")))
+                         : tr("The export was not written: %1").arg(why));
+    m_status->setVisible(true);
+}

@@ -1,0 +1,120 @@
+#include "OutboundRequest.h"
+
+#include "CreateObject.h"
+#include "IInet.h"
+#include "PlatformError.h"
+#include "WebhookText.h"
+
+#include <QTimer>
+#include <QUrl>
+
+struct OutboundRequests::Call {
+    std::unique_ptr<IInet> inet;
+    std::function<void(QString)> done;
+    bool ended = false;
+};
+
+OutboundRequests::OutboundRequests(int timeoutSeconds) : m_timeoutSeconds(timeoutSeconds) {}
+
+OutboundRequests::~OutboundRequests()
+{
+    for (auto& r : m_running)
+        if (r->inet)
+            r->inet->StateChanged = nullptr;
+}
+
+void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
+                             std::function<void(QString why)> done)
+{
+    ++m_starting;
+    QTimer::singleShot(
+        0, &m_context, [this, call = std::move(call), token, done = std::move(done)]() mutable {
+            if (!token) {
+                --m_starting;
+                run(std::move(call), std::move(done));
+                return;
+            }
+            token([this, call = std::move(call), done = std::move(done)](std::optional<QString> value,
+                                                                         QString error) mutable {
+                --m_starting;
+                // The token is optional: without a store to ask, the request goes without one, and
+                // only a failure says that the token could not be had.
+                if (!error.isEmpty()) {
+                    run(std::move(call), [done = std::move(done)](const QString& why) {
+                        done(why.isEmpty() ? why
+                                           : why + QStringLiteral("; sent without a bearer token, as the "
+                                                                  "secret store could not be asked for one"));
+                    });
+                    return;
+                }
+                const QString bearer = WebhookText::BearerLine(value.value_or(QString()));
+                if (!bearer.isEmpty())
+                    call.headers += (call.headers.isEmpty() ? QString() : QStringLiteral("\r\n")) + bearer;
+                run(std::move(call), std::move(done));
+            });
+        });
+}
+
+void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> done)
+{
+    auto running = std::make_unique<Call>();
+    Call* r = running.get();
+    r->done = std::move(done);
+    try {
+        r->inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+        r->inet->SetRequestTimeout(m_timeoutSeconds);
+        r->inet->StateChanged = [this, r](int16_t state) {
+            if (state == IInet::icError) {
+                end(r, r->inet->ResponseInfo());
+            } else if (state == IInet::icResponseCompleted) {
+                const QString info = r->inet->ResponseInfo();
+                const int status = info.section(' ', 0, 0).toInt();
+                end(r, status >= 200 && status < 300 ? QString()
+                                                     : QStringLiteral("the answer was \"%1\"").arg(info));
+            }
+        };
+        m_running.push_back(std::move(running));
+        r->inet->Execute(call.url, call.operation, call.body, call.headers);
+    } catch (const PlatformError& e) {
+        // The control's words for a bad address repeat it whole, and the path or query may be a
+        // secret.
+        const QString why = e.Number() == IInet::icBadUrl
+                                ? QStringLiteral("the address is not an http or https URL")
+                                : e.Description();
+        // Not yet among the running ones when the control could not even be made.
+        if (running)
+            running->done(why);
+        else
+            end(r, why);
+    }
+}
+
+// The control that reported is let go once its report has returned.
+void OutboundRequests::end(Call* r, const QString& why)
+{
+    if (r->ended)
+        return;
+    r->ended = true;
+    std::function<void(QString)> done = std::move(r->done);
+    QTimer::singleShot(0, &m_context, [this, r] {
+        m_running.remove_if([r](const std::unique_ptr<Call>& p) { return p.get() == r; });
+    });
+    done(why);
+}
+
+QString PeerOf(const QString& url)
+{
+    const QUrl u(url.trimmed(), QUrl::TolerantMode);
+    if (u.host().isEmpty())
+        return QStringLiteral("an address that is no URL");
+    return u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
+}
+
+QString SiteHost(const QString& address)
+{
+    QString text = address.trimmed();
+    if (!text.contains(QStringLiteral("://")))
+        text.prepend(QStringLiteral("http://"));
+    const QString host = QUrl(text).host();
+    return host.isEmpty() ? address.trimmed() : host;
+}

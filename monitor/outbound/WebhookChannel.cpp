@@ -1,0 +1,31 @@
+#include "WebhookChannel.h"
+
+#include "WebhookText.h"
+
+#include "Diagnostics.h"
+
+WebhookChannel::WebhookChannel(QString url, WebhookFormat format, TokenSource token, int timeoutSeconds)
+    : m_url(std::move(url)), m_format(format), m_token(std::move(token)), m_requests(timeoutSeconds)
+{
+}
+
+QString WebhookChannel::name() const
+{
+    return m_format == WebhookFormat::Ntfy ? QStringLiteral("ntfy") : QStringLiteral("Webhook");
+}
+
+void WebhookChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+{
+    const WebhookRequest request = WebhookText::Request(m_format, event);
+    const QString peer = PeerOf(m_url);
+    m_requests.Start(OutboundCall{m_url, QStringLiteral("POST"), request.body, request.headers}, m_token,
+                     [done = std::move(done), peer, name = name()](QString why) {
+                         if (why.isEmpty()) {
+                             done(ChannelResult{true, {}});
+                             return;
+                         }
+                         const QString said = QStringLiteral("%1 (%2)").arg(why, peer);
+                         Diagnostic(QStringLiteral("%1 alert not sent: %2").arg(name, said));
+                         done(ChannelResult{false, said});
+                     });
+}
