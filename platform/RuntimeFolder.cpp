@@ -45,8 +45,8 @@ QString Prepare(const QString& path, bool followLink, bool mayCloseIt)
     }
     struct stat st {
     };
-    if (mayCloseIt && ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 0077) != 0)
+    if (mayCloseIt && ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
         ::chmod(name.constData(), 0700);
     return Refusal(path, followLink);
 }
@@ -75,8 +75,8 @@ QString Choose()
     QList<Candidate> candidates;
     // The session's own folder is the user's to arrange: it is used or passed over, never changed.
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        candidates.append({runtime, QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR)").arg(runtime), true,
-                           false});
+        candidates.append(
+            {runtime, QStringLiteral("the runtime folder %1 (XDG_RUNTIME_DIR)").arg(runtime), true, false});
     const QString shared = QDir::tempPath() + QStringLiteral("/Tavisent-") + QString::number(::geteuid());
     candidates.append({shared, QStringLiteral("the folder %1").arg(shared), false, true});
     const QString own = TextRules::XdgFolder("XDG_CACHE_HOME", QStringLiteral("/.cache")) +

@@ -18,7 +18,14 @@ namespace
 constexpr uid_t kSomeoneElse = 65534; // nobody
 
 enum class Runtime { Unset, Missing, OpenToOthers, SomeoneElses };
-enum class Shared { Absent, SomeoneElsesOpen, DanglingLink, SomeoneElsesWithALock, OursOpen, OursWithAForeignLock };
+enum class Shared {
+    Absent,
+    SomeoneElsesOpen,
+    DanglingLink,
+    SomeoneElsesWithALock,
+    OursOpen,
+    OursWithAForeignLock
+};
 
 struct FolderCase {
     const char* name;
