@@ -3,7 +3,6 @@
 #include "HttpHead.h"
 #include "PlatformError.h"
 
-#include <QHostInfo>
 #include <QMetaObject>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -152,8 +151,7 @@ Inet::Inet()
 
 Inet::~Inet()
 {
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookup.reset();
     if (m_socket != nullptr) {
         QObject::disconnect(m_socket, nullptr, &m_context, nullptr);
         m_socket->abort();
@@ -209,8 +207,8 @@ void Inet::Execute(const QString& url, const QString& operation)
         m_connectClock.start();
         connectNext();
     } else {
-        m_lookupId =
-            QHostInfo::lookupHost(peer, &m_context, [this](const QHostInfo& info) { onResolved(info); });
+        m_lookup = NameLookup::Start(peer, &m_context,
+                                     [this](const NameLookup::Result& result) { onResolved(result); });
     }
 }
 
@@ -230,23 +228,30 @@ void Inet::advanceTo(int16_t state)
         m_lastState = state;
 }
 
-void Inet::onResolved(const QHostInfo& info)
+void Inet::onResolved(const NameLookup::Result& result)
 {
-    if (m_done || info.lookupId() != m_lookupId)
+    if (m_done)
         return;
-    m_lookupId = -1;
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    m_lookup.reset();
+    if (result.outcome != NameLookup::Outcome::Found) {
         // A proxy whose name is unknown cannot be reached; the site's name may be fine.
         if (!m_proxy.Direct())
             finish(icError, ErrorCannotConnect,
                    describe(ErrorCannotConnect) +
-                       QStringLiteral(": the name of the proxy %1 could not be resolved")
-                           .arg(m_proxy.Authority()));
-        else
+                       QStringLiteral(": the name of the proxy %1 could not be resolved (%2)")
+                           .arg(m_proxy.Authority(), result.reason));
+        // Only the resolver's definite word makes a mistyped name; one that could not be asked
+        // leaves the site unreachable, which is an outage.
+        else if (result.outcome == NameLookup::Outcome::NoSuchName)
             finish(icError, ErrorNameNotResolved, describe(ErrorNameNotResolved));
+        else
+            finish(icError, ErrorCannotConnect,
+                   describe(ErrorCannotConnect) +
+                       QStringLiteral(": the name %1 could not be resolved: the resolver did not answer (%2)")
+                           .arg(m_host, result.reason));
         return;
     }
-    m_addresses = info.addresses();
+    m_addresses = result.addresses;
     advanceTo(icHostResolved);
     m_phase = Phase::Connecting;
     m_connectClock.start();
@@ -580,10 +585,7 @@ void Inet::finish(int16_t state, int32_t code, const QString& info)
     m_done = true;
     m_deadline.stop();
     m_connectLimit.stop();
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    m_lookup.reset();
     dropSocket();
     QMetaObject::invokeMethod(
         &m_context,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "IInet.h"
+#include "NameLookup.h"
 #include "ProxyChoice.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QUrl>
 
 class QAbstractSocket;
-class QHostInfo;
 
 // The transfer control on a socket of the caller's own thread: resolving, connecting and the HTTP
 // exchange all run on its event loop, with no hand-over to another thread. A response counts once
@@ -48,7 +48,7 @@ private:
     enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting };
 
     void advanceTo(int16_t state);
-    void onResolved(const QHostInfo& info);
+    void onResolved(const NameLookup::Result& result);
     void connectNext();
     void onTcpConnected();
     void onTunnelAnswer(QByteArrayView head, int status, const QString& info);
@@ -80,7 +80,7 @@ private:
     bool m_executing = false;
     bool m_done = false;
     int16_t m_lastState = icNone;
-    int m_lookupId = -1;
+    std::shared_ptr<NameLookup::Pending> m_lookup; // dropping it forgets the lookup's answer
 
     // The request under way.
     Phase m_phase = Phase::Resolving;
