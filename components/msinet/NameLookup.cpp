@@ -110,7 +110,8 @@ struct Handle {
 };
 } // namespace
 
-std::shared_ptr<Pending> Start(const QString& aceName, QObject* receiver, std::function<void(const Result&)> done)
+std::shared_ptr<Pending> Start(const QString& aceName, QObject* receiver,
+                               std::function<void(const Result&)> done)
 {
     auto bond = std::make_shared<Pending>();
     bond->receiver = receiver;

@@ -30,7 +30,8 @@ TEST_P(ResolverInTrouble, GivesTheCodeOfWhatTheResolverSaid)
     EXPECT_EQ(codeAtEnd, GetParam().code) << infoAtEnd.toStdString();
     EXPECT_TRUE(dns.Output().contains("QUERY www.tavisent-site.test")) << "the resolver was not asked";
     if (GetParam().code == IInet::ErrorCannotConnect) {
-        EXPECT_TRUE(infoAtEnd.contains("www.tavisent-site.test could not be resolved")) << infoAtEnd.toStdString();
+        EXPECT_TRUE(infoAtEnd.contains("www.tavisent-site.test could not be resolved"))
+            << infoAtEnd.toStdString();
     }
 }
 
