@@ -76,14 +76,16 @@ TEST_P(HostileHelper, EndsAsAFailedLoadOrIsLoggedTamelyAndLeavesNothingRunning)
     const QByteArray entry = probe(page);
     if (*h.reason) {
         EXPECT_EQ(loadTimeField(entry), "    0");
-        EXPECT_EQ(address(entry), (WebBrowserErrorPagePrefix +
-                                   QStringLiteral("helpererror.htm?reason=%1#").arg(QLatin1String(h.reason)) + page)
-                                      .toLatin1());
+        EXPECT_EQ(address(entry),
+                  (WebBrowserErrorPagePrefix +
+                   QStringLiteral("helpererror.htm?reason=%1#").arg(QLatin1String(h.reason)) + page)
+                      .toLatin1());
     } else {
         EXPECT_EQ(address(entry), page.toLatin1());
     }
     for (const char c : entry)
-        EXPECT_TRUE(uchar(c) >= 0x20 && uchar(c) != 0x7f) << "a control character in the log: " << int(uchar(c));
+        EXPECT_TRUE(uchar(c) >= 0x20 && uchar(c) != 0x7f)
+            << "a control character in the log: " << int(uchar(c));
     if (QFile::exists(grandchildFile())) {
         const pid_t grandchild = pid_t(Sandbox::ReadAll(grandchildFile()).trimmed().toLong());
         ASSERT_GT(grandchild, 0);
@@ -98,10 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileScript{"FloodsWithoutLineEnds", "exec tr '\\000' a < /dev/zero", "flood"},
         HostileScript{"FloodsAliveLines", "exec yes alive", "flood"},
-        HostileScript{"CompletesWithControlCharacters",
-                      "printf 'complete \\r\\033[2J\\007%s\\r\\n' \"$(head -c 60000 /dev/zero | tr '\\000' A)\"\n"
-                      "read rest",
-                      ""},
+        HostileScript{
+            "CompletesWithControlCharacters",
+            "printf 'complete \\r\\033[2J\\007%s\\r\\n' \"$(head -c 60000 /dev/zero | tr '\\000' A)\"\n"
+            "read rest",
+            ""},
         HostileScript{"LeavesAGrandchildInANewSession",
                       "(setsid sleep 300 </dev/null >/dev/null 2>&1 & echo $! > GRANDCHILD)\n"
                       "echo \"complete $addr\"\nread rest",
@@ -119,7 +122,8 @@ TEST(HelperMemory, AHelperPastItsMemoryLimitIsEnded)
     ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QByteArray reason;
     auto helper = std::make_unique<HelperProcess>(
-        program, HelperProcess::Events{{}, [&](const QByteArray& r, const QString&) { reason = r; }}, 64 << 20);
+        program, HelperProcess::Events{{}, [&](const QByteArray& r, const QString&) { reason = r; }},
+        64 << 20);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !reason.isEmpty(); }, 15000)) << "the helper was not ended";
     EXPECT_EQ(reason, "memory");
     helper.reset();
@@ -130,7 +134,9 @@ TEST(HelperMemory, AHelperPastItsMemoryLimitIsEnded)
 // is ever requested.
 TEST_F(RealProbe, APageOpeningWindowsInALoopOpensNone)
 {
-    server.Route("/storm", {0, 200, "text/html",
+    server.Route("/storm", {0,
+                            200,
+                            "text/html",
                             "<html><body><script>let opened = 0;"
                             "for (let i = 0; i < 200; ++i) if (window.open('/popup?' + i)) ++opened;"
                             "new Image().src = opened ? '/opened-some' : '/opened-none';"
