@@ -2,6 +2,9 @@
 
 #include "HttpHead.h"
 #include "PlatformError.h"
+#ifndef QT_NO_SSL
+#include "TrustStore.h"
+#endif
 
 #include <QMetaObject>
 #include <QNetworkProxy>
@@ -278,6 +281,8 @@ void Inet::connectNext()
             return;
         }
         auto* socket = new QSslSocket();
+        // The same trust store as the mail socket's.
+        socket->setSslConfiguration(TrustStore::ClientConfiguration());
         m_socket = socket;
         QObject::connect(socket, &QSslSocket::encrypted, &m_context, [this] { onSessionReady(); });
         QObject::connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), &m_context,

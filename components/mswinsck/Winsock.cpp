@@ -2,6 +2,7 @@
 
 #include "PlatformError.h"
 #include "SocketErrorText.h"
+#include "TrustStore.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -148,21 +149,8 @@ void Winsock::StartEncryption()
 
 void Winsock::applyTrustStore()
 {
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // OpenSSL's own variables name a trust store in place of the system's; tests use them too.
-    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
-    const QString dirs = qEnvironmentVariable("SSL_CERT_DIR");
-    if (!file.isEmpty() || !dirs.isEmpty()) {
-        QList<QSslCertificate> authorities;
-        if (!file.isEmpty())
-            authorities += QSslCertificate::fromPath(file, QSsl::Pem);
-        for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-            authorities += QSslCertificate::fromPath(dir + QStringLiteral("/*"), QSsl::Pem,
-                                                     QSslCertificate::PatternSyntax::Wildcard);
-        conf.setCaCertificates(authorities);
-    }
-    m_socket.setSslConfiguration(conf);
+    m_socket.setSslConfiguration(TrustStore::ClientConfiguration());
 }
 
 QString Winsock::LocalHostName() const
