@@ -6,6 +6,7 @@
 #include "TrustStore.h"
 #endif
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -178,7 +179,7 @@ void Inet::Execute(const QString& url, const QString& operation)
     m_secure = target.scheme().toLower() == QStringLiteral("https");
     m_host = target.host(QUrl::FullyEncoded);
     m_port = quint16(target.port(m_secure ? 443 : 80));
-    m_proxy = ChooseProxy(target);
+    m_proxy = m_proxyMemo.For(target, QDeadlineTimer::current().deadline());
     m_request = requestText(op, target, m_proxy, m_secure);
     m_tunnelRequest = m_secure && !m_proxy.Direct() ? tunnelText(m_host, m_port, m_proxy) : QByteArray();
     m_addresses.clear();
@@ -592,9 +593,14 @@ void Inet::finish(int16_t state, int32_t code, const QString& info)
     m_connectLimit.stop();
     m_lookup.reset();
     dropSocket();
+    // A proxy variable that was not understood sent the request straight to the server: a failure
+    // says so, since the network may need the proxy.
+    const QString said = state == icError && !m_proxy.problem.isEmpty()
+                             ? info + QStringLiteral(" (") + m_proxy.problem + ')'
+                             : info;
     QMetaObject::invokeMethod(
         &m_context,
-        [this, state, code, info] {
+        [this, state, code, info = said] {
             m_executing = false;
             m_responseCode = code;
             m_responseInfo = info;

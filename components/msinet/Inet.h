@@ -88,6 +88,7 @@ private:
     QString m_host;
     quint16 m_port = 0;
     ProxyChoice m_proxy;
+    ProxyMemo m_proxyMemo; // the proxy is looked up again only when the address or a variable changes
     QByteArray m_request;
     QByteArray m_tunnelRequest;
     QList<QHostAddress> m_addresses;

@@ -36,10 +36,10 @@ private:
 
 struct TrustCase {
     const char* name;
-    bool named;      // the test authority is named in SSL_CERT_FILE
-    int16_t state;   // the check's final state
-    int32_t code;    // and its error number
-    bool encrypted;  // the mail socket's connection is encrypted
+    bool named;     // the test authority is named in SSL_CERT_FILE
+    int16_t state;  // the check's final state
+    int32_t code;   // and its error number
+    bool encrypted; // the mail socket's connection is encrypted
 };
 
 class PrivateAuthority : public InetComponent, public ::testing::WithParamInterface<TrustCase>
@@ -54,11 +54,12 @@ TEST_P(PrivateAuthority, IsTrustedByTheChecksExactlyAsByTheMail)
     TestCertificates certificates;
     if (!certificates.Made())
         GTEST_SKIP() << certificates.Error().toStdString();
-    EnvironmentVariable file("SSL_CERT_FILE", c.named ? certificates.AuthorityFile().toLocal8Bit() : QByteArray());
+    EnvironmentVariable file("SSL_CERT_FILE",
+                             c.named ? certificates.AuthorityFile().toLocal8Bit() : QByteArray());
     EnvironmentVariable dir("SSL_CERT_DIR", QByteArray());
     const TestCertificates::Server site = certificates.Trusted();
-    ASSERT_TRUE(web.Start(SystemPython(), {PeersFolder() + "/http_peer.py", "tls", "0", site.certificate, site.key},
-                          "PORT "))
+    ASSERT_TRUE(web.Start(SystemPython(),
+                          {PeersFolder() + "/http_peer.py", "tls", "0", site.certificate, site.key}, "PORT "))
         << web.Diagnostics().toStdString();
     const QString port = QString::fromLatin1(web.ReadyValue());
 
