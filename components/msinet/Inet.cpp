@@ -156,6 +156,7 @@ Inet::Inet()
 Inet::~Inet()
 {
     m_lookup.reset();
+    m_trustPreparation.reset();
     if (m_socket != nullptr) {
         QObject::disconnect(m_socket, nullptr, &m_context, nullptr);
         m_socket->abort();
@@ -267,6 +268,19 @@ void Inet::onResolved(const NameLookup::Result& result)
 // of the connection limit, so one address that drops the attempts leaves time for the others.
 void Inet::connectNext()
 {
+#ifndef QT_NO_SSL
+    // A trust store not yet read is read on a worker; the connection waits for it, the event loop
+    // does not.
+    if (m_secure && !TrustStore::Ready()) {
+        if (!m_trustPreparation)
+            m_trustPreparation = TrustStore::Prepare(&m_context, [this] {
+                m_trustPreparation.reset();
+                if (!m_done)
+                    connectNext();
+            });
+        return;
+    }
+#endif
     dropSocket();
     m_address = m_addresses.value(m_nextAddress++);
     const qint64 left = m_addresses.size() - m_nextAddress + 1;
@@ -592,6 +606,7 @@ void Inet::finish(int16_t state, int32_t code, const QString& info)
     m_deadline.stop();
     m_connectLimit.stop();
     m_lookup.reset();
+    m_trustPreparation.reset();
     dropSocket();
     // A proxy variable that was not understood sent the request straight to the server: a failure
     // says so, since the network may need the proxy.

@@ -80,7 +80,8 @@ private:
     bool m_executing = false;
     bool m_done = false;
     int16_t m_lastState = icNone;
-    std::shared_ptr<NameLookup::Pending> m_lookup; // dropping it forgets the lookup's answer
+    std::shared_ptr<void> m_lookup;           // dropping it forgets the lookup's answer
+    std::shared_ptr<void> m_trustPreparation; // the trust store being read on a worker
 
     // The request under way.
     Phase m_phase = Phase::Resolving;

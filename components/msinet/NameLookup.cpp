@@ -1,10 +1,6 @@
 #include "NameLookup.h"
 
-#include <QMetaObject>
-#include <QMutex>
-#include <QObject>
-#include <QRunnable>
-#include <QThreadPool>
+#include "OffThread.h"
 
 #include <cstring>
 #include <netdb.h>
@@ -81,64 +77,11 @@ Result Resolve(const QString& aceName)
     return result;
 }
 
-// The bond between a lookup on the worker and its receiver: dropping the handle (the request ended
-// or went away) cuts it, so a late answer is never delivered to an object that is gone.
-class Pending
+std::shared_ptr<void> Start(const QString& aceName, QObject* receiver,
+                            std::function<void(const Result&)> done)
 {
-public:
-    QMutex mutex;
-    QObject* receiver = nullptr; // only read and cleared under the mutex
-    std::function<void(const Result&)> done;
-
-    void cut()
-    {
-        QMutexLocker lock(&mutex);
-        receiver = nullptr;
-        done = nullptr;
-    }
-};
-
-namespace
-{
-// The handle the caller holds: when it goes, the bond is cut.
-struct Handle {
-    explicit Handle(std::shared_ptr<Pending> b) : bond(std::move(b)) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() { bond->cut(); }
-    std::shared_ptr<Pending> bond;
-};
-} // namespace
-
-std::shared_ptr<Pending> Start(const QString& aceName, QObject* receiver,
-                               std::function<void(const Result&)> done)
-{
-    auto bond = std::make_shared<Pending>();
-    bond->receiver = receiver;
-    bond->done = std::move(done);
-    auto handle = std::make_shared<Handle>(bond);
-    QThreadPool::globalInstance()->start([bond, aceName] {
-        const Result result = Resolve(aceName);
-        QMutexLocker lock(&bond->mutex);
-        // Only posted here, run on the receiver's thread: holding the lock meanwhile keeps the
-        // receiver from going between the test and the post, and its going later drops the post.
-        if (QObject* to = bond->receiver) {
-            QMetaObject::invokeMethod(
-                to,
-                [bond, result] {
-                    std::function<void(const Result&)> run;
-                    {
-                        QMutexLocker inner(&bond->mutex);
-                        run = bond->done;
-                    }
-                    if (run)
-                        run(result);
-                },
-                Qt::QueuedConnection);
-        }
-    });
-    // The caller's handle shares the bond and cuts it when its last copy goes.
-    return std::shared_ptr<Pending>(handle, bond.get());
+    return OffThread::Run<Result>(
+        receiver, [aceName] { return Resolve(aceName); }, std::move(done));
 }
 
 } // namespace NameLookup

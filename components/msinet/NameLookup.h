@@ -35,9 +35,8 @@ bool NeverExists(const QString& aceName);
 
 // Resolves `aceName` (already in its ASCII form) on a worker thread; `done` runs on the thread of
 // `receiver`, unless the returned handle was dropped first, in which case it never runs.
-class Pending;
-std::shared_ptr<Pending> Start(const QString& aceName, QObject* receiver,
-                               std::function<void(const Result&)> done);
+std::shared_ptr<void> Start(const QString& aceName, QObject* receiver,
+                            std::function<void(const Result&)> done);
 
 // The blocking lookup the worker runs.
 Result Resolve(const QString& aceName);

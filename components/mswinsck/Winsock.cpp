@@ -45,6 +45,7 @@ Winsock::~Winsock()
 
 void Winsock::Close()
 {
+    m_trustPreparation.reset();
     m_state = sckClosed;
     releaseWatch();
     m_socket.abort();
@@ -122,8 +123,24 @@ void Winsock::ConnectEncrypted(const QString& remoteHost, int32_t remotePort)
                                            "encrypted connection can be made")
                                 .arg(QSslSocket::activeBackend()));
     prepareConnect(remoteHost, remotePort);
-    applyTrustStore();
-    m_socket.connectToHostEncrypted(remoteHost, quint16(remotePort));
+    whenTrusted([this, remoteHost, remotePort] {
+        applyTrustStore();
+        m_socket.connectToHostEncrypted(remoteHost, quint16(remotePort));
+    });
+}
+
+void Winsock::whenTrusted(std::function<void()> then)
+{
+    // A trust store not yet read is read on a worker; the connection waits for it, the event loop
+    // does not.
+    if (TrustStore::Ready()) {
+        then();
+        return;
+    }
+    m_trustPreparation = TrustStore::Prepare(&m_socket, [this, then = std::move(then)] {
+        m_trustPreparation.reset();
+        then();
+    });
 }
 
 void Winsock::StartEncryption()
@@ -143,8 +160,10 @@ void Winsock::StartEncryption()
                                 .arg(QSslSocket::activeBackend()));
     m_received.clear();
     m_sslErrors.clear();
-    applyTrustStore();
-    m_socket.startClientEncryption();
+    whenTrusted([this] {
+        applyTrustStore();
+        m_socket.startClientEncryption();
+    });
 }
 
 void Winsock::applyTrustStore()

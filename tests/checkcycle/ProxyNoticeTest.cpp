@@ -2,8 +2,8 @@
 // standard error names the variable and why, and a failed check says the proxy setting was not
 // understood, so a user whose network needs the proxy learns why the site looks down.
 
-#include "InetComponentFixture.h"
 #include "ProxyNotice.h"
+#include "InetComponentFixture.h"
 
 namespace
 {
@@ -34,10 +34,12 @@ TEST_P(UnusableProxyVariable, IsSaidOnceAndTheFailedCheckSaysTheProxySettingWasN
     const std::string err = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(firstCode, IInet::ErrorCannotConnect) << firstInfo.toStdString();
-    EXPECT_TRUE(firstInfo.contains(ProxyNotice::NotUnderstood() + ": " + c.variable)) << firstInfo.toStdString();
+    EXPECT_TRUE(firstInfo.contains(ProxyNotice::NotUnderstood() + ": " + c.variable))
+        << firstInfo.toStdString();
     EXPECT_EQ(ProxyNotice::AlertReason(firstInfo), "the proxy setting was not understood");
     EXPECT_EQ(infoAtEnd, firstInfo) << "the second check says the same";
-    const std::string line = std::string("Tavisent: the proxy variable ") + c.variable + " is not used: " + c.why;
+    const std::string line =
+        std::string("Tavisent: the proxy variable ") + c.variable + " is not used: " + c.why;
     const auto at = err.find(line);
     EXPECT_NE(at, std::string::npos) << err;
     EXPECT_EQ(err.find("the proxy variable", at + line.size()), std::string::npos) << "said twice: " << err;
@@ -46,12 +48,12 @@ TEST_P(UnusableProxyVariable, IsSaidOnceAndTheFailedCheckSaysTheProxySettingWasN
 
 INSTANTIATE_TEST_SUITE_P(
     Values, UnusableProxyVariable,
-    ::testing::Values(
-        NoticeCase{"PortOutOfRange", "http_proxy", "http://user:secret@127.0.0.1:99999/",
-                   "its port is not a number from 1 to 65535"},
-        NoticeCase{"NotAnAddress", "HTTP_PROXY", "http://user:secret@[proxy", "it is not a proxy address"},
-        NoticeCase{"ASocksProxy", "all_proxy", "socks5://user:secret@127.0.0.1:1080",
-                   "it names a socks5 proxy, and only HTTP proxies can be used"}),
+    ::testing::Values(NoticeCase{"PortOutOfRange", "http_proxy", "http://user:secret@127.0.0.1:99999/",
+                                 "its port is not a number from 1 to 65535"},
+                      NoticeCase{"NotAnAddress", "HTTP_PROXY", "http://user:secret@[proxy",
+                                 "it is not a proxy address"},
+                      NoticeCase{"ASocksProxy", "all_proxy", "socks5://user:secret@127.0.0.1:1080",
+                                 "it names a socks5 proxy, and only HTTP proxies can be used"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A check that goes through whatever the variables name says nothing of them when it succeeds, and a
