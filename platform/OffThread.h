@@ -17,7 +17,8 @@ namespace OffThread
 {
 
 template <typename Result>
-std::shared_ptr<void> Run(QObject* receiver, std::function<Result()> work, std::function<void(const Result&)> done)
+std::shared_ptr<void> Run(QObject* receiver, std::function<Result()> work,
+                          std::function<void(const Result&)> done)
 {
     struct Bond {
         QMutex mutex;

@@ -90,9 +90,10 @@ int vscurl(int count, const QString& url, const QString& caFile)
         curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
     }
     const double a = median(ours), b = median(curls);
-    std::printf("vscurl %s: check median %.3f ms (Execute to state 12), curl time_total median %.3f ms, ratio "
-                "%.2f (%d each, interleaved)\n",
-                qPrintable(url), a, b, b > 0 ? a / b : 0.0, count);
+    std::printf(
+        "vscurl %s: check median %.3f ms (Execute to state 12), curl time_total median %.3f ms, ratio "
+        "%.2f (%d each, interleaved)\n",
+        qPrintable(url), a, b, b > 0 ? a / b : 0.0, count);
     return 0;
 }
 
@@ -159,9 +160,10 @@ int tlsStall(int count, const QString& url)
             mailLongest = std::max(mailLongest, watch.LongestMs());
         socket->Close();
     }
-    std::printf("tlsstall: longest stall of the event loop: the first check %.1f ms, every later one %.1f ms; the "
-                "first mail connection %.1f ms, every later one %.1f ms; %d each\n",
-                firstCheck, checksLongest, firstMail, mailLongest, count);
+    std::printf(
+        "tlsstall: longest stall of the event loop: the first check %.1f ms, every later one %.1f ms; the "
+        "first mail connection %.1f ms, every later one %.1f ms; %d each\n",
+        firstCheck, checksLongest, firstMail, mailLongest, count);
     return 0;
 }
 

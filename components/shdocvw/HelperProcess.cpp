@@ -3,12 +3,14 @@
 #include "ComponentRecords.h"
 #include "Diagnostics.h"
 #include "HelperTree.h"
+#include "OffThread.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 #include <unistd.h>
 #include <vector>
 
@@ -75,10 +77,11 @@ private:
 
     // Whatever the helper started and left behind (a process in a session of its own, an engine
     // process that outlived it) goes with it.
+    // Reading every process's environment takes milliseconds: it is done on a worker.
     static void endTree(const QByteArray& mark)
     {
         if (!mark.isEmpty())
-            HelperTree::KillMarked(mark);
+            QThreadPool::globalInstance()->start([mark] { HelperTree::KillMarked(mark); });
     }
 
     void gone(QProcess* process, const QByteArray& mark)
@@ -268,10 +271,21 @@ bool HelperProcess::withinLimits(qsizetype lines, qsizetype longestLine)
 
 void HelperProcess::checkMemory()
 {
-    if (m_process == nullptr || m_ended || m_process->state() != QProcess::Running)
+    if (m_process == nullptr || m_ended || m_process->state() != QProcess::Running || m_memoryReading)
         return;
-    const qint64 used = HelperTree::MemoryBytes(pid_t(m_process->processId()));
-    if (used <= m_memoryLimit)
+    // Reading the tree's memory from /proc takes milliseconds: it is done on a worker.
+    const pid_t pid = pid_t(m_process->processId());
+    m_memoryReading = OffThread::Run<qint64>(
+        &m_context, [pid] { return HelperTree::MemoryBytes(pid); },
+        [this](const qint64& used) {
+            m_memoryReading.reset();
+            memoryRead(used);
+        });
+}
+
+void HelperProcess::memoryRead(qint64 used)
+{
+    if (m_ended || used <= m_memoryLimit)
         return;
     end("memory",
         QStringLiteral("%1 and its processes took %2 MiB, more than the %3 MiB allowed, and were ended")
@@ -287,6 +301,7 @@ void HelperProcess::end(const QByteArray& reason, const QString& description)
     m_ended = true;
     m_silence.stop();
     m_memoryCheck.stop();
+    m_memoryReading.reset();
     if (m_process != nullptr) {
         // Whatever state it is in, it is of no use any more; it goes now.
         if (m_process->state() != QProcess::NotRunning)

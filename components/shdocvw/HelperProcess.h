@@ -60,6 +60,7 @@ private:
     // False (and the helper ended) when what came breaks the protocol's limits.
     bool withinLimits(qsizetype lines, qsizetype longestLine);
     void checkMemory();
+    void memoryRead(qint64 used);
 
     QString m_program;
     Events m_events;
@@ -71,6 +72,7 @@ private:
     QByteArray m_mark;          // the value of HelperTree::MarkVariable in every process of this helper
     QElapsedTimer m_lineWindow; // the second in which m_linesInWindow lines came
     qsizetype m_linesInWindow = 0;
+    std::shared_ptr<void> m_memoryReading; // the tree's memory being read on a worker
     QByteArray m_outbox;
     QByteArray m_inbox;
     bool m_greeted = false;
