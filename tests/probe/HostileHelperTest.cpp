@@ -111,6 +111,30 @@ INSTANTIATE_TEST_SUITE_P(
                       ""}),
     [](const ::testing::TestParamInfo<HostileScript>& info) { return std::string(info.param.name); });
 
+namespace
+{
+long residentKiB()
+{
+    for (const QByteArray& line : Sandbox::ReadAll(QStringLiteral("/proc/self/status")).split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+} // namespace
+
+// A helper that floods its output once it was released: nothing of it is kept, and it is ended at
+// once rather than at the end of its grace.
+TEST_F(HostileHelper, AFloodAfterReleaseIsNotBufferedAndEndsTheHelper)
+{
+    ASSERT_NO_FATAL_FAILURE(useHelper("echo \"complete $addr\"\nread rest\nexec yes alive"));
+    const long before = residentKiB();
+    const QByteArray entry = probe(server.Url("/page"));
+    EXPECT_EQ(address(entry), server.Url("/page").toLatin1());
+    EXPECT_TRUE(ProcessTree::AllGoneWithin(ProcessTree::Children(getpid()), HelperProcess::EndGraceMs / 2))
+        << "the flooding helper was left to its grace";
+    EXPECT_LT(residentKiB() - before, 64 * 1024) << "the flood was kept in memory";
+}
+
 // A helper whose processes together grow past the limit is ended while it loads, as a failed load.
 TEST(HelperMemory, AHelperPastItsMemoryLimitIsEnded)
 {
