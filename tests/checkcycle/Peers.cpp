@@ -182,8 +182,11 @@ bool InPrivateNetworkWithResolver(const QByteArray& resolvConf)
 {
     if (insideInnerRun())
         return true;
+    // Names go to the files and the DNS alone: no resolver service of the machine's answers instead.
     if (!runInnerTest({{QByteArray("127.0.0.1 localhost\n::1 localhost\n"), QStringLiteral("/etc/hosts")},
-                       {resolvConf, QStringLiteral("/etc/resolv.conf")}}))
+                       {resolvConf, QStringLiteral("/etc/resolv.conf")},
+                       {QByteArray("passwd: files\ngroup: files\nshadow: files\nhosts: files dns\n"),
+                        QStringLiteral("/etc/nsswitch.conf")}}))
         [] { GTEST_SKIP() << "no private network and mount namespace for a resolver of the test's own"; }();
     return false;
 }
