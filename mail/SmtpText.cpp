@@ -252,4 +252,31 @@ QString EndOfData()
     return CRLF + QStringLiteral(".") + CRLF;
 }
 
+QString StepName(int step, bool plain)
+{
+    switch (step) {
+    case 0:
+        return QStringLiteral("greeting");
+    case 1:
+        return plain ? QStringLiteral("HELO") : QStringLiteral("EHLO");
+    case 2:
+        return QStringLiteral("MAIL FROM");
+    case 3:
+        return QStringLiteral("RCPT TO");
+    case 4:
+        return QStringLiteral("DATA");
+    case 5:
+        return QStringLiteral("message");
+    default:
+        return QStringLiteral("QUIT");
+    }
+}
+
+QString OutOfTurnReply(const QString& server, const QString& step, const QString& replyText)
+{
+    return QStringLiteral("the mail server %1 does not keep to the mail dialogue: at the %2 step it sent a "
+                          "reply that answers no command sent (%3), so the message was not sent")
+        .arg(server, step, replyText);
+}
+
 } // namespace SmtpText

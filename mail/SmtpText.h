@@ -77,6 +77,11 @@ QString UnsafeSetting(const QString& server, const QString& from, const QString&
 // The box text for recipients the server refused: each address with the server's reply.
 QString RefusedRecipients(const QList<QPair<QString, QString>>& refused, bool noneAccepted);
 
+// The name of a session step (0, the connection and greeting, to 6, QUIT) in the box texts.
+QString StepName(int step, bool plain);
+// The box text for a reply that came before its command was sent, or a greeting that came twice.
+QString OutOfTurnReply(const QString& server, const QString& step, const QString& replyText);
+
 QString AttachmentPartHeader(const QString& fileName);
 QString ClosingBoundary();
 QString EndOfData();

@@ -160,6 +160,7 @@ void clsSendMail::PerformStep(const Message& m)
             Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
             m_replies.Reset();
             m_awaiting = Awaiting::Greeting;
+            m_asked = true;
             if (m_options.Security == MailSecurity::Tls)
                 Winsock1->ConnectEncrypted(m.server, m_options.Port);
             else
@@ -168,12 +169,12 @@ void clsSendMail::PerformStep(const Message& m)
         case 1:
             // Beyond the plain session, the answers to EHLO lead on (AfterEhlo) until MAIL FROM.
             m_awaiting = m_options.Plain() ? Awaiting::Helo : Awaiting::Ehlo;
-            SendText(m_options.Plain() ? SmtpText::HeloCommand(Winsock1->LocalHostName())
-                                       : SmtpText::EhloCommand(Winsock1->LocalHostName()));
+            Ask(m_options.Plain() ? SmtpText::HeloCommand(Winsock1->LocalHostName())
+                                  : SmtpText::EhloCommand(Winsock1->LocalHostName()));
             break;
         case 2:
             m_awaiting = Awaiting::MailFrom;
-            SendText(SmtpText::MailFromCommand(m.from));
+            Ask(SmtpText::MailFromCommand(m.from));
             break;
         case 3: {
             SmtpText::RecipientWalk walk{m_working, m_rebuilt};
@@ -185,7 +186,7 @@ void clsSendMail::PerformStep(const Message& m)
                 SessionStep -= 1;
             m_awaiting = Awaiting::Rcpt;
             m_recipient = next.address;
-            SendText(SmtpText::RcptToCommand(next.address));
+            Ask(SmtpText::RcptToCommand(next.address));
             break;
         }
         case 4:
@@ -195,7 +196,7 @@ void clsSendMail::PerformStep(const Message& m)
                 break;
             }
             m_awaiting = Awaiting::Data;
-            SendText(QStringLiteral("DATA") + SmtpText::CRLF);
+            Ask(QStringLiteral("DATA") + SmtpText::CRLF);
             break;
         case 5:
             // A reply while the message is still going out answers nothing that was asked.
@@ -203,13 +204,14 @@ void clsSendMail::PerformStep(const Message& m)
             SendMessageText(m);
             if (!m.attachment.isEmpty() && !SendAttachment(m.attachment))
                 return;
-            SendText(SmtpText::EndOfData());
-            if (!m_ended)
-                m_awaiting = Awaiting::EndOfData;
+            if (m_ended)
+                break;
+            Ask(SmtpText::EndOfData());
+            m_awaiting = Awaiting::EndOfData;
             break;
         case 6:
             m_awaiting = Awaiting::Quit;
-            SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
+            Ask(QStringLiteral("QUIT") + SmtpText::CRLF);
             break;
         default:
             break;
@@ -218,6 +220,12 @@ void clsSendMail::PerformStep(const Message& m)
         // A call the socket refuses at once ends the session just as its Error event would.
         EndWithError(e.Description());
     }
+}
+
+void clsSendMail::Ask(const QString& text)
+{
+    SendText(text);
+    m_asked = true;
 }
 
 void clsSendMail::SendText(const QString& text)
@@ -386,6 +394,12 @@ void clsSendMail::EndWithError(const QString& description)
     ShowSendingError(description);
 }
 
+void clsSendMail::EndOutOfTurn(const SmtpReply& reply)
+{
+    EndWithError(
+        SmtpText::OutOfTurnReply(m_server, SmtpText::StepName(SessionStep, m_options.Plain()), reply.Text));
+}
+
 void clsSendMail::Abandon()
 {
     // In the middle of the message's data the server would take QUIT as part of the text.
@@ -451,10 +465,24 @@ void clsSendMail::OnReply(const SmtpReply& reply)
 {
     ++m_answers;
     const Awaiting answered = m_awaiting;
+    if (SessionStep > 6)
+        return; // QUIT was answered: the session is over
     // The server is closing the connection, whatever it was asked (a recipient included).
     if (reply.Code == 421 && answered != Awaiting::Quit) {
         EndWithError(reply.Text);
         return;
+    }
+    // What the server says in clear between STARTTLS's go-ahead and the handshake counts for nothing.
+    if (answered != Awaiting::Handshake) {
+        // A reply to a command not yet sent (replies sent all at once, a second greeting) would be
+        // taken for the answer to the next command, and the session would run on without the server.
+        const bool secondGreeting =
+            reply.Code == 220 && (answered == Awaiting::Helo || answered == Awaiting::Ehlo);
+        if (!m_asked || secondGreeting) {
+            EndOutOfTurn(reply);
+            return;
+        }
+        m_asked = false;
     }
     switch (answered) {
     case Awaiting::Rcpt:
@@ -577,7 +605,7 @@ void clsSendMail::Say(const QString& text, Awaiting answer)
 {
     m_awaiting = answer;
     try {
-        SendText(text);
+        Ask(text);
     } catch (const PlatformError& e) {
         EndWithError(e.Description());
     }

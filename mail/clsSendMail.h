@@ -95,6 +95,10 @@ private:
     void Introduced();
     // Sends a command from an event handler; a socket that refuses it ends the session.
     void Say(const QString& text, Awaiting answer);
+    // Sends a command of the session's loop, whose reply comes next.
+    void Ask(const QString& text);
+    // A reply that came before its command was sent: the server is not following the dialogue.
+    void EndOutOfTurn(const SmtpReply& reply);
     void EndWithError(const QString& description);
     // Says goodbye without waiting for the answer and closes.
     void Abandon();
@@ -113,7 +117,8 @@ private:
     QString m_rebuilt;
     SmtpReplyCounter m_replies;
     Awaiting m_awaiting = Awaiting::Nothing;
-    QString m_recipient;                      // the address of the RCPT command last sent
+    bool m_asked = false; // a command (or the connection, for the greeting) awaits its reply
+    QString m_recipient;  // the address of the RCPT command last sent
     QList<QPair<QString, QString>> m_refused; // address and the server's reply
     int m_accepted = 0;                       // recipients the server took
     bool m_confirmed = false;                 // the server took the message

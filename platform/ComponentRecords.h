@@ -5,6 +5,8 @@
 // DllRegisterServer entries and the monitor reads it, and neither may carry a second copy of the
 // other's state.
 
+#include "Diagnostics.h"
+#include "PlainFile.h"
 #include "TextRules.h"
 
 #include <QDir>
@@ -32,8 +34,25 @@ inline QString KeyFor(const QString& progId)
     return QStringLiteral("Components/") + progId;
 }
 
+// Why the registry file may not be read (a FIFO, a link to a device, a huge file), or empty.
+inline QString RegistryRefusal()
+{
+    return PlainFile::Refusal(RegistryFile());
+}
+
+// A registry that may not be read is passed over as an unreadable one is: no record, and the
+// library is looked for in the program's folder. Said once per process and reason.
 inline QString RegisteredPath(const QString& progId)
 {
+    if (const QString why = RegistryRefusal(); !why.isEmpty()) {
+        static QString said;
+        if (said != why) {
+            said = why;
+            Diagnostic(
+                QStringLiteral("the component registry %1 %2; it is ignored").arg(RegistryFile(), why));
+        }
+        return {};
+    }
     QSettings s(RegistryFile(), QSettings::IniFormat);
     return s.value(KeyFor(progId)).toString();
 }
@@ -41,7 +60,7 @@ inline QString RegisteredPath(const QString& progId)
 // 0 on success, otherwise a nonzero code (the registry file could not be written).
 inline int Write(const QString& progId, const QString& libraryPath)
 {
-    if (!QDir().mkpath(ConfigFolder()))
+    if (!QDir().mkpath(ConfigFolder()) || !RegistryRefusal().isEmpty())
         return 1;
     QSettings s(RegistryFile(), QSettings::IniFormat);
     s.setValue(KeyFor(progId), libraryPath);
@@ -53,6 +72,8 @@ inline int Remove(const QString& progId)
 {
     if (!QFile::exists(RegistryFile()))
         return 0;
+    if (!RegistryRefusal().isEmpty())
+        return 1;
     QSettings s(RegistryFile(), QSettings::IniFormat);
     s.remove(KeyFor(progId));
     s.sync();

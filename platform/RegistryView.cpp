@@ -1,6 +1,7 @@
 #include "RegistryView.h"
 
 #include "AppPaths.h"
+#include "PlainFile.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -71,14 +72,14 @@ QString RegistryView::keyId(uint32_t root, const QString& path)
 RegistryView RegistryView::FromFile(const QString& path)
 {
     RegistryView view;
-    QFile f(path);
-    if (!f.exists())
-        return view;
-    if (!f.open(QIODevice::ReadOnly)) {
+    bool exists = false;
+    QByteArray text;
+    if (!PlainFile::Refusal(path, &exists, &text).isEmpty()) {
         view.m_readable = false;
         return view;
     }
-    view.parse(f.readAll());
+    if (exists)
+        view.parse(text);
     return view;
 }
 

@@ -2,27 +2,28 @@
 
 #include "ComponentRecords.h"
 #include "Diagnostics.h"
+#include "PlainFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <cstdio>
 
 namespace
 {
-// Why an existing settings file cannot be taken as the program's settings, or empty when it can. A
-// file QSettings reads without complaint may still be binary garbage (a NUL byte), which a settings
-// file the program wrote never holds.
-QString unreadable(const QString& file, const QSettings& settings)
+// Why an existing settings file cannot be taken as the program's settings, or empty when it can. It
+// is examined before QSettings opens it, since QSettings would block on a FIFO and read a link to
+// /dev/zero until memory runs out. A file QSettings reads without complaint may still be binary
+// garbage (a NUL byte), which a settings file the program wrote never holds.
+QString refusedBeforeReading(const QString& file)
 {
-    QFile f(file);
-    if (!f.exists())
-        return {};
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot be read (%1)").arg(f.errorString());
-    if (f.readAll().contains('\0'))
+    QByteArray contents;
+    if (QString why = PlainFile::Refusal(file, nullptr, &contents); !why.isEmpty())
+        return why;
+    if (contents.contains('\0'))
         return QStringLiteral("is not a text file");
-    if (settings.status() != QSettings::NoError)
-        return QStringLiteral("is not in the settings format");
     return {};
 }
 } // namespace
@@ -51,14 +52,19 @@ QSettings& SettingsStore::open(const QString& application) const
         if (m_settings)
             m_settings->sync();
         const QString file = FileFor(application);
-        m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        if (const QString why = unreadable(file, *m_settings); !why.isEmpty()) {
+        QString why = refusedBeforeReading(file);
+        if (why.isEmpty()) {
+            m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+            if (m_settings->status() != QSettings::NoError)
+                why = QStringLiteral("is not in the settings format");
+        }
+        if (!why.isEmpty()) {
             // Keep the file aside for the user, start from the defaults, and let the next save write
-            // a good file in its place.
+            // a good file in its place. The name itself is moved (a link stays a link), never copied.
             m_settings.reset();
             const QString aside = file + QStringLiteral(".bad");
             QFile::remove(aside);
-            if (QFile::rename(file, aside))
+            if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0)
                 Diagnostic(QStringLiteral("the settings file %1 %2; it was set aside as %3 and the "
                                           "defaults are used")
                                .arg(file, why, aside));
@@ -66,7 +72,11 @@ QSettings& SettingsStore::open(const QString& application) const
                 Diagnostic(QStringLiteral("the settings file %1 %2 and could not be set aside as %3; the "
                                           "defaults are used")
                                .arg(file, why, aside));
-            m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
+            // Where the name still holds something that must not be read, the values live in memory
+            // only and Flush says they could not be written.
+            const bool stillThere = QFileInfo(file).exists() || QFileInfo(file).isSymLink();
+            m_settings = std::make_unique<QSettings>(
+                stillThere && !refusedBeforeReading(file).isEmpty() ? QString() : file, QSettings::IniFormat);
         }
         m_application = application;
     }
@@ -100,7 +110,7 @@ bool SettingsStore::Flush(QString* why)
     if (m_settings->status() == QSettings::NoError)
         return true;
     if (why)
-        *why = QStringLiteral("cannot write %1").arg(m_settings->fileName());
+        *why = QStringLiteral("cannot write %1").arg(FileFor(m_application));
     return false;
 }
 

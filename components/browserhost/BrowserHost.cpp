@@ -16,6 +16,18 @@
 namespace
 {
 
+// The probe loads one page and shows nothing: a window the page opens would be a second page
+// loading at the probe's cost, and a page that opens them in a loop would grow the engine without
+// bound. Script may not open windows, and any other way to ask for one is refused.
+class ProbePage final : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
 // The probe's own profile, no user's: HTTP cache on disk below the probe cache folder (where the
 // URL cache cleaner finds it once this program has ended), no icons fetched.
 QWebEngineProfile* probeProfile(QObject* parent)
@@ -30,6 +42,7 @@ QWebEngineProfile* probeProfile(QObject* parent)
     profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     profile->settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    profile->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     return profile;
 }
 
@@ -48,7 +61,7 @@ BrowserHost::BrowserHost(int inFd, int outFd) : m_input(inFd, QSocketNotifier::R
     m_alive.start();
 
     m_profile = probeProfile(this);
-    m_page = new QWebEnginePage(m_profile, this);
+    m_page = new ProbePage(m_profile, this);
     // A page without a view counts as hidden, and the engine slows hidden pages down; the probe
     // must measure what a person looking at the page would wait for.
     m_page->setVisible(true);

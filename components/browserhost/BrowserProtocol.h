@@ -48,6 +48,11 @@ inline constexpr char Alive[] = "alive";
 inline constexpr int AliveIntervalMs = 1000;
 inline constexpr int SilenceLimitMs = 10000;
 
+// No message comes near this length (addresses are cut far below it), nor does a healthy helper say
+// more than a few lines a second; beyond either the helper is broken or hostile and is ended.
+inline constexpr qsizetype MaxLineBytes = 64 * 1024;
+inline constexpr qsizetype MaxLinesPerSecond = 300;
+
 struct Message {
     QByteArray word;
     QByteArray argument;

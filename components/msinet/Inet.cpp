@@ -3,8 +3,11 @@
 #include "HttpHead.h"
 #include "PlatformError.h"
 #include "RequestExtras.h"
+#ifndef QT_NO_SSL
+#include "TrustStore.h"
+#endif
 
-#include <QHostInfo>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QNetworkProxy>
 #include <QTcpSocket>
@@ -153,8 +156,8 @@ Inet::Inet()
 
 Inet::~Inet()
 {
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookup.reset();
+    m_trustPreparation.reset();
     if (m_socket != nullptr) {
         QObject::disconnect(m_socket, nullptr, &m_context, nullptr);
         m_socket->abort();
@@ -197,7 +200,7 @@ void Inet::execute(const QString& url, const QString& operation, const QByteArra
     m_secure = target.scheme().toLower() == QStringLiteral("https");
     m_host = target.host(QUrl::FullyEncoded);
     m_port = quint16(target.port(m_secure ? 443 : 80));
-    m_proxy = ChooseProxy(target);
+    m_proxy = m_proxyMemo.For(target, QDeadlineTimer::current().deadline());
     m_request = requestText(op, target, m_proxy, m_secure);
     if (extended)
         m_request = RequestExtras::Extend(m_request, extraHeaders, data, withBody);
@@ -239,8 +242,8 @@ void Inet::execute(const QString& url, const QString& operation, const QByteArra
         m_connectClock.start();
         connectNext();
     } else {
-        m_lookupId =
-            QHostInfo::lookupHost(peer, &m_context, [this](const QHostInfo& info) { onResolved(info); });
+        m_lookup = NameLookup::Start(peer, &m_context,
+                                     [this](const NameLookup::Result& result) { onResolved(result); });
     }
 }
 
@@ -260,23 +263,30 @@ void Inet::advanceTo(int16_t state)
         m_lastState = state;
 }
 
-void Inet::onResolved(const QHostInfo& info)
+void Inet::onResolved(const NameLookup::Result& result)
 {
-    if (m_done || info.lookupId() != m_lookupId)
+    if (m_done)
         return;
-    m_lookupId = -1;
-    if (info.error() != QHostInfo::NoError || info.addresses().isEmpty()) {
+    m_lookup.reset();
+    if (result.outcome != NameLookup::Outcome::Found) {
         // A proxy whose name is unknown cannot be reached; the site's name may be fine.
         if (!m_proxy.Direct())
             finish(icError, ErrorCannotConnect,
                    describe(ErrorCannotConnect) +
-                       QStringLiteral(": the name of the proxy %1 could not be resolved")
-                           .arg(m_proxy.Authority()));
-        else
+                       QStringLiteral(": the name of the proxy %1 could not be resolved (%2)")
+                           .arg(m_proxy.Authority(), result.reason));
+        // Only the resolver's definite word makes a mistyped name; one that could not be asked
+        // leaves the site unreachable, which is an outage.
+        else if (result.outcome == NameLookup::Outcome::NoSuchName)
             finish(icError, ErrorNameNotResolved, describe(ErrorNameNotResolved));
+        else
+            finish(icError, ErrorCannotConnect,
+                   describe(ErrorCannotConnect) +
+                       QStringLiteral(": the name %1 could not be resolved: the resolver did not answer (%2)")
+                           .arg(m_host, result.reason));
         return;
     }
-    m_addresses = info.addresses();
+    m_addresses = result.addresses;
     advanceTo(icHostResolved);
     m_phase = Phase::Connecting;
     m_connectClock.start();
@@ -288,6 +298,19 @@ void Inet::onResolved(const QHostInfo& info)
 // of the connection limit, so one address that drops the attempts leaves time for the others.
 void Inet::connectNext()
 {
+#ifndef QT_NO_SSL
+    // A trust store not yet read is read on a worker; the connection waits for it, the event loop
+    // does not.
+    if (m_secure && !TrustStore::Ready()) {
+        if (!m_trustPreparation)
+            m_trustPreparation = TrustStore::Prepare(&m_context, [this] {
+                m_trustPreparation.reset();
+                if (!m_done)
+                    connectNext();
+            });
+        return;
+    }
+#endif
     dropSocket();
     m_address = m_addresses.value(m_nextAddress++);
     const qint64 left = m_addresses.size() - m_nextAddress + 1;
@@ -303,6 +326,8 @@ void Inet::connectNext()
             return;
         }
         auto* socket = new QSslSocket();
+        // The same trust store as the mail socket's.
+        socket->setSslConfiguration(TrustStore::ClientConfiguration());
         m_socket = socket;
         watchCertificates(socket);
         QObject::connect(socket, &QSslSocket::encrypted, &m_context, [this] { onSessionReady(); });
@@ -623,14 +648,17 @@ void Inet::finish(int16_t state, int32_t code, const QString& info)
     m_done = true;
     m_deadline.stop();
     m_connectLimit.stop();
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
-    }
+    m_lookup.reset();
+    m_trustPreparation.reset();
     dropSocket();
+    // A proxy variable that was not understood sent the request straight to the server: a failure
+    // says so, since the network may need the proxy.
+    const QString said = state == icError && !m_proxy.problem.isEmpty()
+                             ? info + QStringLiteral(" (") + m_proxy.problem + ')'
+                             : info;
     QMetaObject::invokeMethod(
         &m_context,
-        [this, state, code, info] {
+        [this, state, code, info = said] {
             m_executing = false;
             m_responseCode = code;
             m_responseInfo = info;

@@ -2,6 +2,7 @@
 
 #include "BodyReader.h"
 #include "IInet.h"
+#include "NameLookup.h"
 #include "ProxyChoice.h"
 
 #include <QByteArray>
@@ -14,7 +15,6 @@
 #include <memory>
 
 class QAbstractSocket;
-class QHostInfo;
 
 // The transfer control on a socket of the caller's own thread: resolving, connecting and the HTTP
 // exchange all run on its event loop, with no hand-over to another thread. A response counts once
@@ -62,7 +62,7 @@ private:
     enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting, Body };
 
     void advanceTo(int16_t state);
-    void onResolved(const QHostInfo& info);
+    void onResolved(const NameLookup::Result& result);
     void connectNext();
     void onTcpConnected();
     void onTunnelAnswer(QByteArrayView head, int status, const QString& info);
@@ -99,7 +99,8 @@ private:
     bool m_executing = false;
     bool m_done = false;
     int16_t m_lastState = icNone;
-    int m_lookupId = -1;
+    std::shared_ptr<void> m_lookup;           // dropping it forgets the lookup's answer
+    std::shared_ptr<void> m_trustPreparation; // the trust store being read on a worker
 
     // The request under way.
     Phase m_phase = Phase::Resolving;
@@ -107,6 +108,7 @@ private:
     QString m_host;
     quint16 m_port = 0;
     ProxyChoice m_proxy;
+    ProxyMemo m_proxyMemo; // the proxy is looked up again only when the address or a variable changes
     QByteArray m_request;
     QByteArray m_tunnelRequest;
     QList<QHostAddress> m_addresses;

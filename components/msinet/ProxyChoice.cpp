@@ -1,8 +1,12 @@
 #include "ProxyChoice.h"
 
+#include "Diagnostics.h"
+#include "ProxyNotice.h"
+
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace
 {
@@ -10,13 +14,32 @@ namespace
 // The port curl takes for a proxy named without one.
 constexpr quint16 kDefaultProxyPort = 1080;
 
-// The lower-case variable, else its upper-case twin, as curl reads them.
-QString variable(const char* lower, const char* upper)
+// The lower-case variable, else its upper-case twin, as curl reads them; `name` says which was read.
+QString variable(const char* lower, const char* upper, const char** name = nullptr)
 {
     QString value = qEnvironmentVariable(lower).trimmed();
-    if (value.isEmpty())
+    if (name)
+        *name = lower;
+    if (value.isEmpty()) {
         value = qEnvironmentVariable(upper).trimmed();
+        if (name)
+            *name = upper;
+    }
     return value;
+}
+
+// Says once per variable and value that it was not understood. The value itself is not written: it
+// may hold the proxy's password.
+void sayNotUnderstood(const char* name, const QString& value, const QString& why)
+{
+    static QSet<QString> said;
+    const QString key = QString::fromLatin1(name) + QLatin1Char('=') + value;
+    if (said.contains(key))
+        return;
+    said.insert(key);
+    Diagnostic(QStringLiteral("the proxy variable %1 is not used: %2; checks that it would have sent through "
+                              "a proxy go straight to the server")
+                   .arg(QString::fromLatin1(name), why));
 }
 
 // A proxy as a variable names it: "http://user:password@host:port/", "host:port" or "host". Only
@@ -53,6 +76,21 @@ ProxyChoice ChooseProxy(const QUrl& target)
                        target.port(secure ? 443 : 80)))
         return {};
 
+    // A variable of this request's own kind that cannot be understood is not handed to the system's
+    // lookup, which would take a mangled proxy from it: the request goes straight, and says why.
+    const char* own[2] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY"};
+    {
+        const char* name = own[0];
+        const QString value = variable(own[0], own[1], &name);
+        if (const QString why = value.isEmpty() ? QString() : ProxyValueProblem(value); !why.isEmpty()) {
+            sayNotUnderstood(name, value, why);
+            ProxyChoice direct;
+            direct.problem =
+                QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
+            return direct;
+        }
+    }
+
     for (const QNetworkProxy& proxy : QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(target))) {
         if (proxy.type() != QNetworkProxy::HttpProxy || proxy.hostName().isEmpty())
             continue;
@@ -67,16 +105,72 @@ ProxyChoice ChooseProxy(const QUrl& target)
 
     // What the system lookup does not read. Its own variables come first again: it drops a value
     // written without "http://".
-    const char* own[2] = {secure ? "https_proxy" : "http_proxy", secure ? "HTTPS_PROXY" : "HTTP_PROXY"};
+    QString problem;
     for (const auto& [lower, upper] : {std::pair{own[0], own[1]}, std::pair{"all_proxy", "ALL_PROXY"}}) {
-        const QString value = variable(lower, upper);
+        const char* name = lower;
+        const QString value = variable(lower, upper, &name);
         if (value.isEmpty())
             continue;
-        const ProxyChoice choice = parseProxy(value);
-        if (!choice.Direct())
-            return choice;
+        if (const QString why = ProxyValueProblem(value); !why.isEmpty()) {
+            sayNotUnderstood(name, value, why);
+            if (problem.isEmpty())
+                problem =
+                    QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
+            continue;
+        }
+        ProxyChoice choice = parseProxy(value);
+        choice.problem = problem;
+        return choice;
     }
+    ProxyChoice direct;
+    direct.problem = problem;
+    return direct;
+}
+
+QString ProxyValueProblem(const QString& value)
+{
+    QString text = value.trimmed();
+    if (!text.contains(QStringLiteral("://")))
+        text.prepend(QStringLiteral("http://"));
+    const QUrl url(text, QUrl::TolerantMode);
+    if (!url.isValid()) {
+        static const QRegularExpression port(QStringLiteral("^[^/]*://[^/]*:([^/:@\\]]*)(/.*)?$"));
+        const QRegularExpressionMatch m = port.match(text);
+        if (m.hasMatch() && !m.captured(1).isEmpty())
+            return QStringLiteral("its port is not a number from 1 to 65535");
+        return QStringLiteral("it is not a proxy address");
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("http"))
+        return QStringLiteral("it names a %1 proxy, and only HTTP proxies can be used").arg(scheme);
+    if (url.host().isEmpty())
+        return QStringLiteral("it names no proxy host");
+    if (url.port() == 0)
+        return QStringLiteral("its port is not a number from 1 to 65535");
     return {};
+}
+
+QByteArray ProxyVariablesNow()
+{
+    QByteArray all;
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
+        all += qgetenv(name) + '\0';
+    return all;
+}
+
+const ProxyChoice& ProxyMemo::For(const QUrl& target, qint64 nowMs)
+{
+    const QString address = target.toString(QUrl::FullyEncoded);
+    QByteArray variables = ProxyVariablesNow();
+    if (!m_known || address != m_address || variables != m_variables || nowMs - m_atMs >= kLookAgainMs) {
+        m_choice = ChooseProxy(target);
+        m_address = address;
+        m_variables = std::move(variables);
+        m_atMs = nowMs;
+        m_known = true;
+    }
+    return m_choice;
 }
 
 bool NoProxyMatches(const QString& list, const QString& host, int port)

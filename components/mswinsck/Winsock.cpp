@@ -2,6 +2,7 @@
 
 #include "PlatformError.h"
 #include "SocketErrorText.h"
+#include "TrustStore.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -44,6 +45,7 @@ Winsock::~Winsock()
 
 void Winsock::Close()
 {
+    m_trustPreparation.reset();
     m_state = sckClosed;
     releaseWatch();
     m_socket.abort();
@@ -121,8 +123,24 @@ void Winsock::ConnectEncrypted(const QString& remoteHost, int32_t remotePort)
                                            "encrypted connection can be made")
                                 .arg(QSslSocket::activeBackend()));
     prepareConnect(remoteHost, remotePort);
-    applyTrustStore();
-    m_socket.connectToHostEncrypted(remoteHost, quint16(remotePort));
+    whenTrusted([this, remoteHost, remotePort] {
+        applyTrustStore();
+        m_socket.connectToHostEncrypted(remoteHost, quint16(remotePort));
+    });
+}
+
+void Winsock::whenTrusted(std::function<void()> then)
+{
+    // A trust store not yet read is read on a worker; the connection waits for it, the event loop
+    // does not.
+    if (TrustStore::Ready()) {
+        then();
+        return;
+    }
+    m_trustPreparation = TrustStore::Prepare(&m_socket, [this, then = std::move(then)] {
+        m_trustPreparation.reset();
+        then();
+    });
 }
 
 void Winsock::StartEncryption()
@@ -142,27 +160,16 @@ void Winsock::StartEncryption()
                                 .arg(QSslSocket::activeBackend()));
     m_received.clear();
     m_sslErrors.clear();
-    applyTrustStore();
-    m_socket.startClientEncryption();
+    whenTrusted([this] {
+        applyTrustStore();
+        m_socket.startClientEncryption();
+    });
 }
 
 void Winsock::applyTrustStore()
 {
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // OpenSSL's own variables name a trust store in place of the system's; tests use them too.
-    const QString file = qEnvironmentVariable("SSL_CERT_FILE");
-    const QString dirs = qEnvironmentVariable("SSL_CERT_DIR");
-    if (!file.isEmpty() || !dirs.isEmpty()) {
-        QList<QSslCertificate> authorities;
-        if (!file.isEmpty())
-            authorities += QSslCertificate::fromPath(file, QSsl::Pem);
-        for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-            authorities += QSslCertificate::fromPath(dir + QStringLiteral("/*"), QSsl::Pem,
-                                                     QSslCertificate::PatternSyntax::Wildcard);
-        conf.setCaCertificates(authorities);
-    }
-    m_socket.setSslConfiguration(conf);
+    m_socket.setSslConfiguration(TrustStore::ClientConfiguration());
 }
 
 QString Winsock::LocalHostName() const

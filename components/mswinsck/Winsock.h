@@ -6,6 +6,9 @@
 #include <QSslError>
 #include <QSslSocket>
 
+#include <functional>
+#include <memory>
+
 // The socket control on QSslSocket, which is a plain TCP socket until it is asked to encrypt.
 // Received bytes are moved into a buffer of our own as they arrive, so what the peer sent before it
 // closed can still be taken with GetData.
@@ -39,6 +42,8 @@ private:
     void onEncrypted();
     void prepareConnect(const QString& remoteHost, int32_t remotePort);
     void applyTrustStore();
+    // Runs `then` once the trust store is read: at once, or from the event loop after a worker read it.
+    void whenTrusted(std::function<void()> then);
     bool peerReset() const;
     void watchConnection();
     void releaseWatch();
@@ -52,5 +57,6 @@ private:
     int32_t m_localPort = 0;
     int16_t m_protocol = sckTCPProtocol;
     int16_t m_state = sckClosed;
-    int m_watchFd = -1; // a duplicate of the connection's descriptor, see peerReset
+    int m_watchFd = -1;                       // a duplicate of the connection's descriptor, see peerReset
+    std::shared_ptr<void> m_trustPreparation; // the trust store being read on a worker; Close drops it
 };

@@ -2,11 +2,15 @@
 
 #include "ComponentRecords.h"
 #include "Diagnostics.h"
+#include "HelperTree.h"
+#include "OffThread.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QThreadPool>
 #include <unistd.h>
 #include <vector>
 
@@ -28,18 +32,28 @@ public:
         return *keeper;
     }
 
-    void adopt(QProcess* process)
+    void adopt(QProcess* process, const QByteArray& mark)
     {
         process->disconnect();
         if (process->state() == QProcess::NotRunning) {
+            endTree(mark);
             process->deleteLater();
             return;
         }
         m_ending.push_back(process);
-        QObject::connect(process, &QProcess::finished, process, [this, process] { gone(process); });
-        QObject::connect(process, &QProcess::errorOccurred, process, [this, process] {
+        QObject::connect(process, &QProcess::finished, process,
+                         [this, process, mark] { gone(process, mark); });
+        QObject::connect(process, &QProcess::errorOccurred, process, [this, process, mark] {
             if (process->state() == QProcess::NotRunning)
-                gone(process);
+                gone(process, mark);
+        });
+        // Nothing it says any more is read: it is thrown away as it comes, and a helper that keeps
+        // talking while it should be ending is ended at once.
+        auto said = std::make_shared<qint64>(0);
+        QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, said] {
+            *said += process->readAllStandardOutput().size();
+            if (*said > BrowserProtocol::MaxLineBytes)
+                process->kill();
         });
         QTimer::singleShot(HelperProcess::EndGraceMs, process, [process] { process->kill(); });
         process->closeWriteChannel();
@@ -61,11 +75,21 @@ private:
         std::function<void()> start;
     };
 
-    void gone(QProcess* process)
+    // Whatever the helper started and left behind (a process in a session of its own, an engine
+    // process that outlived it) goes with it.
+    // Reading every process's environment takes milliseconds: it is done on a worker.
+    static void endTree(const QByteArray& mark)
+    {
+        if (!mark.isEmpty())
+            QThreadPool::globalInstance()->start([mark] { HelperTree::KillMarked(mark); });
+    }
+
+    void gone(QProcess* process, const QByteArray& mark)
     {
         std::erase(m_ending, process);
         process->disconnect();
         process->deleteLater();
+        endTree(mark);
         if (!m_ending.empty())
             return;
         std::vector<Waiting> waiting;
@@ -99,9 +123,14 @@ QString HelperProcess::ProgramPath(QStringList* looked)
     return {};
 }
 
-HelperProcess::HelperProcess(const QString& program, Events events)
-    : m_program(program), m_events(std::move(events))
+HelperProcess::HelperProcess(const QString& program, Events events, qint64 memoryLimitBytes)
+    : m_program(program), m_events(std::move(events)), m_memoryLimit(memoryLimitBytes)
 {
+    static int helpers = 0;
+    m_mark =
+        QByteArray::number(qint64(QCoreApplication::applicationPid())) + '.' + QByteArray::number(++helpers);
+    m_memoryCheck.setInterval(MemoryCheckMs);
+    QObject::connect(&m_memoryCheck, &QTimer::timeout, &m_context, [this] { checkMemory(); });
     m_silence.setSingleShot(true);
     QObject::connect(&m_silence, &QTimer::timeout, &m_context, [this] {
         end("unresponsive",
@@ -115,7 +144,7 @@ HelperProcess::HelperProcess(const QString& program, Events events)
 HelperProcess::~HelperProcess()
 {
     if (m_process != nullptr)
-        Keeper::instance().adopt(m_process);
+        Keeper::instance().adopt(m_process, m_mark);
 }
 
 void HelperProcess::start()
@@ -126,6 +155,9 @@ void HelperProcess::start()
                              QString::number(qint64(QCoreApplication::applicationPid()))});
     // The engine's complaints stay visible on the owner's terminal; the protocol has standard output.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(HelperTree::MarkVariable), QString::fromLatin1(m_mark));
+    m_process->setProcessEnvironment(environment);
     QObject::connect(m_process, &QProcess::readyReadStandardOutput, &m_context, [this] { readLines(); });
     QObject::connect(
         m_process, &QProcess::finished, &m_context, [this](int code, QProcess::ExitStatus status) {
@@ -145,7 +177,9 @@ void HelperProcess::start()
                 QStringLiteral("%1 could not be started: %2").arg(m_program, m_process->errorString()));
     });
     m_silence.start(StartLimitMs);
+    m_lineWindow.start();
     m_process->start(QIODevice::ReadWrite);
+    m_memoryCheck.start();
     if (!m_outbox.isEmpty() && m_process->state() != QProcess::NotRunning) {
         m_process->write(m_outbox);
         m_outbox.clear();
@@ -171,6 +205,19 @@ void HelperProcess::readLines()
     if (m_inbox.isEmpty())
         return;
     m_silence.start(BrowserProtocol::SilenceLimitMs);
+    // The limits are tested on what came before any of it is acted on.
+    qsizetype lines = 0;
+    qsizetype longest = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype next = m_inbox.indexOf('\n', from);
+        longest = qMax(longest, (next < 0 ? m_inbox.size() : next + 1) - from);
+        if (next < 0)
+            break;
+        ++lines;
+        from = next + 1;
+    }
+    if (!withinLimits(lines, longest))
+        return;
     const std::weak_ptr<int> alive = m_alive;
     qsizetype lineEnd;
     while (!m_ended && (lineEnd = m_inbox.indexOf('\n')) >= 0) {
@@ -198,17 +245,68 @@ void HelperProcess::readLines()
     }
 }
 
+bool HelperProcess::withinLimits(qsizetype lines, qsizetype longestLine)
+{
+    if (m_lineWindow.elapsed() >= 1000) {
+        m_lineWindow.restart();
+        m_linesInWindow = 0;
+    }
+    m_linesInWindow += lines;
+    if (longestLine > BrowserProtocol::MaxLineBytes) {
+        m_inbox.clear();
+        end("flood", QStringLiteral("%1 sent a line longer than %2 KiB and was ended")
+                         .arg(m_program)
+                         .arg(BrowserProtocol::MaxLineBytes / 1024));
+        return false;
+    }
+    if (m_linesInWindow > BrowserProtocol::MaxLinesPerSecond) {
+        m_inbox.clear();
+        end("flood", QStringLiteral("%1 sent more than %2 lines in a second and was ended")
+                         .arg(m_program)
+                         .arg(BrowserProtocol::MaxLinesPerSecond));
+        return false;
+    }
+    return true;
+}
+
+void HelperProcess::checkMemory()
+{
+    if (m_process == nullptr || m_ended || m_process->state() != QProcess::Running || m_memoryReading)
+        return;
+    // Reading the tree's memory from /proc takes milliseconds: it is done on a worker.
+    const pid_t pid = pid_t(m_process->processId());
+    m_memoryReading = OffThread::Run<qint64>(
+        &m_context, [pid] { return HelperTree::MemoryBytes(pid); },
+        [this](const qint64& used) {
+            m_memoryReading.reset();
+            memoryRead(used);
+        });
+}
+
+void HelperProcess::memoryRead(qint64 used)
+{
+    if (m_ended || used <= m_memoryLimit)
+        return;
+    end("memory",
+        QStringLiteral("%1 and its processes took %2 MiB, more than the %3 MiB allowed, and were ended")
+            .arg(m_program)
+            .arg(used >> 20)
+            .arg(m_memoryLimit >> 20));
+}
+
 void HelperProcess::end(const QByteArray& reason, const QString& description)
 {
     if (m_ended)
         return;
     m_ended = true;
     m_silence.stop();
+    m_memoryCheck.stop();
+    m_memoryReading.reset();
     if (m_process != nullptr) {
         // Whatever state it is in, it is of no use any more; it goes now.
         if (m_process->state() != QProcess::NotRunning)
             m_process->kill();
-        Keeper::instance().adopt(m_process);
+        Keeper::instance().adopt(m_process, m_mark);
         m_process = nullptr;
     }
     Diagnostic(QStringLiteral("the page-load probe's browser: %1").arg(description));

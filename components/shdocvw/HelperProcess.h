@@ -3,6 +3,7 @@
 #include "BrowserProtocol.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -29,7 +30,10 @@ public:
         std::function<void(const QByteArray& reason, const QString& description)> ended;
     };
 
-    HelperProcess(const QString& program, Events events);
+    // The memory the helper and every process below it may hold together before it is ended.
+    static constexpr qint64 DefaultMemoryLimit = qint64(1) << 30;
+
+    HelperProcess(const QString& program, Events events, qint64 memoryLimitBytes = DefaultMemoryLimit);
     ~HelperProcess();
     HelperProcess(const HelperProcess&) = delete;
     HelperProcess& operator=(const HelperProcess&) = delete;
@@ -46,17 +50,29 @@ public:
     static constexpr int EndGraceMs = 5000;
     // How long a helper may take from its start to its first line.
     static constexpr int StartLimitMs = 30000;
+    // How often the memory of the helper's processes is looked at.
+    static constexpr int MemoryCheckMs = 1000;
 
 private:
     void start();
     void readLines();
     void end(const QByteArray& reason, const QString& description);
+    // False (and the helper ended) when what came breaks the protocol's limits.
+    bool withinLimits(qsizetype lines, qsizetype longestLine);
+    void checkMemory();
+    void memoryRead(qint64 used);
 
     QString m_program;
     Events m_events;
     QObject m_context; // receiver of the process's signals; they stop with this object
     QProcess* m_process = nullptr;
     QTimer m_silence;
+    QTimer m_memoryCheck;
+    qint64 m_memoryLimit;
+    QByteArray m_mark;          // the value of HelperTree::MarkVariable in every process of this helper
+    QElapsedTimer m_lineWindow; // the second in which m_linesInWindow lines came
+    qsizetype m_linesInWindow = 0;
+    std::shared_ptr<void> m_memoryReading; // the tree's memory being read on a worker
     QByteArray m_outbox;
     QByteArray m_inbox;
     bool m_greeted = false;

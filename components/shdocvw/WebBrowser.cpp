@@ -13,7 +13,7 @@ constexpr int32_t kCannotCreate = 429;
 
 } // namespace
 
-WebBrowser::WebBrowser()
+WebBrowser::WebBrowser(qint64 memoryLimitBytes) : m_memoryLimit(memoryLimitBytes)
 {
     QStringList looked;
     m_program = HelperProcess::ProgramPath(&looked);
@@ -37,7 +37,8 @@ void WebBrowser::startHelper()
     m_helper = std::make_unique<HelperProcess>(
         m_program,
         HelperProcess::Events{[this](const BrowserProtocol::Message& m) { message(m); },
-                              [this](const QByteArray& reason, const QString&) { helperEnded(reason); }});
+                              [this](const QByteArray& reason, const QString&) { helperEnded(reason); }},
+        m_memoryLimit);
 }
 
 void WebBrowser::Navigate(const QString& URL)

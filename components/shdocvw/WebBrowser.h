@@ -18,12 +18,14 @@
 // - DocumentComplete(this, LocationURL()): the top-level document is complete, or the load failed
 //   (LocationURL() then begins with WebBrowserErrorPagePrefix). A helper that crashes, stops
 //   answering or cannot start while a navigation is under way ends it the same way, on an address
-//   "res://shdocvw.dll/helpererror.htm?reason=<crashed|ended|unresponsive|notstarted|mismatch>#<address>".
+//   "res://shdocvw.dll/helpererror.htm?reason=<crashed|ended|unresponsive|notstarted|mismatch|flood|memory>#<address>".
+//   A helper whose processes together take more than `memoryLimitBytes` is ended so ("memory"), as
+//   is one that breaks the protocol's line limits ("flood").
 class WebBrowser final : public IWebBrowser, public IWebBrowserDiagnostics
 {
 public:
     // Throws PlatformError when the helper program cannot be found.
-    WebBrowser();
+    explicit WebBrowser(qint64 memoryLimitBytes = HelperProcess::DefaultMemoryLimit);
     ~WebBrowser() override;
 
     void Navigate(const QString& URL) override;
@@ -43,6 +45,7 @@ private:
     bool raiseComplete();
 
     QString m_program;
+    qint64 m_memoryLimit;
     std::unique_ptr<HelperProcess> m_helper;
     QObject m_events; // receiver of the application's signals; they stop with this object
     QString m_location;

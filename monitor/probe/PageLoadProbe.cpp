@@ -101,7 +101,8 @@ void PageLoadProbe::probeTick()
         // A page that never completes (a script spinning in a loop, a server that never ends the
         // page) is ended before it can hold a core until the next probe.
         m_probeLimit->start();
-        mIE->Navigate(m_inputs.address());
+        m_navigated = m_inputs.address();
+        mIE->Navigate(m_navigated);
     } catch (const PlatformError&) {
     }
 }
@@ -145,7 +146,8 @@ void PageLoadProbe::LoadFile()
         }
         LogFile = LogFileSystem->GetFile(PageLoadLogPath);
         LogStream = LogFile->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
-        LogStream->Write(PerformanceLog::Entry(CurrentClock().Now(), loadTime, location));
+        LogStream->Write(PerformanceLog::Entry(CurrentClock().Now(), loadTime,
+                                               PerformanceLog::LoggedAddress(location, m_navigated)));
         LogStream->Close();
     } catch (const PlatformError& e) {
         m_failures.Report(PageLoadLogPath, e.Description());

@@ -72,6 +72,7 @@ private:
     int64_t PageLoadStart = 0;
     int64_t PageLoadEnd = 0;
     QString PageLoadResult;
+    QString m_navigated; // the address the browser was asked to load
     std::unique_ptr<IWebBrowser> mIE;
     std::unique_ptr<IFileSystemObject> LogFileSystem;
     std::unique_ptr<IFile> LogFile;

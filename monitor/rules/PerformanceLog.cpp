@@ -4,12 +4,34 @@
 #include "DateFormats.h"
 #include "IWebBrowser.h"
 
+#include <QRegularExpression>
+
 namespace PerformanceLog
 {
 
 namespace
 {
+QString withoutControls(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f); });
+    return text;
+}
+
+// "scheme:" and no blank: what an address the browser reports looks like.
+bool readsAsAddress(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:[^\\s]*$"));
+    return text.size() <= kMaxLoggedAddress && form.match(text).hasMatch();
+}
 } // namespace
+
+QString LoggedAddress(const QString& locationURL, const QString& navigatedAddress)
+{
+    const QString shown = withoutControls(locationURL);
+    if (readsAsAddress(shown))
+        return shown;
+    return withoutControls(navigatedAddress.trimmed()).left(kMaxLoggedAddress);
+}
 
 QString TitleLine()
 {

@@ -16,6 +16,12 @@ QString LoadTimeText(const QString& pageLoadResult);
 bool IsErrorPage(const QString& locationURL);
 // The load-time text LoadFile writes: "    0" on an error page, else LoadTimeText.
 QString LoadTimeField(const QString& pageLoadResult, const QString& locationURL);
+// The longest address a log line holds.
+inline constexpr qsizetype kMaxLoggedAddress = 2048;
+// The address LoadFile writes: what the browser shows (LocationURL) when it reads as an address, else
+// the address the probe navigated to; without control characters, which would break the line or
+// drive a terminal that shows the log, and cut to kMaxLoggedAddress characters.
+QString LoggedAddress(const QString& locationURL, const QString& navigatedAddress);
 // CR LF, date, 4 blanks, time, 9 blanks, load-time field, 11 blanks, address.
 QString Entry(const QDateTime& now, const QString& loadTimeField, const QString& locationURL);
 

@@ -5,23 +5,37 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 namespace
 {
 // What a later start says; anything else on the socket is ignored.
 constexpr char kForward[] = "forward\n";
+// A later start knocks at once; a client that connects and says nothing only holds a descriptor, and
+// enough of them would leave the monitor none for its checks.
+constexpr int kKnockWaitMs = 1000;
+constexpr int kMostHeld = 8;
 } // namespace
 
 RunningInstance::RunningInstance(const QString& name, QObject* parent)
-    : QObject(parent),
-      m_path(SingleInstance::LockFolder() + QLatin1Char('/') + name + QStringLiteral(".forward"))
+    : QObject(parent), m_path(socketPath(SingleInstance::LockFolder(), name))
 {
+}
+
+QString RunningInstance::socketPath(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name + QStringLiteral(".forward");
 }
 
 RunningInstance::~RunningInstance() = default;
 
 bool RunningInstance::Listen()
 {
+    if (m_path.isEmpty()) {
+        Diagnostic(QStringLiteral("a second start cannot bring this window forward: there is no private "
+                                  "folder for its socket"));
+        return false;
+    }
     m_server = new QLocalServer(this);
     // Only this user may knock, even where the runtime folder is a shared fallback.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -39,7 +53,18 @@ bool RunningInstance::Listen()
 void RunningInstance::onConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_held >= kMostHeld) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_held;
+        connect(socket, &QObject::destroyed, this, [this] { --m_held; });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kKnockWaitMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // A few bytes at most; a peer that sends more is not read further.
             const QByteArray said = socket->read(sizeof kForward);

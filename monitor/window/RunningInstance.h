@@ -31,7 +31,9 @@ signals:
 
 private:
     void onConnection();
+    static QString socketPath(const QString& folder, const QString& name);
 
     QString m_path;
     QLocalServer* m_server = nullptr;
+    int m_held = 0; // knocking clients not yet read or dropped
 };

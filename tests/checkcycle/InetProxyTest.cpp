@@ -117,11 +117,14 @@ TEST_F(InetComponent, TheProxyVariablesDecideTheWay)
             EXPECT_TRUE(site.Request().isEmpty());
         } else {
             EXPECT_TRUE(proxy.Request().isEmpty()) << proxy.FirstLine().constData();
-            // Straight to the site: by address it gets the request, a name under .test it cannot find.
+            // Straight to the site: by address it gets the request, a name under .test it cannot find
+            // (the resolver says there is no such name, or, on a machine without one, cannot be asked).
             if (QByteArray(row.url).contains("{site}")) {
                 EXPECT_EQ(site.FirstLine(), QByteArray("GET / HTTP/1.1"));
             } else {
-                EXPECT_EQ(codeAtEnd, IInet::ErrorNameNotResolved) << infoAtEnd.toStdString();
+                EXPECT_TRUE(codeAtEnd == IInet::ErrorNameNotResolved ||
+                            codeAtEnd == IInet::ErrorCannotConnect)
+                    << codeAtEnd << " " << infoAtEnd.toStdString();
             }
         }
     }

@@ -14,6 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 bool Peer::Start(const QString& program, const QStringList& arguments, const QByteArray& ready, int timeoutMs)
 {
     Stop();
@@ -87,8 +90,9 @@ long ResidentKiB()
 
 namespace
 {
-// False when no private network namespace (with `hosts` as its /etc/hosts, when given) can be made.
-bool runInnerTest(const QByteArray& hosts)
+// False when no private network namespace (with each file's text bound over the system file it
+// names, in a mount namespace of its own, when any are given) can be made.
+bool runInnerTest(const QList<QPair<QByteArray, QString>>& files)
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const QString filter =
@@ -102,20 +106,27 @@ bool runInnerTest(const QByteArray& hosts)
     // As root the namespaces need nothing more; otherwise a user namespace maps us to root.
     const bool root = geteuid() == 0;
     const QString self = QCoreApplication::applicationFilePath();
-    QTemporaryFile hostsFile;
+    std::vector<std::unique_ptr<QTemporaryFile>> texts;
     QStringList arguments;
-    if (hosts.isEmpty()) {
+    if (files.isEmpty()) {
         arguments = {root ? QStringLiteral("-n") : QStringLiteral("-rn"), self, filter};
     } else {
-        if (!hostsFile.open() || hostsFile.write(hosts) != hosts.size() || !hostsFile.flush())
-            return false;
-        arguments = {root ? QStringLiteral("-mn") : QStringLiteral("-rmn"),
-                     QStringLiteral("sh"),
+        QStringList mounts;
+        QStringList paths;
+        for (const auto& [text, target] : files) {
+            auto file = std::make_unique<QTemporaryFile>();
+            if (!file->open() || file->write(text) != text.size() || !file->flush())
+                return false;
+            paths << file->fileName();
+            mounts << QStringLiteral("mount --bind \"$%1\" %2").arg(mounts.size() + 1).arg(target);
+            texts.push_back(std::move(file));
+        }
+        arguments = {root ? QStringLiteral("-mn") : QStringLiteral("-rmn"), QStringLiteral("sh"),
                      QStringLiteral("-c"),
-                     QStringLiteral("mount --bind \"$0\" /etc/hosts && exec \"$@\""),
-                     hostsFile.fileName(),
-                     self,
-                     filter};
+                     mounts.join(QStringLiteral(" && ")) +
+                         QStringLiteral(" && shift %1 && exec \"$@\"").arg(paths.size()),
+                     QStringLiteral("sh")};
+        arguments << paths << self << filter;
     }
     inner.start(QStringLiteral("unshare"), arguments);
     if (!inner.waitForStarted(10000)) {
@@ -162,8 +173,21 @@ bool InPrivateNetworkWithHosts(const QByteArray& hosts)
 {
     if (insideInnerRun())
         return true;
-    if (!runInnerTest(hosts))
+    if (!runInnerTest({{hosts, QStringLiteral("/etc/hosts")}}))
         [] { GTEST_SKIP() << "no private network and mount namespace for names of the test's own"; }();
+    return false;
+}
+
+bool InPrivateNetworkWithResolver(const QByteArray& resolvConf)
+{
+    if (insideInnerRun())
+        return true;
+    // Names go to the files and the DNS alone: no resolver service of the machine's answers instead.
+    if (!runInnerTest({{QByteArray("127.0.0.1 localhost\n::1 localhost\n"), QStringLiteral("/etc/hosts")},
+                       {resolvConf, QStringLiteral("/etc/resolv.conf")},
+                       {QByteArray("passwd: files\ngroup: files\nshadow: files\nhosts: files dns\n"),
+                        QStringLiteral("/etc/nsswitch.conf")}}))
+        [] { GTEST_SKIP() << "no private network and mount namespace for a resolver of the test's own"; }();
     return false;
 }
 

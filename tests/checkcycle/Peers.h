@@ -53,6 +53,10 @@ bool InPrivateNetwork();
 // no such namespaces can be made the test is skipped, since the names would not resolve.
 bool InPrivateNetworkWithHosts(const QByteArray& hosts);
 
+// As InPrivateNetworkWithHosts, with only localhost in /etc/hosts and `resolvConf` as the inner run's
+// /etc/resolv.conf, so that every other name goes to a resolver of the test's choosing.
+bool InPrivateNetworkWithResolver(const QByteArray& resolvConf);
+
 // A listener whose accept queue is full: it never accepts, and the kernel drops every further
 // attempt to connect to it unanswered, as with a machine that is switched off or a firewall that
 // drops the attempts. The queue is filled by connections of its own, which it keeps.

@@ -74,16 +74,22 @@ bool MakeTestCertificate(const QString& folder, const QString& name, QString* ce
 }
 
 TrustedForTest::TrustedForTest(const QString& path)
+    : m_file(qgetenv("SSL_CERT_FILE")), m_dir(qgetenv("SSL_CERT_DIR")),
+      m_hadFile(qEnvironmentVariableIsSet("SSL_CERT_FILE")),
+      m_hadDir(qEnvironmentVariableIsSet("SSL_CERT_DIR"))
 {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    m_before = configuration.caCertificates();
-    configuration.addCaCertificates(QSslCertificate::fromPath(path));
-    QSslConfiguration::setDefaultConfiguration(configuration);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(path));
+    qunsetenv("SSL_CERT_DIR");
 }
 
 TrustedForTest::~TrustedForTest()
 {
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(m_before);
-    QSslConfiguration::setDefaultConfiguration(configuration);
+    if (m_hadFile)
+        qputenv("SSL_CERT_FILE", m_file);
+    else
+        qunsetenv("SSL_CERT_FILE");
+    if (m_hadDir)
+        qputenv("SSL_CERT_DIR", m_dir);
+    else
+        qunsetenv("SSL_CERT_DIR");
 }

@@ -32,7 +32,8 @@ private:
 // alternative name) in `folder`; false where openssl cannot.
 bool MakeTestCertificate(const QString& folder, const QString& name, QString* certificate, QString* key);
 
-// Trusts the certificates in the file `path`, besides the system's, for the life of the object.
+// Makes the certificates in the file `path` the trust store (SSL_CERT_FILE, with SSL_CERT_DIR
+// cleared) for the life of the object, as a user with a private authority would.
 class TrustedForTest
 {
 public:
@@ -42,5 +43,6 @@ public:
     ~TrustedForTest();
 
 private:
-    QList<QSslCertificate> m_before;
+    QByteArray m_file, m_dir;
+    bool m_hadFile = false, m_hadDir = false;
 };

@@ -160,3 +160,60 @@ TEST_P(SecondStart, BringsTheRunningWindowForward)
 
 INSTANTIATE_TEST_SUITE_P(Where, SecondStart, ::testing::ValuesIn(kSecondStarts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+// A local client of the instance socket that connects and never says a word.
+int silentClient(const QString& path)
+{
+    const QByteArray name = path.toLocal8Bit();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(),
+                std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// How many of the clients the monitor still holds (those it let go read an end of stream).
+int stillHeld(const std::vector<int>& clients)
+{
+    int held = 0;
+    for (const int fd : clients) {
+        char byte = 0;
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        held += (n < 0 && errno == EAGAIN) ? 1 : 0;
+    }
+    return held;
+}
+} // namespace
+
+// Local clients that connect and never knock are held a second at most, and never more than a few
+// at once, so they cannot take the descriptors the checks need; a real second start still gets through.
+TEST_F(SecondStarts, SilentClientsAreLetGoAndASecondStartStillComesThrough)
+{
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+    std::vector<int> clients;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = silentClient(socketPath());
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        clients.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(300);
+    EXPECT_LE(stillHeld(clients), 8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stillHeld(clients) == 0; }, 1800))
+        << stillHeld(clients) << " silent clients still held after 1.8 s";
+    for (const int fd : clients)
+        ::close(fd);
+
+    form->SetTrayAvailability([] { return true; });
+    form->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000));
+    startAgain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 5000)) << "the knock was not heard";
+}

@@ -96,15 +96,71 @@ TEST_F(ScriptedSession, RepliesInPiecesMoveTheSessionOnOnceEach)
     EXPECT_TRUE(Boxes.isEmpty());
 }
 
-TEST_F(ScriptedSession, TwoRepliesInOneArrivalMoveItOnTwice)
+// A server that does not keep to the dialogue: its replies come before the commands they would
+// answer. Nothing after the reply out of turn is sent, and the box names the server and the step.
+struct OutOfTurnCase {
+    const char* name;
+    QByteArray greeting;
+    std::function<Turn(const QByteArray&)> onCommand; // empty: the standard replies
+    QList<QByteArray> commands;                       // what the server got, QUIT aside
+    const char* step;
+};
+
+class OutOfTurn : public ScriptedSession, public ::testing::WithParamInterface<OutOfTurnCase>
 {
-    // The greeting and a stray reply come together: both count, so HELO is never sent.
-    server.Greeting = {Action::Reply, {"220 scripted.test\r\n250 stray\r\n"}};
+};
+
+TEST_P(OutOfTurn, EndsTheSessionWithABoxNamingTheServerAndTheStep)
+{
+    const OutOfTurnCase& c = GetParam();
+    server.Greeting = {Action::Reply, {c.greeting}};
+    if (c.onCommand)
+        server.OnCommand = c.onCommand;
     Send(QStringLiteral("r1@example.test"));
-    ASSERT_FALSE(server.Commands.isEmpty());
-    EXPECT_EQ(server.Commands.first(), "MAIL FROM: <monitor@example.test>");
-    EXPECT_EQ(server.Commands.last(), "QUIT");
+    QList<QByteArray> got = server.Commands;
+    got.removeAll("QUIT");
+    QList<QByteArray> expected = c.commands;
+    for (QByteArray& line : expected)
+        line.replace("<helo>", Socket->LocalHostName().toLatin1());
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(server.DataComplete);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].prompt.startsWith("Email Sending Error: the mail server 127.0.0.1 does not keep to "
+                                           "the mail dialogue: at the " +
+                                           QString::fromLatin1(c.step) + " step"))
+        << Boxes[0].prompt.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, OutOfTurn,
+    ::testing::Values(
+        OutOfTurnCase{"AllAtOnceAfterTheGreeting",
+                      "220 scripted.test\r\n250 hello\r\n250 sender\r\n250 recipient\r\n354 go on\r\n"
+                      "250 queued\r\n221 bye\r\n",
+                      {},
+                      {},
+                      "HELO"},
+        OutOfTurnCase{"TheGreetingTwice", "220 scripted.test\r\n220 scripted.test\r\n", {}, {}, "HELO"},
+        OutOfTurnCase{"TheGreetingTwiceApart",
+                      "220 scripted.test\r\n",
+                      [](const QByteArray& line) {
+                          if (line.startsWith("HELO"))
+                              return Turn{Action::Reply, {"220 scripted.test again\r\n"}};
+                          return ScriptedSmtpServer::StandardTurn(line);
+                      },
+                      {"HELO <helo>"},
+                      "HELO"},
+        OutOfTurnCase{
+            "AheadOfTheMessageData",
+            "220 scripted.test\r\n",
+            [](const QByteArray& line) {
+                if (line == "DATA")
+                    return Turn{Action::Reply, {"354 go on\r\n250 queued before the end\r\n"}};
+                return ScriptedSmtpServer::StandardTurn(line);
+            },
+            {"HELO <helo>", "MAIL FROM: <monitor@example.test>", "RCPT TO: <r1@example.test>", "DATA"},
+            "message"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedSession, SilenceEndsTheSessionAtTheWaitLimit)
 {

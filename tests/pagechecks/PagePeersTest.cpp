@@ -355,14 +355,21 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
         ca.Root().toUtf8() +
         "\n  anycert:\n    prober: http\n    timeout: 10s\n    http:\n      preferred_ip_protocol: "
         "ip4\n      tls_config:\n        insecure_skip_verify: true\n"));
-    // Tavisent's checks trust the test's root as one of the system's store, for this process only.
+    // Tavisent's checks trust what SSL_CERT_FILE names, as OpenSSL's tools do: the test's root alone,
+    // for this process only.
     struct PutBack {
-        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
-        ~PutBack() { QSslConfiguration::setDefaultConfiguration(saved); }
+        const bool hadFile = qEnvironmentVariableIsSet("SSL_CERT_FILE");
+        const bool hadDir = qEnvironmentVariableIsSet("SSL_CERT_DIR");
+        const QByteArray file = qgetenv("SSL_CERT_FILE");
+        const QByteArray dir = qgetenv("SSL_CERT_DIR");
+        ~PutBack()
+        {
+            hadFile ? qputenv("SSL_CERT_FILE", file) : qunsetenv("SSL_CERT_FILE");
+            hadDir ? qputenv("SSL_CERT_DIR", dir) : qunsetenv("SSL_CERT_DIR");
+        }
     } systemTrust;
-    QSslConfiguration trust = systemTrust.saved;
-    ASSERT_TRUE(trust.addCaCertificates(ca.Root()));
-    QSslConfiguration::setDefaultConfiguration(trust);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(ca.Root()));
+    qunsetenv("SSL_CERT_DIR");
     for (const CertRow& r : rows) {
         SCOPED_TRACE(r.name);
         const QString leaf = QString::fromLatin1(r.name);

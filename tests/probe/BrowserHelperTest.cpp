@@ -9,6 +9,7 @@
 #include <QLibrary>
 #include <QProcess>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -69,27 +70,21 @@ private:
 
 // Once this process is their subreaper, processes left without a parent come to it instead of the
 // system's first process, so a test sees each of them, even one started after the test looked.
-// True when all have ended within `limitMs`; their exit status is collected.
+// True when all have ended within `limitMs`; their exit status is collected. The test is over only
+// when the kernel says this process has no child left at all: a walk of /proc is no snapshot, and
+// may miss a process whose parent ends while the walk reads them.
 bool orphansGoneWithin(int limitMs)
 {
-    QList<pid_t> seen;
-    const bool gone = QTest::qWaitFor(
-        [&] {
-            const QList<pid_t> now = ProcessTree::Descendants(getpid());
-            for (pid_t pid : now)
-                if (!seen.contains(pid))
-                    seen << pid;
-            return now.isEmpty();
+    return QTest::qWaitFor(
+        [] {
+            for (;;) {
+                const pid_t reaped = waitpid(-1, nullptr, WNOHANG);
+                if (reaped > 0)
+                    continue;
+                return reaped < 0 && errno == ECHILD;
+            }
         },
         limitMs);
-    const bool reaped = QTest::qWaitFor(
-        [&] {
-            for (pid_t pid : seen + ProcessTree::Unreaped(getpid()))
-                waitpid(pid, nullptr, WNOHANG);
-            return ProcessTree::Unreaped(getpid()).isEmpty();
-        },
-        5000);
-    return gone && reaped;
 }
 
 } // namespace

@@ -41,6 +41,29 @@ TEST(PerformanceLog, ErrorPagesAreTheSystemsAndOurBrowsers)
     }
 }
 
+TEST(PerformanceLog, TheLoggedAddressIsTheShownOneWhenItReadsAsAnAddressElseTheNavigatedOne)
+{
+    const QString navigated = QStringLiteral("http://watched.example/page");
+    const QString ours = QLatin1String(WebBrowserErrorPagePrefix) + "neterror.htm?error=-105#http://x/";
+    const QString longest = "http://a.example/" + QString(2048 - 17, 'a');
+    const std::tuple<QString, QString, QString> rows[] = {
+        {"http://a.example/after-redirect", navigated, "http://a.example/after-redirect"},
+        {ours, navigated, ours},
+        {"res://C:\\WINDOWS\\system32\\shdoclc.dll/dnserror.htm", navigated,
+         "res://C:\\WINDOWS\\system32\\shdoclc.dll/dnserror.htm"},
+        {"http://a.example/\r\x1b[2J\a", navigated, "http://a.example/[2J"},
+        {"\r\x1b[2J\a" + QString(300000, 'A'), navigated, navigated},
+        {longest, navigated, longest},
+        {longest + "a", navigated, navigated},
+        {"not an address", navigated, navigated},
+        {"", navigated, navigated},
+        {"", " http://typed.example/\x07" + QString(3000, 'b'),
+         ("http://typed.example/" + QString(3000, 'b')).left(2048)},
+    };
+    for (const auto& [shown, asked, logged] : rows)
+        EXPECT_EQ(PerformanceLog::LoggedAddress(shown, asked), logged) << qPrintable(shown.left(60));
+}
+
 TEST(PerformanceLog, EntryColumns)
 {
     const QDateTime t(QDate(2026, 3, 4), QTime(21, 5, 7));

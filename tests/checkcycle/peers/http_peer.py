@@ -3,7 +3,8 @@
 
     http_peer.py MODE [PORT [CERT KEY | INTERVAL]]
 
-MODE  ok       answers every request: / 200 with a small page, /redirect 302, /missing 404, /error 500
+MODE  ok       answers every request: / 200 with a small page, /big 200 with a page of 1 MiB,
+               /redirect 302, /missing 404, /error 500
       hang     accepts connections, reads the request and never answers
       endless  sends a status line and headers, then body bytes without end
       close    accepts connections and closes them without a word
@@ -27,6 +28,9 @@ import time
 MODE = sys.argv[1]
 PORT = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 INTERVAL = float(sys.argv[3]) if MODE == "interim" and len(sys.argv) > 3 else 0.25
+
+# A page of 1 MiB, for the figures of a large page.
+BIG = b"<html><body>" + b"x" * (1024 * 1024 - 26) + b"</body></html>"
 
 PAGES = {
     "/": (200, "OK"),
@@ -105,6 +109,8 @@ class Handler(socketserver.StreamRequestHandler):
     def answer(self, path):
         code, reason = PAGES.get(path, (404, "Not Found"))
         body = ("<html><body>%d %s</body></html>" % (code, reason)).encode()
+        if path == "/big":
+            code, reason, body = 200, "OK", BIG
         head = "HTTP/1.1 %d %s\r\nContent-Type: text/html\r\nContent-Length: %d\r\n" % (code, reason, len(body))
         if code == 302:
             head += "Location: /\r\n"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The folder for the instance lock and the socket beside it. It must belong to the user and be closed
+// to everyone else: in a folder another local user can write, they could plant a lock (or a link, or a
+// socket) that turns every later start away. Tried in order: $XDG_RUNTIME_DIR (created 0700 where it
+// is missing), /tmp/Tavisent-<uid> (the system's temporary folder), and a folder in the user's cache.
+// Each one passed over is said once on standard error with the reason.
+namespace RuntimeFolder
+{
+
+// Why `path` is not a private folder of this user, or an empty text when it is. A link is not
+// followed when `followLink` is false (the shared temporary folder, where anyone may place one).
+QString Refusal(const QString& path, bool followLink);
+
+// Creates `path` 0700 where it is missing and closes a folder of the user's own that is open to others;
+// then its refusal, or an empty text when it may be used.
+QString Prepare(const QString& path, bool followLink, bool mayCloseIt);
+
+// The first usable folder of the three, or an empty text when none is.
+QString Choose();
+
+} // namespace RuntimeFolder
