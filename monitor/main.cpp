@@ -1,5 +1,6 @@
 #include "frmTavisent.h"
 
+#include "CommandLine.h"
 #include "DisplayChoice.h"
 #include "TerminationSignals.h"
 
@@ -8,6 +9,13 @@
 
 int main(int argc, char* argv[])
 {
+    // Asked for help or the version, the program answers and ends before it looks for a display.
+    const CommandLineRequest request = ReadCommandLine(
+        argc, argv, QStringLiteral("Tavisent"),
+        QStringLiteral("Watches a web site, raises an alarm and sends alerts when it stops answering."),
+        true);
+    if (request.action != CommandLineRequest::Action::Run)
+        return Answer(request);
     if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
@@ -26,7 +34,7 @@ int main(int argc, char* argv[])
     frmTavisent form;
     if (!form.Form_Load())
         return 0;
-    form.show();
+    form.ShowAtStart(request.minimized);
     CloseOnTerminationSignals([&form] { form.close(); });
     QObject::connect(&form, &frmTavisent::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     return app.exec();

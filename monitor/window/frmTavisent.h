@@ -26,6 +26,7 @@ class PageLoadProbe;
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
 //   frmTavisent_menu.cpp      the label menu and its log commands
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+//   frmTavisent_start.cpp     how the window first appears
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -38,6 +39,10 @@ public:
     bool Form_Load();
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
+
+    // Shows the window once it is loaded; minimized puts it in the tray (on the task bar where the
+    // desktop has no tray).
+    void ShowAtStart(bool minimized);
 
     // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
     void SetTrayAvailability(std::function<bool()> available);
