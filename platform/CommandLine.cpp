@@ -12,8 +12,9 @@
 namespace
 {
 // The options QGuiApplication reads itself; they pass through to it untouched.
-const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "display", "style",
-                                       "stylesheet", "qwindowgeometry", "qwindowtitle", "qwindowicon"};
+const char* const kQtValueOptions[] = {"platform",   "platformpluginpath", "platformtheme",   "display",
+                                       "style",      "stylesheet",         "qwindowgeometry", "qwindowtitle",
+                                       "qwindowicon"};
 const char* const kQtFlagOptions[] = {"reverse", "nograb", "dograb", "sync"};
 } // namespace
 
@@ -22,14 +23,16 @@ QString ProgramVersion()
     return QStringLiteral(TAVISENT_VERSION);
 }
 
-CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description, bool offerMinimized)
+CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description,
+                                    bool offerMinimized)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption minimized(QStringLiteral("minimized"),
-                                       QStringLiteral("Start in the system tray instead of showing the window."));
+    const QCommandLineOption minimized(
+        QStringLiteral("minimized"),
+        QStringLiteral("Start in the system tray instead of showing the window."));
     if (offerMinimized)
         parser.addOption(minimized);
     for (const char* name : kQtValueOptions) {
@@ -73,8 +76,8 @@ int Answer(const CommandLineRequest& request)
     return request.exitCode;
 }
 
-CommandLineRequest ReadCommandLine(int argc, char* argv[], const QString& programName, const QString& description,
-                                   bool offerMinimized)
+CommandLineRequest ReadCommandLine(int argc, char* argv[], const QString& programName,
+                                   const QString& description, bool offerMinimized)
 {
     // Qt keeps a reference to the count for the life of the application object.
     int count = argc;

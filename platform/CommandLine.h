@@ -17,7 +17,8 @@ struct CommandLineRequest {
 // The program's command line. `description` heads the help text; `offerMinimized` adds `--minimized`.
 // Qt's own display options (-platform, -display, -style, ...) are accepted and left to Qt. Needs a
 // QCoreApplication (the help text names the program from it).
-CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description, bool offerMinimized);
+CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description,
+                                    bool offerMinimized);
 
 // The version the build carries ("2.10").
 QString ProgramVersion();
@@ -27,5 +28,5 @@ int Answer(const CommandLineRequest& request);
 
 // Parses argv in a short-lived QCoreApplication, so that a request to print needs no display. Gives
 // the request; a caller that gets Print or Fail ends with Answer(request).
-CommandLineRequest ReadCommandLine(int argc, char* argv[], const QString& programName, const QString& description,
-                                   bool offerMinimized);
+CommandLineRequest ReadCommandLine(int argc, char* argv[], const QString& programName,
+                                   const QString& description, bool offerMinimized);

@@ -143,6 +143,9 @@ private:
     // ---- main-window state ----
     QString EventLogPath;
     QString PageLoadLogPath;
+    // Why the logs cannot be kept (neither the program's folder nor the user's state folder can be
+    // written); said once at load.
+    QString LogFolderProblem;
     bool Unloading = false;
     bool TrayIconShown = false;
     // The joined list texts, alive for the whole run.
