@@ -27,6 +27,9 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
+    app.setApplicationVersion(ProgramVersion());
+    // The desktop matches the window to its entry (and its icon) by this name.
+    app.setDesktopFileName(QStringLiteral("org.tavisent.Tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when
     // no window is visible.
     app.setQuitOnLastWindowClosed(false);

@@ -47,7 +47,7 @@ QString AppTitle()
 
 QString PrivateLibraryFolder(const QString& programFolder)
 {
-    return QDir::cleanPath(programFolder + QStringLiteral("/../lib/tavisent"));
+    return QDir::cleanPath(programFolder + QStringLiteral("/../libexec/tavisent"));
 }
 
 bool RunsFromInstalledTree(const QString& programFolder)

@@ -15,7 +15,7 @@ void SetExeName(const QString& name);
 QString AppTitle();
 
 // Where an installed tree keeps what the programs load (the components and the browser helper),
-// relative to the programs' own folder, so that a moved prefix keeps working: `<prefix>/lib/tavisent`.
+// relative to the programs' own folder, so that a moved prefix keeps working: `<prefix>/libexec/tavisent`.
 QString PrivateLibraryFolder(const QString& programFolder);
 
 // Whether the programs in this folder run from an installed tree (their components in the private

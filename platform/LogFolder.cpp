@@ -25,9 +25,10 @@ bool makeUserOnly(const QString& folder, QString* why)
         built += QLatin1Char('/') + part;
         const QByteArray path = QFile::encodeName(built);
         if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-            *why = built == folder ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
-                                   : QStringLiteral("the folder %1 cannot be created (%2: %3)")
-                                         .arg(folder, built, reason(errno));
+            *why = built == folder
+                       ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
+                       : QStringLiteral("the folder %1 cannot be created (%2: %3)")
+                             .arg(folder, built, reason(errno));
             return false;
         }
     }
@@ -58,7 +59,8 @@ LogFolderChoice ChooseLogFolder()
     if (theUsers)
         return choice;
     if (makeUserOnly(choice.folder, &choice.problem) && !canWrite(choice.folder))
-        choice.problem = QStringLiteral("the folder %1 cannot be written: %2").arg(choice.folder, reason(errno));
+        choice.problem =
+            QStringLiteral("the folder %1 cannot be written: %2").arg(choice.folder, reason(errno));
     // An installed tree the user may write (a prefix in their home) still beats keeping no history.
     if (!choice.problem.isEmpty() && canWrite(program))
         choice = LogFolderChoice{program, {}};

@@ -1,8 +1,8 @@
+#include "LogFolder.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CreateObject.h"
 #include "FormDriver.h"
-#include "LogFolder.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
 #include "frmTavisent.h"
@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RuleRow{"WritableProgramFolder", true, "/home/ann/.st", "/opt/build/bin"},
                       RuleRow{"ReadOnlyProgramFolder", false, "/home/ann/.st", "/home/ann/.st/Tavisent"},
                       RuleRow{"StateHomeUnset", false, "", "/home/ann/.local/state/Tavisent"},
-                      RuleRow{"StateHomeRelativeCountsAsUnset", false, "st", "/home/ann/.local/state/Tavisent"},
+                      RuleRow{"StateHomeRelativeCountsAsUnset", false, "st",
+                              "/home/ann/.local/state/Tavisent"},
                       RuleRow{"StateHomeWithTrailingSlash", false, "/var/st/", "/var/st/Tavisent"}),
     [](const ::testing::TestParamInfo<RuleRow>& info) { return std::string(info.param.name); });
 
@@ -52,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
 class LogFolderChoiceTest : public ::testing::Test
 {
 protected:
-    // An installed tree: the program in <prefix>/bin, its components in <prefix>/lib/tavisent.
+    // An installed tree: the program in <prefix>/bin, its components in <prefix>/libexec/tavisent.
     QString installedTree()
     {
         const QString prefix = sb.Root() + "/prefix";
         QDir().mkpath(prefix + "/bin");
-        Sandbox::WriteAll(prefix + "/lib/tavisent/scrrun.dll", "not loaded here");
+        Sandbox::WriteAll(prefix + "/libexec/tavisent/scrrun.dll", "not loaded here");
         SetProgramFolder(prefix + "/bin");
         return prefix;
     }
@@ -86,7 +87,8 @@ TEST_F(LogFolderChoiceTest, AnInstalledTreeKeepsTheLogsInTheUsersStateFolderWith
     const LogFolderChoice choice = ChooseLogFolder();
     EXPECT_EQ(choice.folder, sb.StateHome() + "/Tavisent");
     EXPECT_TRUE(choice.problem.isEmpty()) << choice.problem.toStdString();
-    struct stat st{};
+    struct stat st {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(choice.folder).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
