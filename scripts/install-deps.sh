@@ -15,6 +15,7 @@ run_packages=(
   xdg-utils fonts-dejavu-core
   smbclient
   qt6-charts-dev qtkeychain-qt6-dev libxcb1-dev
+  qt6-svg-dev  # the desktop icon's scalable file is drawn at build time
 )
 
 # Testing: the format check, GoogleTest, a display and the real peers the tests start on loopback or a

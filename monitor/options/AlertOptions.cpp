@@ -50,6 +50,8 @@ const QString KeyRecoveryMail = QStringLiteral("RecoveryMail");
 const QString KeyMailPort = QStringLiteral("MailPort");
 const QString KeyMailSecurity = QStringLiteral("MailSecurity");
 const QString KeyMailUser = QStringLiteral("MailUser");
+const QString KeyStartAtLogin = QStringLiteral("StartAtLogin");
+const QString KeyResumeAtStart = QStringLiteral("ResumeAtStart");
 
 } // namespace
 
@@ -70,6 +72,8 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
     if (const auto security = stored(KeyMailSecurity))
         o.Security = MailSecurityFromText(*security).value_or(defaults.Security);
     o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
+    o.StartAtLogin = flag(stored(KeyStartAtLogin), defaults.StartAtLogin);
+    o.ResumeAtStart = flag(stored(KeyResumeAtStart), defaults.ResumeAtStart);
     return o;
 }
 
@@ -84,6 +88,8 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyMailPort, QString::number(o.MailPort)},
         {KeyMailSecurity, MailSecurityText(o.Security)},
         {KeyMailUser, o.MailUser},
+        {KeyStartAtLogin, flagText(o.StartAtLogin)},
+        {KeyResumeAtStart, flagText(o.ResumeAtStart)},
     };
 }
 

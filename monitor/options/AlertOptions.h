@@ -20,6 +20,9 @@ struct AlertOptions {
     int MailPort = 25;
     MailSecurity Security = MailSecurity::None; // stored as "MailSecurity"
     QString MailUser;
+    // Start at login (an autostart entry) and press Start by itself once loaded; both off by default.
+    bool StartAtLogin = false;
+    bool ResumeAtStart = false;
 
     bool operator==(const AlertOptions&) const = default;
 };

@@ -75,6 +75,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailUser->setPlaceholderText(tr("No login"));
     m_mailPassword = named(new QLineEdit, "mailPassword");
     m_mailPassword->setEchoMode(QLineEdit::Password);
+    m_startAtLogin = named(new QCheckBox(QStringLiteral("Start Tavisent when I log in")), "startAtLogin");
+    m_resumeAtStart = named(new QCheckBox(QStringLiteral("Resume monitoring at start")), "resumeAtStart");
     m_secretStoreStatus = statusLabel("secretStoreStatus");
     m_settingsStatus = statusLabel("settingsStatus");
 
@@ -94,6 +96,11 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     mailForm->addRow(tr("Password:"), m_mailPassword);
     mailForm->addRow(m_secretStoreStatus);
 
+    auto* start = named(new QGroupBox(tr("Start")), "startGroup");
+    auto* startForm = new QVBoxLayout(start);
+    startForm->addWidget(m_startAtLogin);
+    startForm->addWidget(m_resumeAtStart);
+
     m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "buttons");
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
     m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
@@ -103,6 +110,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(down);
     layout->addWidget(mail);
+    layout->addWidget(start);
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -114,6 +122,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
     m_mailPort->setValue(current.MailPort);
     m_mailUser->setText(current.MailUser);
+    m_startAtLogin->setChecked(current.StartAtLogin);
+    m_resumeAtStart->setChecked(current.ResumeAtStart);
 
     connect(m_mailSecurity, &QComboBox::currentIndexChanged, this, &AlertOptionsDialog::securityChosen);
     connect(m_mailUser, &QLineEdit::textEdited, this, &AlertOptionsDialog::userEdited);
@@ -135,6 +145,8 @@ AlertOptions AlertOptionsDialog::options() const
     o.MailPort = m_mailPort->value();
     o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
     o.MailUser = m_mailUser->text();
+    o.StartAtLogin = m_startAtLogin->isChecked();
+    o.ResumeAtStart = m_resumeAtStart->isChecked();
     return o;
 }
 

@@ -41,7 +41,8 @@ public:
     void Form_Unload();
 
     // Shows the window once it is loaded; minimized puts it in the tray (on the task bar where the
-    // desktop has no tray).
+    // desktop has no tray). Brings the autostart entry in step with its option, and presses Start by
+    // itself when monitoring is to resume.
     void ShowAtStart(bool minimized);
 
     // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
@@ -116,6 +117,10 @@ private:
     void Form_Resize();
     void SetWindowOnTop();
     void SetWindowNotOnTop();
+
+    // ---- start options (frmTavisent_start.cpp) ----
+    // Writes or removes the autostart entry; a failure the user caused by a choice is said in a box.
+    void applyStartAtLogin(bool userChose);
 
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();

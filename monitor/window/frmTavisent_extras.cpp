@@ -70,6 +70,7 @@ void frmTavisent::showAlertOptions()
         return;
     m_options = dialog.options();
     applyAlertOptions();
+    applyStartAtLogin(true);
 }
 
 void frmTavisent::applyAlertOptions()
