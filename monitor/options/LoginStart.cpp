@@ -1,12 +1,12 @@
 #include "LoginStart.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace
 {
@@ -74,8 +74,8 @@ bool ApplyStartAtLogin(bool on, QString* why)
         return false;
     }
     const QString program = QCoreApplication::applicationFilePath();
-    const QString wanted =
-        AutostartEntryText(AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
+    const QString wanted = AutostartEntryText(
+        AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && QString::fromUtf8(current.readAll()) == wanted)
         return true;
