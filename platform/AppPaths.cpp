@@ -65,7 +65,11 @@ QString MachineConfigFolderOf(const QString& programFolder)
 {
     if (!RunsFromInstalledTree(programFolder))
         return programFolder;
-    const QString prefix = QDir::cleanPath(programFolder + QStringLiteral("/.."));
+    return MachineConfigFolderOfPrefix(QDir::cleanPath(programFolder + QStringLiteral("/..")));
+}
+
+QString MachineConfigFolderOfPrefix(const QString& prefix)
+{
     return prefix == QStringLiteral("/usr") ? QStringLiteral("/etc/tavisent")
                                             : prefix + QStringLiteral("/etc/tavisent");
 }

@@ -29,3 +29,5 @@ QString ComponentFolderOf(const QString& programFolder);
 // The folder of the machine-wide files an administrator edits (LocalMachine.reg): beside the program
 // in a build folder; installed, `<prefix>/etc/tavisent`, and `/etc/tavisent` for the `/usr` prefix.
 QString MachineConfigFolderOf(const QString& programFolder);
+// The same for an installed tree's prefix.
+QString MachineConfigFolderOfPrefix(const QString& prefix);
