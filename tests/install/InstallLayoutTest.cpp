@@ -12,10 +12,10 @@ namespace
 // and /etc/tavisent for the /usr prefix.
 struct LayoutRow {
     const char* name;
-    const char* programFolder;  // below a temporary root, except "/usr/bin"
-    const char* componentsIn;   // where scrrun.dll is put, relative to the root; empty: nowhere
-    const char* components;     // expected, @ is the root
-    const char* machineFolder;  // expected, @ is the root
+    const char* programFolder; // below a temporary root, except "/usr/bin"
+    const char* componentsIn;  // where scrrun.dll is put, relative to the root; empty: nowhere
+    const char* components;    // expected, @ is the root
+    const char* machineFolder; // expected, @ is the root
 };
 
 class InstallLayout : public ::testing::TestWithParam<LayoutRow>
@@ -37,13 +37,12 @@ TEST_P(InstallLayout, FindsTheFolders)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, InstallLayout,
-    ::testing::Values(
-        LayoutRow{"BuildFolder", "/build/bin", "/build/bin", "@/build/bin", "@/build/bin"},
-        LayoutRow{"InstalledPrefix", "/prefix/bin", "/prefix/libexec/tavisent", "@/prefix/libexec/tavisent",
-                  "@/prefix/etc/tavisent"},
-        LayoutRow{"InstalledUnderUsr", "/usr/bin", "/usr/libexec/tavisent", "@/usr/libexec/tavisent",
-                  "@/usr/etc/tavisent"},
-        LayoutRow{"NoComponentsAnywhere", "/lonely/bin", "", "@/lonely/bin", "@/lonely/bin"}),
+    ::testing::Values(LayoutRow{"BuildFolder", "/build/bin", "/build/bin", "@/build/bin", "@/build/bin"},
+                      LayoutRow{"InstalledPrefix", "/prefix/bin", "/prefix/libexec/tavisent",
+                                "@/prefix/libexec/tavisent", "@/prefix/etc/tavisent"},
+                      LayoutRow{"InstalledUnderUsr", "/usr/bin", "/usr/libexec/tavisent",
+                                "@/usr/libexec/tavisent", "@/usr/etc/tavisent"},
+                      LayoutRow{"NoComponentsAnywhere", "/lonely/bin", "", "@/lonely/bin", "@/lonely/bin"}),
     [](const ::testing::TestParamInfo<LayoutRow>& info) { return std::string(info.param.name); });
 
 TEST(InstallLayoutPrefix, TheSystemPrefixKeepsItsMachineFileInEtcAndAnyOtherInItsOwnEtc)

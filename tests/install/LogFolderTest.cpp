@@ -5,6 +5,7 @@
 #include "FormDriver.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
+#include "WindowWorld.h"
 #include "frmTavisent.h"
 
 #include <QDir>
@@ -143,18 +144,8 @@ TEST_F(LogFolderChoiceTest, AnInstalledTreeTheUserMayWriteStillKeepsAHistoryWhen
 class LogFolderWindow : public LogFolderChoiceTest
 {
 protected:
-    void SetUp() override
-    {
-        SetClock(&clock);
-        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        SetMsgBoxResponder([this](const QString& p, int, const QString&) {
-            boxes << p;
-            return int(Vb::vbOK);
-        });
-    }
-    void TearDown() override { SetComponentFolder({}); }
-    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(21, 5, 7))};
-    QStringList boxes;
+    WindowWorld world;
+    QStringList& boxes = world.boxes;
 };
 
 TEST_F(LogFolderWindow, InstalledTheEventLogIsWrittenInTheStateFolder)

@@ -7,6 +7,7 @@
 #include "MsgBox.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
+#include "WindowWorld.h"
 #include "frmTavisent.h"
 
 #include <QAction>
@@ -104,17 +105,6 @@ TEST_F(StartAtLogin, AnEntryThatCannotBeWrittenSaysWhy)
 class StartOptionsWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetClock(&clock);
-        SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
-        SetMsgBoxResponder([this](const QString& p, int, const QString&) {
-            boxes << p;
-            return int(Vb::vbOK);
-        });
-    }
-    void TearDown() override { SetComponentFolder({}); }
-
     void store(const QString& key, const QString& value)
     {
         {
@@ -135,8 +125,8 @@ protected:
     QString entry() const { return sb.Root() + "/config/autostart/org.tavisent.Tavisent.desktop"; }
 
     Sandbox sb;
-    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(21, 5, 7))};
-    QStringList boxes;
+    WindowWorld world;
+    QStringList& boxes = world.boxes;
 };
 
 TEST_F(StartOptionsWindow, BothOffStartsAsBeforeAndWritesNothing)
