@@ -28,6 +28,8 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(description);
+    // Qt's own options are written with one dash (-platform xcb), as every Qt program takes them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption minimized(
