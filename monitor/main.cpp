@@ -1,5 +1,6 @@
 #include "frmTavisent.h"
 
+#include "CommandLine.h"
 #include "DisplayChoice.h"
 #include "TerminationSignals.h"
 
@@ -8,6 +9,13 @@
 
 int main(int argc, char* argv[])
 {
+    // Asked for help or the version, the program answers and ends before it looks for a display.
+    const CommandLineRequest request = ReadCommandLine(
+        argc, argv, QStringLiteral("Tavisent"),
+        QStringLiteral("Watches a web site, raises an alarm and sends alerts when it stops answering."),
+        true);
+    if (request.action != CommandLineRequest::Action::Run)
+        return Answer(request);
     if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
@@ -19,6 +27,9 @@ int main(int argc, char* argv[])
         qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
+    app.setApplicationVersion(ProgramVersion());
+    // The desktop matches the window to its entry (and its icon) by this name.
+    app.setDesktopFileName(QStringLiteral("org.tavisent.Tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when
     // no window is visible.
     app.setQuitOnLastWindowClosed(false);
@@ -26,7 +37,7 @@ int main(int argc, char* argv[])
     frmTavisent form;
     if (!form.Form_Load())
         return 0;
-    form.show();
+    form.ShowAtStart(request.minimized);
     CloseOnTerminationSignals([&form] { form.close(); });
     QObject::connect(&form, &frmTavisent::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     return app.exec();

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace
@@ -42,4 +43,33 @@ void SetExeName(const QString& name)
 QString AppTitle()
 {
     return ExeName();
+}
+
+QString PrivateLibraryFolder(const QString& programFolder)
+{
+    return QDir::cleanPath(programFolder + QStringLiteral("/../libexec/tavisent"));
+}
+
+bool RunsFromInstalledTree(const QString& programFolder)
+{
+    return !QFileInfo::exists(programFolder + QStringLiteral("/scrrun.dll")) &&
+           QFileInfo::exists(PrivateLibraryFolder(programFolder) + QStringLiteral("/scrrun.dll"));
+}
+
+QString ComponentFolderOf(const QString& programFolder)
+{
+    return RunsFromInstalledTree(programFolder) ? PrivateLibraryFolder(programFolder) : programFolder;
+}
+
+QString MachineConfigFolderOf(const QString& programFolder)
+{
+    if (!RunsFromInstalledTree(programFolder))
+        return programFolder;
+    return MachineConfigFolderOfPrefix(QDir::cleanPath(programFolder + QStringLiteral("/..")));
+}
+
+QString MachineConfigFolderOfPrefix(const QString& prefix)
+{
+    return prefix == QStringLiteral("/usr") ? QStringLiteral("/etc/tavisent")
+                                            : prefix + QStringLiteral("/etc/tavisent");
 }

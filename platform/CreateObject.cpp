@@ -1,5 +1,6 @@
 #include "CreateObject.h"
 
+#include "AppPaths.h"
 #include "ComponentRecords.h"
 #include "Diagnostics.h"
 
@@ -194,5 +195,5 @@ void SetComponentFolder(const QString& folder)
 QString ComponentFolder()
 {
     const QString& set = registry().componentFolder;
-    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+    return set.isEmpty() ? ComponentFolderOf(QCoreApplication::applicationDirPath()) : set;
 }

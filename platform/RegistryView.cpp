@@ -210,7 +210,7 @@ int32_t RegistryView::RegCloseKey(uint32_t hKey)
 
 QString MachineHivePath()
 {
-    return ProgramFolder() + QStringLiteral("/LocalMachine.reg");
+    return MachineConfigFolderOf(ProgramFolder()) + QStringLiteral("/LocalMachine.reg");
 }
 
 RegistryView MachineRegistry()

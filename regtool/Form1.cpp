@@ -27,8 +27,9 @@ Form1::Form1(RegMode mode, QWidget* parent) : QWidget(parent), m_mode(mode)
 
 void Form1::Form_Load()
 {
-    // The folder as the platform gives it: no trailing separator, except the root folder "/".
-    const QString folder = ProgramFolder();
+    // The folder as the platform gives it: no trailing separator, except the root folder "/". An
+    // installed tool finds the components in the private library folder instead.
+    const QString folder = ComponentFolderOf(ProgramFolder());
     bool allDone = true;
     for (const QString& literal : LibraryLiterals()) {
         const QString path = LibraryPath(folder, literal);

@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "DisplayChoice.h"
 #include "RunTool.h"
 #include "ToolIcons.h"
@@ -13,12 +14,21 @@ constexpr RegMode kMode = TAVISENT_REGTOOL_UNREGISTER ? RegMode::Unregister : Re
 
 int main(int argc, char* argv[])
 {
+    // --help and --version are answered before any display is looked for or any library is touched.
+    const CommandLineRequest request = ReadCommandLine(
+        argc, argv, ToolName(kMode),
+        kMode == RegMode::Register
+            ? QStringLiteral("Registers Tavisent's four components for this user.")
+            : QStringLiteral("Removes this user's registration of Tavisent's four components."),
+        false);
+    if (request.action != CommandLineRequest::Action::Run)
+        return Answer(request);
     if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    // The tool takes no arguments: Qt gets the program's name alone, so nothing given on the
-    // command line changes what it does.
+    // Beyond --help and --version the tool takes no arguments: Qt gets the program's name alone, so
+    // nothing else given on the command line changes what it does.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     app.setApplicationName(ToolName(kMode));

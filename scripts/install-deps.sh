@@ -1,29 +1,47 @@
 #!/usr/bin/env bash
-# The one list of Debian packages that building, running and testing Tavisent need.
-# Both README commands and CI go through this script, so a fresh machine gets the same set.
+# The Debian packages Tavisent needs, in two lists: what building and running the program need, and the
+# peers its tests talk to. `install-deps.sh --run` (the run command) installs the first list only, so a
+# desktop that only wants the monitor gets no test server and no service; without an argument (the
+# test command, CI) both lists are installed.
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config git clang-format
+# Building and running: compilers, Qt and the libraries the programs link, and the programs they start
+# (smbclient for network messages, xdg-utils to open a log). No service.
+run_packages=(
+  build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libxkbcommon-dev libqt6opengl6-dev libgl-dev
   qt6-webengine-dev libqt6webenginecore6-bin
-  libpulse-dev pulseaudio pulseaudio-utils
-  libgtest-dev libgmock-dev
-  xvfb xauth x11-utils xdotool xdg-utils fonts-dejavu-core
-  python3 python3-aiosmtpd postfix
-  smbclient samba
-  iproute2 util-linux procps openssl curl tinyproxy python3-dbus
-  qt6-charts-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon libxcb1-dev
-  # the StatusNotifierWatcher of the tray's tests runs a GLib main loop (python3-dbus as well)
-  python3-gi
-  zlib1g-dev                   # the transfer component undoes gzip bodies
-  prometheus-blackbox-exporter # the page checks' tests compare verdicts with it
-  monit                        # and with monit's content rule
-  # tests: a real notification server on a private bus, and dbus-monitor to read what crossed it
-  dunst
-  dbus-bin
-  prometheus python3-yaml # the export's tests: each file read by its tool
+  libpulse-dev
+  xdg-utils fonts-dejavu-core
+  smbclient
+  qt6-charts-dev qtkeychain-qt6-dev libxcb1-dev
+  qt6-svg-dev  # the desktop icon's scalable file is drawn at build time
+  zlib1g-dev   # the transfer component undoes gzip bodies
 )
+
+# Testing: the format check, GoogleTest, a display and the real peers the tests start on loopback or a
+# private bus (mail, proxy, Samba, sound, secret store, notifications, monitors), and the package checks.
+test_packages=(
+  clang-format
+  libgtest-dev libgmock-dev
+  xvfb xauth x11-utils xdotool
+  pulseaudio pulseaudio-utils
+  python3 python3-aiosmtpd postfix
+  samba
+  iproute2 util-linux procps openssl curl tinyproxy python3-dbus
+  gnome-keyring dbus-daemon
+  dunst prometheus-blackbox-exporter monit prometheus
+  lintian desktop-file-utils appstream
+  python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
+  dbus-bin     # dbus-monitor reads what crossed the notification tests' bus
+  python3-yaml # the export's Gatus file is read back
+)
+
+case "${1:-}" in
+  --run) packages=("${run_packages[@]}") ;;
+  "" | --test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [--run | --test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,6 +56,8 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 # postfix asks a question on install; answer it for a machine that only needs smtp-sink.
-echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+if printf '%s\n' "${missing[@]}" | grep -qx postfix; then
+  echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

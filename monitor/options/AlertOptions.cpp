@@ -53,12 +53,15 @@ const QString KeyMailUser = QStringLiteral("MailUser");
 const QString KeyRemindMinutes = QStringLiteral("RemindMinutes");
 const QString KeyNotifications = QStringLiteral("Notifications");
 const QString KeySayWhy = QStringLiteral("SayWhy");
+const QString KeyStartAtLogin = QStringLiteral("StartAtLogin");
+const QString KeyResumeAtStart = QStringLiteral("ResumeAtStart");
 
 // Keys that came after the first eight: a file that never had them gets them only once they leave
 // their default, so a user who never touches them keeps the settings file byte for byte.
 bool writtenOnlyOnceChosen(const QString& key)
 {
-    static const QStringList later{KeyRemindMinutes, KeyNotifications, KeySayWhy};
+    static const QStringList later{KeyRemindMinutes, KeyNotifications, KeySayWhy, KeyStartAtLogin,
+                                   KeyResumeAtStart};
     return later.contains(key);
 }
 
@@ -85,6 +88,8 @@ AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
         o.RemindMinutes = std::clamp(*minutes, 0, RemindMinutesMax);
     o.Notifications = flag(stored(KeyNotifications), defaults.Notifications);
     o.SayWhy = flag(stored(KeySayWhy), defaults.SayWhy);
+    o.StartAtLogin = flag(stored(KeyStartAtLogin), defaults.StartAtLogin);
+    o.ResumeAtStart = flag(stored(KeyResumeAtStart), defaults.ResumeAtStart);
     return o;
 }
 
@@ -102,6 +107,8 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
         {KeyRemindMinutes, QString::number(o.RemindMinutes)},
         {KeyNotifications, flagText(o.Notifications)},
         {KeySayWhy, flagText(o.SayWhy)},
+        {KeyStartAtLogin, flagText(o.StartAtLogin)},
+        {KeyResumeAtStart, flagText(o.ResumeAtStart)},
     };
 }
 

@@ -27,6 +27,9 @@ struct AlertOptions {
     bool Notifications = false;
     // Every alert ends with a line saying why the site is down.
     bool SayWhy = false;
+    // Start at login (an autostart entry) and press Start by itself once loaded; both off by default.
+    bool StartAtLogin = false;
+    bool ResumeAtStart = false;
 
     bool operator==(const AlertOptions&) const = default;
 };

@@ -49,6 +49,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailUser->setPlaceholderText(tr("No login"));
     m_mailPassword = named(new QLineEdit, "mailPassword");
     m_mailPassword->setEchoMode(QLineEdit::Password);
+    m_startAtLogin = named(new QCheckBox(QStringLiteral("Start Tavisent when I log in")), "startAtLogin");
+    m_resumeAtStart = named(new QCheckBox(QStringLiteral("Resume monitoring at start")), "resumeAtStart");
     m_secretStoreStatus = statusLabel("secretStoreStatus");
     m_settingsStatus = statusLabel("settingsStatus");
 
@@ -69,6 +71,11 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     mailForm->addRow(tr("Password:"), m_mailPassword);
     mailForm->addRow(m_secretStoreStatus);
 
+    auto* start = named(new QGroupBox(tr("Start")), "startGroup");
+    auto* startForm = new QVBoxLayout(start);
+    startForm->addWidget(m_startAtLogin);
+    startForm->addWidget(m_resumeAtStart);
+
     m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "buttons");
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));
     m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
@@ -82,6 +89,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     layout->addWidget(buildChannels(current));
     buildOutboundGroup();
     layout->addWidget(m_outbound);
+    layout->addWidget(start);
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
@@ -94,6 +102,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
     m_mailPort->setValue(current.MailPort);
     m_mailUser->setText(current.MailUser);
+    m_startAtLogin->setChecked(current.StartAtLogin);
+    m_resumeAtStart->setChecked(current.ResumeAtStart);
 
     connect(m_mailSecurity, &QComboBox::currentIndexChanged, this, &AlertOptionsDialog::securityChosen);
     connect(m_mailUser, &QLineEdit::textEdited, this, &AlertOptionsDialog::userEdited);
@@ -118,6 +128,8 @@ AlertOptions AlertOptionsDialog::options() const
     o.MailUser = m_mailUser->text();
     o.Notifications = m_notifications->isChecked();
     o.SayWhy = m_sayWhy->isChecked();
+    o.StartAtLogin = m_startAtLogin->isChecked();
+    o.ResumeAtStart = m_resumeAtStart->isChecked();
     return o;
 }
 

@@ -86,6 +86,8 @@ private:
     QComboBox* m_mailSecurity;
     QLineEdit* m_mailUser;
     QLineEdit* m_mailPassword;
+    QCheckBox* m_startAtLogin;
+    QCheckBox* m_resumeAtStart;
     QLabel* m_secretStoreStatus;
     QLabel* m_settingsStatus;
     QDialogButtonBox* m_buttons;

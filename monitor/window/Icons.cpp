@@ -10,14 +10,9 @@ namespace Icons
 namespace
 {
 
-QPixmap screen(int size, const QColor& body, const QColor& glass)
+// The monitor's body on a painter already scaled to 32 units.
+void paintScreen(QPainter& p, const QColor& body, const QColor& glass)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size / 32.0;
-    p.scale(s, s);
     p.setPen(QPen(body.darker(160), 1.2));
     p.setBrush(body);
     p.drawRoundedRect(QRectF(2, 3, 28, 21), 3, 3);
@@ -26,6 +21,17 @@ QPixmap screen(int size, const QColor& body, const QColor& glass)
     p.setBrush(body.darker(130));
     p.drawRect(QRectF(13, 24, 6, 3));
     p.drawRoundedRect(QRectF(8, 27, 16, 3), 1, 1);
+}
+
+QPixmap screen(int size, const QColor& body, const QColor& glass)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size / 32.0;
+    p.scale(s, s);
+    paintScreen(p, body, glass);
     return pm;
 }
 
@@ -71,12 +77,25 @@ void crossDark(QPainter& p)
     p.drawLine(QPointF(21, 9), QPointF(11, 18));
 }
 
+const QColor kNormalBody(40, 80, 170);
+const QColor kNormalGlass(10, 20, 50);
+
 } // namespace
 
 QIcon Normal()
 {
-    static const QIcon icon = make(beat, QColor(40, 80, 170), QColor(10, 20, 50));
+    static const QIcon icon = make(beat, kNormalBody, kNormalGlass);
     return icon;
+}
+
+void PaintNormal(QPainter& p, qreal size)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    paintScreen(p, kNormalBody, kNormalGlass);
+    beat(p);
+    p.restore();
 }
 
 QIcon Alert()

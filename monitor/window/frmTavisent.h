@@ -37,6 +37,7 @@ class PageLoadProbe;
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
+//   frmTavisent_start.cpp     how the window first appears
 class frmTavisent : public QWidget, private AlertSurface
 {
     Q_OBJECT
@@ -49,6 +50,11 @@ public:
     bool Form_Load();
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
+
+    // Shows the window once it is loaded; minimized puts it in the tray (on the task bar where the
+    // desktop has no tray). Brings the autostart entry in step with its option, and presses Start by
+    // itself when monitoring is to resume.
+    void ShowAtStart(bool minimized);
 
     // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
     void SetTrayAvailability(std::function<bool()> available);
@@ -149,6 +155,9 @@ private:
     void applyOutboundOptions();
     ExportSite exportSite() const;
     void showChannelFailure(const QString& name, const QString& why);
+    // ---- start options (frmTavisent_start.cpp) ----
+    // Writes or removes the autostart entry; a failure the user caused by a choice is said in a box.
+    void applyStartAtLogin(bool userChose);
 
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
@@ -184,6 +193,9 @@ private:
     // ---- main-window state ----
     QString EventLogPath;
     QString PageLoadLogPath;
+    // Why the logs cannot be kept (neither the program's folder nor the user's state folder can be
+    // written); said once at load.
+    QString LogFolderProblem;
     bool Unloading = false;
     bool TrayIconShown = false;
     // The joined list texts, alive for the whole run.

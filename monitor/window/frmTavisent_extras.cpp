@@ -84,6 +84,7 @@ void frmTavisent::showAlertOptions()
                                                                                        : Qt::Unchecked);
         SaveSettings(ListTexts::Keep);
     }
+    applyStartAtLogin(true);
 }
 
 // The dialog's channel group: the local message box's switch, the notification server's presence and

@@ -8,6 +8,7 @@
 #include "Icons.h"
 #include "KeychainSecretStore.h"
 #include "ListText.h"
+#include "LogFolder.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
@@ -53,8 +54,10 @@ QIcon pictureIcon(WindowPicture picture)
 // and what each reports is drawn, logged or handed on to the next part.
 void frmTavisent::buildParts()
 {
-    EventLogPath = ProgramFolder() + QStringLiteral("/Tavisent.log");
-    PageLoadLogPath = ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log");
+    const LogFolderChoice logs = ChooseLogFolder();
+    LogFolderProblem = logs.problem;
+    EventLogPath = logs.folder + QStringLiteral("/Tavisent.log");
+    PageLoadLogPath = logs.folder + QStringLiteral("/Tavisent_PageLoad.log");
     m_eventLog = std::make_unique<EventLog>(EventLogPath);
     // At an alert the store gets a short while: a store that never answers must not hold the alert.
     m_passwords = std::make_unique<StorePasswordKeeper>(

@@ -206,7 +206,8 @@ void frmTavisent::SaveSettings(ListTexts lists)
 
 bool frmTavisent::Form_Load()
 {
-    // 1. The logs lie beside the program (the parts were given their paths).
+    // 1. The logs lie beside the program, or installed in the user's state folder (the parts were given
+    // their paths).
 
     // 2. One instance per user.
     m_ui->instance = std::make_unique<SingleInstance>(ExeName());
@@ -221,6 +222,11 @@ bool frmTavisent::Form_Load()
     }
     m_ui->running->Listen();
     connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
+    // Without a place for the logs the job still runs; the user learns once why no history is kept.
+    if (!LogFolderProblem.isEmpty())
+        MsgBox(QStringLiteral("Tavisent cannot keep its logs: %1. Monitoring works, but no history is kept.")
+                   .arg(LogFolderProblem),
+               Vb::vbOKOnly | Vb::vbExclamation, AppTitle());
 
     // 3. Position: a window the platform placed at or past the screen's edge goes to the edge.
     const QRect screen =

@@ -14,6 +14,7 @@ Sandbox::Sandbox()
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
     m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     m_oldCache = qgetenv("XDG_CACHE_HOME");
+    m_oldState = qgetenv("XDG_STATE_HOME");
     QDir().mkpath(ProgramFolder());
     QDir().mkpath(Root() + QStringLiteral("/runtime"));
     QFile::setPermissions(Root() + QStringLiteral("/runtime"),
@@ -21,6 +22,7 @@ Sandbox::Sandbox()
     qputenv("XDG_CONFIG_HOME", (Root() + QStringLiteral("/config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", (Root() + QStringLiteral("/runtime")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", (Root() + QStringLiteral("/cache")).toLocal8Bit());
+    qputenv("XDG_STATE_HOME", StateHome().toLocal8Bit());
     SetSettingsFolder(ConfigFolder());
     SetProgramFolder(ProgramFolder());
     SetExeName(QStringLiteral("Tavisent"));
@@ -35,6 +37,10 @@ Sandbox::~Sandbox()
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
     qputenv("XDG_CACHE_HOME", m_oldCache);
+    if (m_oldState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", m_oldState);
 }
 
 QByteArray Sandbox::ReadAll(const QString& path)

@@ -14,6 +14,7 @@ public:
     QString Root() const { return m_dir.path(); }
     QString ConfigFolder() const { return Root() + QStringLiteral("/config/Tavisent"); }
     QString ProgramFolder() const { return Root() + QStringLiteral("/program"); }
+    QString StateHome() const { return Root() + QStringLiteral("/state"); }
     QString SettingsFile() const { return ConfigFolder() + QStringLiteral("/Tavisent.ini"); }
 
     static QByteArray ReadAll(const QString& path);
@@ -24,4 +25,5 @@ private:
     QByteArray m_oldConfig;
     QByteArray m_oldRuntime;
     QByteArray m_oldCache;
+    QByteArray m_oldState;
 };

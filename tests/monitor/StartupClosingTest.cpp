@@ -280,7 +280,7 @@ TEST_F(StartupClosing, SecondInstanceIsRefusedAndTouchesNothing)
     EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), settingsBefore);
 }
 
-TEST_F(StartupClosing, UnwritableProgramFolderNeverStopsStartOrCloseAndIsReportedOnce)
+TEST_F(StartupClosing, UnwritableProgramFolderKeepsTheLogsInTheUsersStateFolder)
 {
     // A program folder no one can write into, root included: its parent is a plain file.
     Sandbox::WriteAll(sb.Root() + "/plainfile", "x");
@@ -293,10 +293,9 @@ TEST_F(StartupClosing, UnwritableProgramFolderNeverStopsStartOrCloseAndIsReporte
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_NE(err.find("cannot write " + (sb.Root() + "/plainfile/program/Tavisent.log").toStdString()),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "reported once: " << err;
+    EXPECT_EQ(err.find("cannot write"), std::string::npos) << err;
+    const QByteArray kept = Sandbox::ReadAll(sb.StateHome() + "/Tavisent/Tavisent.log");
+    EXPECT_TRUE(kept.endsWith("-Application closed       OK")) << kept.toStdString();
     EXPECT_NE(stored("Settings/WebSite"), "<absent>") << "the settings were still saved";
 }
 

@@ -1,0 +1,90 @@
+#include "LoginStart.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+namespace
+{
+// Characters that make an Exec argument need quotes, and those that need a backslash inside them.
+const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+const QString kEscapedInQuotes = QStringLiteral("\"`$\\");
+
+QString quotedArgument(const QString& argument)
+{
+    QString arg = argument;
+    arg.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    if (std::none_of(arg.begin(), arg.end(), [](QChar c) { return kReserved.contains(c); }))
+        return arg;
+    QString quoted = QStringLiteral("\"");
+    for (QChar c : arg) {
+        if (kEscapedInQuotes.contains(c))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted += QLatin1Char('"');
+    // The value is a desktop-entry string as well, whose own escape is the backslash.
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return quoted;
+}
+} // namespace
+
+QString AutostartExec(const QString& programPath, const QString& foundOnPath)
+{
+    const QString program = !foundOnPath.isEmpty() && QFileInfo(foundOnPath).canonicalFilePath() ==
+                                                          QFileInfo(programPath).canonicalFilePath()
+                                ? QFileInfo(programPath).fileName()
+                                : quotedArgument(programPath);
+    return program + QStringLiteral(" --minimized");
+}
+
+QString AutostartEntryText(const QString& exec)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Tavisent\n"
+                          "Comment=Watch a web site and raise an alarm when it stops answering\n"
+                          "Exec=%1\n"
+                          "Icon=org.tavisent.Tavisent\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(exec);
+}
+
+QString AutostartEntryPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
+}
+
+bool ApplyStartAtLogin(bool on, QString* why)
+{
+    const QString path = AutostartEntryPath();
+    if (!on) {
+        if (!QFileInfo::exists(path) || QFile::remove(path))
+            return true;
+        if (why)
+            *why = QStringLiteral("%1 cannot be removed").arg(path);
+        return false;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString wanted = AutostartEntryText(
+        AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && QString::fromUtf8(current.readAll()) == wanted)
+        return true;
+    current.close();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(wanted.toUtf8()) >= 0 && file.commit())
+        return true;
+    if (why)
+        *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+    return false;
+}

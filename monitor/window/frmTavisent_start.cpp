@@ -1,0 +1,52 @@
+// How the window first appears and what the start options do: on the screen, or straight in the tray
+// (asked for with --minimized, as the login start does); the autostart entry kept in step with its
+// option; and monitoring resumed by itself when that is asked for.
+#include "frmTavisent.h"
+#include "frmTavisentControls.h"
+
+#include "AppPaths.h"
+#include "Diagnostics.h"
+#include "FormIndex.h"
+#include "LoginStart.h"
+#include "MsgBox.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace FormIndex;
+
+void frmTavisent::ShowAtStart(bool minimized)
+{
+    applyStartAtLogin(false);
+    const bool resume = m_options.ResumeAtStart;
+    // A resumed job goes where a minimised window would: to the tray when that is ticked.
+    if (resume && m_ui->chkMinimizeToTray->isChecked())
+        minimized = true;
+    if (!minimized)
+        show();
+    else if (trayAvailable())
+        ShowIcon();
+    else
+        // Without a notification area a hidden window could never be brought back: it waits minimised
+        // on the task bar instead.
+        showMinimized();
+    if (resume)
+        QTimer::singleShot(0, this, [this] {
+            QPushButton* start = m_ui->Command1[Start];
+            if (start->isEnabled())
+                start->click();
+        });
+}
+
+void frmTavisent::applyStartAtLogin(bool userChose)
+{
+    QString why;
+    if (ApplyStartAtLogin(m_options.StartAtLogin, &why))
+        return;
+    if (userChose)
+        MsgBox(QStringLiteral("The start at login could not be changed: %1").arg(why),
+               Vb::vbOKOnly | Vb::vbExclamation, AppTitle());
+    else
+        Diagnostic(QStringLiteral("start at login: %1").arg(why));
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# `package_check.sh <build folder> <version>`: builds the Debian package with CPack and checks it as the
+# archive would: lintian reports no error, the desktop entry and the AppStream data validate, the
+# dependencies come from the binaries plus the programs the monitor starts, and no test peer is one.
+set -uo pipefail
+build=$1 version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAILED: $*"; exit 1; }
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack did not build the package"; }
+deb=$work/tavisent_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
+
+lintian --fail-on error "$deb" || fail "lintian reports an error"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6keychain1 libc6 smbclient xdg-utils; do
+  grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+for peer in samba postfix tinyproxy python3-aiosmtpd gnome-keyring pulseaudio xvfb dunst monit prometheus; do
+  grep -q "\b$peer\b" <<<"$depends" && fail "a test peer is a dependency: $peer"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+desktop-file-validate "$work/root/usr/share/applications/org.tavisent.Tavisent.desktop" ||
+  fail "desktop-file-validate"
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.tavisent.Tavisent.metainfo.xml" ||
+  fail "appstreamcli validate"
+echo "package ok: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
