@@ -3,21 +3,23 @@
 #include "MailOptions.h"
 #include "MailReport.h"
 #include "SmtpReply.h"
+#include "SmtpSteps.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class IWinsock;
 class QEventLoop;
 
 // The SMTP client that sends one message per session over a socket the caller lends it. The
-// session moves on one step per complete reply. A refusal (4xx or 5xx) of the greeting, HELO, MAIL,
-// DATA or the message ends the session at once; a refused recipient only drops that recipient.
-// Beyond the plain session (MailOptions::Plain), step 1 is a longer exchange: EHLO, STARTTLS and
-// EHLO again where asked, and the login where a user is set; then the plain steps follow.
+// session moves on one step per complete reply (SmtpSteps). A refusal (4xx or 5xx) of the greeting, HELO,
+// MAIL, DATA or the message ends the session at once; a refused recipient only drops that recipient. Beyond
+// the plain session (MailOptions::Plain), step 1 is a longer exchange: EHLO, STARTTLS and EHLO again where
+// asked, and the login where a user is set; then the plain steps follow.
 class clsSendMail
 {
 public:
@@ -50,31 +52,25 @@ public:
     static constexpr int64_t kSendQueueBound = 64 * 1024;
 
 private:
+    using Phase = SmtpSteps::Phase;
     struct Message {
         QString server, from, subject, body, attachment;
     };
-    // What the reply that comes next answers. Nothing: no command is waiting for one.
-    enum class Awaiting {
-        Greeting,
-        Helo,
-        Ehlo,
-        StartTls,
-        Handshake, // the TLS handshake after STARTTLS's go-ahead
-        AuthPlain,
-        AuthLogin,         // "AUTH LOGIN" sent: the server asks for the user name
-        AuthLoginUser,     // the name sent: the server asks for the password
-        AuthLoginPassword, // the password sent
-        MailFrom,
-        Rcpt,
-        Data,
-        EndOfData,
-        Quit,
-        Nothing
+    // What the person is told of a session that failed, once, when it has ended.
+    struct Failure {
+        QString text;
+        MailIcon icon = MailIcon::None;
+        QString title;
     };
-    Awaiting AnswerOfStep(int16_t step) const;
-    // Why the options cannot make a session, or an empty text.
-    QString OptionsProblem() const;
 
+    // Why the call cannot make a session, or an empty text.
+    QString SessionProblem(const IWinsock* socket, const QString& server, const QString& from,
+                           const QString& to) const;
+    void RunSession(const Message& m);
+    void Tell(const Failure& failure);
+
+    // The session's one state: the phase, and with it SessionStep.
+    void Enter(Phase phase);
     void PerformStep(const Message& m);
     void SendText(const QString& text);
     void SendMessageText(const Message& m);
@@ -91,8 +87,8 @@ private:
     void OnLoginReply(const SmtpReply& reply);
     void Introduced();
     // Sends a command from an event handler; a socket that refuses it ends the session.
-    void Say(const QString& text, Awaiting answer);
-    // Sends a command of the session's loop, whose reply comes next.
+    void Say(const QString& text, Phase answer);
+    // Sends a command whose reply comes next.
     void Ask(const QString& text);
     // A reply that came before its command was sent: the server is not following the dialogue.
     void EndOutOfTurn(const SmtpReply& reply);
@@ -101,6 +97,7 @@ private:
     void Abandon();
     void EndWithTimeout();
     void EndQuietly();
+    bool Ended() const { return m_phase == Phase::Idle; }
 
     void Winsock1_DataArrival(int32_t bytesTotal);
     void Winsock1_Error(int32_t number, const QString& description);
@@ -113,9 +110,11 @@ private:
     QString m_working;
     QString m_rebuilt;
     SmtpReplyCounter m_replies;
-    Awaiting m_awaiting = Awaiting::Nothing;
-    bool m_asked = false; // a command (or the connection, for the greeting) awaits its reply
-    QString m_recipient;  // the address of the RCPT command last sent
+    Phase m_phase = Phase::Idle;
+    bool m_asked = false;          // the phase's command (or the connection, for the greeting) went out
+    bool m_moreRecipients = false; // a further RCPT follows the one last sent
+    std::optional<Failure> m_failure;
+    QString m_recipient;                      // the address of the RCPT command last sent
     QList<QPair<QString, QString>> m_refused; // address and the server's reply
     int m_accepted = 0;                       // recipients the server took
     bool m_confirmed = false;                 // the server took the message
@@ -123,7 +122,6 @@ private:
     QString m_server;       // the server's name, for the texts of failures
     uint64_t m_answers = 0; // every reply and handshake, so each wait of a longer exchange has its limit
     QEventLoop* m_loop = nullptr;
-    bool m_ended = false;
     bool m_draining = false;
     bool m_progressed = false;
 };
