@@ -71,4 +71,44 @@ bool ReadsCommands(Phase phase)
     return phase != Phase::Message && phase != Phase::Done && phase != Phase::Idle;
 }
 
+Move AfterEhlo(const SmtpText::ServerOffers& offers, const MailOptions& options, bool encrypted,
+               bool loggedIn, const QString& server)
+{
+    if (options.Security == MailSecurity::StartTls && !encrypted) {
+        if (!offers.startTls)
+            return {Phase::Idle, QStringLiteral("the mail server %1 port %2 does not offer STARTTLS, which "
+                                                "MailSecurity starttls asks for, so the message was not sent "
+                                                "unencrypted")
+                                     .arg(server)
+                                     .arg(options.Port)};
+        return {Phase::StartTls, {}};
+    }
+    if (options.User.isEmpty() || loggedIn)
+        return {Phase::MailFrom, {}};
+    if (offers.auth.contains(QLatin1String("PLAIN")))
+        return {Phase::AuthPlain, {}};
+    if (offers.auth.contains(QLatin1String("LOGIN")))
+        return {Phase::AuthLogin, {}};
+    return {
+        Phase::Idle,
+        QStringLiteral("the mail server %1 port %2 offers no login this sender can make (AUTH "
+                       "PLAIN or LOGIN) for MailUser \"%3\"; %4")
+            .arg(server)
+            .arg(options.Port)
+            .arg(options.User, offers.auth.isEmpty()
+                                   ? QStringLiteral("it offers no login at all")
+                                   : QStringLiteral("it offers %1").arg(offers.auth.join(QLatin1Char(' '))))};
+}
+
+Phase AfterLogin(Phase asked, int code)
+{
+    if (asked == Phase::AuthLogin && code == 334)
+        return Phase::AuthLoginUser;
+    if (asked == Phase::AuthLoginUser && code == 334)
+        return Phase::AuthLoginPassword;
+    if ((asked == Phase::AuthPlain || asked == Phase::AuthLoginPassword) && code == 235)
+        return Phase::MailFrom;
+    return Phase::Idle;
+}
+
 } // namespace SmtpSteps

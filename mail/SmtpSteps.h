@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MailOptions.h"
+#include "SmtpText.h"
+
+#include <QString>
 #include <cstdint>
 
 // The one state of an SMTP session and its rules, as plain functions: where the session stands, which
@@ -42,5 +46,19 @@ Phase AfterAnswer(Phase answered, bool plain, bool moreRecipients);
 // Whether the server reads commands now, so a goodbye can still be said: not while the message's
 // data goes out, and not once QUIT was answered or the session has ended.
 bool ReadsCommands(Phase phase);
+
+// Where the answer to EHLO leads: STARTTLS where the options ask for encryption and the connection
+// is not encrypted yet, a login where a user is set and not logged in yet, else MAIL FROM. Idle with
+// the reason when the server does not offer what the options need.
+struct Move {
+    Phase next;
+    QString why;
+};
+Move AfterEhlo(const SmtpText::ServerOffers& offers, const MailOptions& options, bool encrypted,
+               bool loggedIn, const QString& server);
+
+// Where the reply `code` to a login command leads: AUTH LOGIN's questions for the name and the
+// password (334), MAIL FROM once logged in (235); Idle for anything else, a refused login.
+Phase AfterLogin(Phase asked, int code);
 
 } // namespace SmtpSteps

@@ -13,8 +13,7 @@ struct SocketOutcome {
     QString why;
 };
 
-template <typename Call>
-SocketOutcome SocketCall(Call&& call)
+template <typename Call> SocketOutcome SocketCall(Call&& call)
 {
     try {
         std::forward<Call>(call)();

@@ -516,64 +516,46 @@ void clsSendMail::OnReply(const SmtpReply& reply)
 
 void clsSendMail::AfterEhlo(const SmtpReply& reply)
 {
-    const SmtpText::ServerOffers offers = SmtpText::ReadEhloReply(reply.Text);
-    if (m_options.Security == MailSecurity::StartTls && !Winsock1->IsEncrypted()) {
-        if (!offers.startTls) {
-            EndWithError(QStringLiteral("the mail server %1 port %2 does not offer STARTTLS, which "
-                                        "MailSecurity starttls asks for, so the message was not sent "
-                                        "unencrypted")
-                             .arg(m_server)
-                             .arg(m_options.Port));
-            return;
-        }
-        Say(QStringLiteral("STARTTLS") + SmtpText::CRLF, Phase::StartTls);
-        return;
-    }
-    if (!m_options.User.isEmpty() && !m_loggedIn) {
-        if (offers.auth.contains(QLatin1String("PLAIN"))) {
-            Say(SmtpText::AuthPlainCommand(m_options.User, m_options.Password), Phase::AuthPlain);
-        } else if (offers.auth.contains(QLatin1String("LOGIN"))) {
-            Say(QStringLiteral("AUTH LOGIN") + SmtpText::CRLF, Phase::AuthLogin);
-        } else {
-            EndWithError(
-                QStringLiteral("the mail server %1 port %2 offers no login this sender can make (AUTH "
-                               "PLAIN or LOGIN) for MailUser \"%3\"; %4")
-                    .arg(m_server)
-                    .arg(m_options.Port)
-                    .arg(m_options.User,
-                         offers.auth.isEmpty()
-                             ? QStringLiteral("it offers no login at all")
-                             : QStringLiteral("it offers %1").arg(offers.auth.join(QLatin1Char(' ')))));
-        }
-        return;
-    }
-    Introduced();
+    const SmtpSteps::Move move = SmtpSteps::AfterEhlo(SmtpText::ReadEhloReply(reply.Text), m_options,
+                                                      Winsock1->IsEncrypted(), m_loggedIn, m_server);
+    GoOn(move.next, move.why);
 }
 
 void clsSendMail::OnLoginReply(const SmtpReply& reply)
 {
-    // AUTH LOGIN asks for the name and the password with 334; the login is done with 235.
-    if (m_phase == Phase::AuthLogin && reply.Code == 334) {
-        Say(SmtpText::Base64Line(m_options.User), Phase::AuthLoginUser);
-        return;
-    }
-    if (m_phase == Phase::AuthLoginUser && reply.Code == 334) {
-        Say(SmtpText::Base64Line(m_options.Password), Phase::AuthLoginPassword);
-        return;
-    }
-    if ((m_phase == Phase::AuthPlain || m_phase == Phase::AuthLoginPassword) && reply.Code == 235) {
+    const Phase next = SmtpSteps::AfterLogin(m_phase, reply.Code);
+    if (next == Phase::MailFrom)
         m_loggedIn = true;
-        Introduced();
-        return;
-    }
-    EndWithError(QStringLiteral("the mail server %1 refused the login of MailUser \"%2\": %3")
-                     .arg(m_server, m_options.User, reply.Text));
+    GoOn(next, QStringLiteral("the mail server %1 refused the login of MailUser \"%2\": %3")
+                   .arg(m_server, m_options.User, reply.Text));
 }
 
-void clsSendMail::Introduced()
+void clsSendMail::GoOn(Phase next, const QString& whyNot)
 {
-    // On to MAIL FROM, which the session's loop sends.
-    Enter(SmtpSteps::AfterAnswer(m_phase, m_options.Plain(), false));
+    switch (next) {
+    case Phase::Idle:
+        EndWithError(whyNot);
+        break;
+    case Phase::StartTls:
+        Say(QStringLiteral("STARTTLS") + SmtpText::CRLF, next);
+        break;
+    case Phase::AuthPlain:
+        Say(SmtpText::AuthPlainCommand(m_options.User, m_options.Password), next);
+        break;
+    case Phase::AuthLogin:
+        Say(QStringLiteral("AUTH LOGIN") + SmtpText::CRLF, next);
+        break;
+    case Phase::AuthLoginUser:
+        Say(SmtpText::Base64Line(m_options.User), next);
+        break;
+    case Phase::AuthLoginPassword:
+        Say(SmtpText::Base64Line(m_options.Password), next);
+        break;
+    default:
+        // On to MAIL FROM, which the session's loop sends.
+        Enter(next);
+        break;
+    }
 }
 
 void clsSendMail::Say(const QString& text, Phase answer)

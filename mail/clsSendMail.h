@@ -85,7 +85,9 @@ private:
     // The answer to EHLO: encrypt, log in, or go on to MAIL FROM.
     void AfterEhlo(const SmtpReply& reply);
     void OnLoginReply(const SmtpReply& reply);
-    void Introduced();
+    // Sends the command of the longer exchange that `next` awaits, or goes on to MAIL FROM; Idle ends
+    // the session for `whyNot`.
+    void GoOn(Phase next, const QString& whyNot);
     // Sends a command from an event handler; a socket that refuses it ends the session.
     void Say(const QString& text, Phase answer);
     // Sends a command whose reply comes next.
