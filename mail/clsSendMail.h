@@ -31,8 +31,9 @@ public:
     clsSendMail(const clsSendMail&) = delete;
     clsSendMail& operator=(const clsSendMail&) = delete;
 
-    // Runs one whole session and returns when it has ended, delivered or not; failures are shown
-    // to the user here. A socket that another session still holds is left alone: nothing is sent.
+    // Runs one whole session and returns when it has ended, delivered or not; how it failed is shown
+    // to the user once, when it has ended. A socket that another session still holds is left alone:
+    // nothing is sent.
     void SendEmail(IWinsock* Wnsk, const QString& strMailServer, const QString& strFrom, const QString& strTo,
                    const QString& strSubject, const QString& strBody, const QString& strAttachment = {});
 
@@ -46,6 +47,8 @@ public:
     // The attachment's name: what follows the path's last backslash, or the whole path.
     static QString GetFileName(const QString& path);
 
+    // The dialogue step the session stands at, 0 (connect) to 7 (QUIT answered), as its phase gives
+    // it; 0 between sessions.
     int16_t SessionStep = 0;
 
     // Unsent bytes the socket may hold before the attachment waits for it to drain.

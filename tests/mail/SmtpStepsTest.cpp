@@ -55,8 +55,8 @@ TEST(SmtpSteps, NoGoodbyeWhileTheMessageGoesOutOrOnceTheSessionIsOver)
     for (const Phase p : {Phase::Message, Phase::Done, Phase::Idle})
         EXPECT_FALSE(SmtpSteps::ReadsCommands(p)) << int(p);
     // After DATA's go-ahead and before the first byte of the message the server still reads commands.
-    for (const Phase p : {Phase::Greeting, Phase::Ehlo, Phase::Handshake, Phase::Rcpt, Phase::EndOfData,
-                          Phase::Quit})
+    for (const Phase p :
+         {Phase::Greeting, Phase::Ehlo, Phase::Handshake, Phase::Rcpt, Phase::EndOfData, Phase::Quit})
         EXPECT_TRUE(SmtpSteps::ReadsCommands(p)) << int(p);
 }
 
@@ -85,8 +85,8 @@ TEST_P(AfterEhlo, EncryptsThenLogsInThenSends)
 {
     const EhloCase& c = GetParam();
     const MailOptions options{.Port = 587, .Security = c.security, .User = QString::fromUtf8(c.user)};
-    const SmtpSteps::Move move = SmtpSteps::AfterEhlo({c.offersStartTls, c.auth}, options, c.encrypted, c.loggedIn,
-                                                      QStringLiteral("mail.example.test"));
+    const SmtpSteps::Move move = SmtpSteps::AfterEhlo({c.offersStartTls, c.auth}, options, c.encrypted,
+                                                      c.loggedIn, QStringLiteral("mail.example.test"));
     EXPECT_EQ(move.next, c.next);
     EXPECT_EQ(move.why.toStdString(), c.why);
 }
@@ -94,23 +94,74 @@ TEST_P(AfterEhlo, EncryptsThenLogsInThenSends)
 INSTANTIATE_TEST_SUITE_P(
     Offers, AfterEhlo,
     ::testing::Values(
-        EhloCase{"StartTlsFirst", MailSecurity::StartTls, false, "ops", false, true, {"PLAIN"}, Phase::StartTls, ""},
-        EhloCase{"NoStartTlsOffered", MailSecurity::StartTls, false, "", false, false, {}, Phase::Idle,
+        EhloCase{"StartTlsFirst",
+                 MailSecurity::StartTls,
+                 false,
+                 "ops",
+                 false,
+                 true,
+                 {"PLAIN"},
+                 Phase::StartTls,
+                 ""},
+        EhloCase{"NoStartTlsOffered",
+                 MailSecurity::StartTls,
+                 false,
+                 "",
+                 false,
+                 false,
+                 {},
+                 Phase::Idle,
                  "the mail server mail.example.test port 587 does not offer STARTTLS, which MailSecurity "
                  "starttls asks for, so the message was not sent unencrypted"},
-        EhloCase{"PlainLoginPreferred", MailSecurity::StartTls, true, "ops", false, true, {"LOGIN", "PLAIN"},
-                 Phase::AuthPlain, ""},
-        EhloCase{"LoginWhereOnlyThatIsOffered", MailSecurity::Tls, true, "ops", false, false, {"LOGIN"},
-                 Phase::AuthLogin, ""},
-        EhloCase{"NoLoginOffered", MailSecurity::Tls, true, "ops", false, false, {}, Phase::Idle,
-                 "the mail server mail.example.test port 587 offers no login this sender can make (AUTH PLAIN "
-                 "or LOGIN) for MailUser \"ops\"; it offers no login at all"},
-        EhloCase{"OnlyOtherLogins", MailSecurity::Tls, true, "ops", false, false, {"CRAM-MD5", "XOAUTH2"},
-                 Phase::Idle,
-                 "the mail server mail.example.test port 587 offers no login this sender can make (AUTH PLAIN "
-                 "or LOGIN) for MailUser \"ops\"; it offers CRAM-MD5 XOAUTH2"},
+        EhloCase{"PlainLoginPreferred",
+                 MailSecurity::StartTls,
+                 true,
+                 "ops",
+                 false,
+                 true,
+                 {"LOGIN", "PLAIN"},
+                 Phase::AuthPlain,
+                 ""},
+        EhloCase{"LoginWhereOnlyThatIsOffered",
+                 MailSecurity::Tls,
+                 true,
+                 "ops",
+                 false,
+                 false,
+                 {"LOGIN"},
+                 Phase::AuthLogin,
+                 ""},
+        EhloCase{
+            "NoLoginOffered",
+            MailSecurity::Tls,
+            true,
+            "ops",
+            false,
+            false,
+            {},
+            Phase::Idle,
+            "the mail server mail.example.test port 587 offers no login this sender can make (AUTH PLAIN "
+            "or LOGIN) for MailUser \"ops\"; it offers no login at all"},
+        EhloCase{
+            "OnlyOtherLogins",
+            MailSecurity::Tls,
+            true,
+            "ops",
+            false,
+            false,
+            {"CRAM-MD5", "XOAUTH2"},
+            Phase::Idle,
+            "the mail server mail.example.test port 587 offers no login this sender can make (AUTH PLAIN "
+            "or LOGIN) for MailUser \"ops\"; it offers CRAM-MD5 XOAUTH2"},
         EhloCase{"NoUserNoLogin", MailSecurity::Tls, true, "", false, false, {"PLAIN"}, Phase::MailFrom, ""},
-        EhloCase{"LoggedInAlready", MailSecurity::StartTls, true, "ops", true, true, {"PLAIN"}, Phase::MailFrom,
+        EhloCase{"LoggedInAlready",
+                 MailSecurity::StartTls,
+                 true,
+                 "ops",
+                 true,
+                 true,
+                 {"PLAIN"},
+                 Phase::MailFrom,
                  ""}),
     [](const ::testing::TestParamInfo<EhloCase>& info) { return std::string(info.param.name); });
 
@@ -122,10 +173,14 @@ TEST(SmtpSteps, TheLoginAsksForNameAndPasswordAndEndsWith235)
         Phase next;
     };
     const Row rows[] = {
-        {Phase::AuthLogin, 334, Phase::AuthLoginUser},     {Phase::AuthLoginUser, 334, Phase::AuthLoginPassword},
-        {Phase::AuthLoginPassword, 235, Phase::MailFrom},  {Phase::AuthPlain, 235, Phase::MailFrom},
-        {Phase::AuthPlain, 334, Phase::Idle},              {Phase::AuthLogin, 235, Phase::Idle},
-        {Phase::AuthLoginPassword, 535, Phase::Idle},      {Phase::AuthLoginUser, 235, Phase::Idle},
+        {Phase::AuthLogin, 334, Phase::AuthLoginUser},
+        {Phase::AuthLoginUser, 334, Phase::AuthLoginPassword},
+        {Phase::AuthLoginPassword, 235, Phase::MailFrom},
+        {Phase::AuthPlain, 235, Phase::MailFrom},
+        {Phase::AuthPlain, 334, Phase::Idle},
+        {Phase::AuthLogin, 235, Phase::Idle},
+        {Phase::AuthLoginPassword, 535, Phase::Idle},
+        {Phase::AuthLoginUser, 235, Phase::Idle},
     };
     for (const Row& r : rows)
         EXPECT_EQ(SmtpSteps::AfterLogin(r.asked, r.code), r.next) << int(r.asked) << " " << r.code;

@@ -1,5 +1,5 @@
-#include "MailTestSupport.h"
 #include "SocketHold.h"
+#include "MailTestSupport.h"
 
 #include <gtest/gtest.h>
 
