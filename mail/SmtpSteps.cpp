@@ -40,30 +40,18 @@ Phase AfterAnswer(Phase answered, bool plain, bool moreRecipients)
     switch (answered) {
     case Phase::Greeting:
         return plain ? Phase::Helo : Phase::Ehlo;
-    case Phase::Helo:
-    case Phase::Ehlo:
-    case Phase::StartTls:
-    case Phase::Handshake:
-    case Phase::AuthPlain:
-    case Phase::AuthLogin:
-    case Phase::AuthLoginUser:
-    case Phase::AuthLoginPassword:
-        return Phase::MailFrom;
-    case Phase::MailFrom:
-        return Phase::Rcpt;
     case Phase::Rcpt:
         return moreRecipients ? Phase::Rcpt : Phase::Data;
-    case Phase::Data:
-        return Phase::EndOfData;
-    case Phase::Message:
-    case Phase::EndOfData:
-        return Phase::Quit;
-    case Phase::Quit:
-    case Phase::Done:
     case Phase::Idle:
         return Phase::Done;
+    default:
+        break;
     }
-    return Phase::Done;
+    // On to the next step, where its first phase begins; the end stays the end.
+    static constexpr Phase kFirstOfStep[] = {Phase::Greeting, Phase::Helo, Phase::MailFrom,
+                                             Phase::Rcpt,     Phase::Data, Phase::EndOfData,
+                                             Phase::Quit,     Phase::Done, Phase::Done};
+    return kFirstOfStep[StepOf(answered) + 1];
 }
 
 bool ReadsCommands(Phase phase)
