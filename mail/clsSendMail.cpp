@@ -121,9 +121,14 @@ void clsSendMail::RunSession(const Message& m)
     Enter(Phase::Idle);
 }
 
+clsSendMail::Failure clsSendMail::SendingError(const QString& reason)
+{
+    return {QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString()};
+}
+
 void clsSendMail::ShowSendingError(const QString& reason)
 {
-    Tell({QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString()});
+    Tell(SendingError(reason));
 }
 
 void clsSendMail::Tell(const Failure& failure)
@@ -378,7 +383,7 @@ void clsSendMail::EndWithError(const QString& description)
     if (Ended())
         return; // the session has already ended, for a reason of its own
     Abandon();
-    m_failure = Failure{QStringLiteral("Email Sending Error: ") + description, MailIcon::None, QString()};
+    m_failure = SendingError(description);
 }
 
 void clsSendMail::EndOutOfTurn(const SmtpReply& reply)

@@ -65,6 +65,8 @@ private:
         MailIcon icon = MailIcon::None;
         QString title;
     };
+    // The box of every failure but the time-out: "Email Sending Error: " and the reason.
+    static Failure SendingError(const QString& reason);
 
     // Why the call cannot make a session, or an empty text.
     QString SessionProblem(const IWinsock* socket, const QString& server, const QString& from,
