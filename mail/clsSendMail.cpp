@@ -4,8 +4,9 @@
 #include "Base64Lines.h"
 #include "Clock.h"
 #include "IWinsock.h"
-#include "PlatformError.h"
 #include "SmtpText.h"
+#include "SocketCall.h"
+#include "SocketHold.h"
 #include "WaitLimit.h"
 
 #include <QCoreApplication>
@@ -13,20 +14,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-#include <algorithm>
-#include <set>
 
 namespace
 {
-std::set<const IWinsock*>& socketsInUse()
-{
-    static std::set<const IWinsock*> sockets;
-    return sockets;
-}
-
 // Whole groups of three, so a chunk never splits a group; about 50 KiB.
 constexpr qsizetype kReadChunk = 51 * 1024;
 } // namespace
+
+using SmtpSteps::Phase;
 
 clsSendMail::clsSendMail(MailReporter report, MailOptions options)
     : m_report(std::move(report)), m_options(std::move(options))
@@ -37,7 +32,7 @@ clsSendMail::~clsSendMail() = default;
 
 bool clsSendMail::SocketInUse(const IWinsock* socket)
 {
-    return socketsInUse().count(socket) != 0;
+    return socket != nullptr && SocketHold::IsHeld(*socket);
 }
 
 QString clsSendMail::GetFileName(const QString& path)
@@ -52,114 +47,116 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
 {
     if (SmtpText::TrimBlanks(strTo).isEmpty())
         return;
-    // Checked before anything goes out: a line break here would write commands of its own.
-    QString problem = SmtpText::UnsafeSetting(strMailServer, strFrom, strTo);
-    if (problem.isEmpty())
-        problem = OptionsProblem();
+    const QString problem = SessionProblem(Wnsk, strMailServer, strFrom, strTo);
     if (!problem.isEmpty()) {
         ShowSendingError(problem);
-        return;
-    }
-    if (Wnsk == nullptr) {
-        ShowSendingError(QStringLiteral("no socket control was given to the mail sender"));
         return;
     }
     // Two sessions on one socket would both take every reply; the later one gives way.
     if (SocketInUse(Wnsk))
         return;
-    socketsInUse().insert(Wnsk);
-
+    const SocketHold hold(
+        *Wnsk, {[this](int32_t bytesTotal) { Winsock1_DataArrival(bytesTotal); },
+                [this](int32_t number, const QString& description) { Winsock1_Error(number, description); },
+                [this](int64_t, int64_t) {
+                    if (m_draining) {
+                        m_progressed = true;
+                        Wake();
+                    }
+                },
+                [this] { Winsock1_PeerClosed(); }, [this] { Winsock1_Encrypted(); }});
     Winsock1 = Wnsk;
-    auto savedArrival = std::move(Winsock1->DataArrival);
-    auto savedError = std::move(Winsock1->Error);
-    auto savedProgress = std::move(Winsock1->SendProgress);
-    auto savedClosed = std::move(Winsock1->PeerClosed);
-    auto savedEncrypted = std::move(Winsock1->Encrypted);
-    Winsock1->DataArrival = [this](int32_t bytesTotal) { Winsock1_DataArrival(bytesTotal); };
-    Winsock1->Error = [this](int32_t number, const QString& description) {
-        Winsock1_Error(number, description);
-    };
-    Winsock1->SendProgress = [this](int64_t, int64_t) {
-        if (m_draining) {
-            m_progressed = true;
-            Wake();
-        }
-    };
-    Winsock1->PeerClosed = [this] { Winsock1_PeerClosed(); };
-    Winsock1->Encrypted = [this] { Winsock1_Encrypted(); };
-
-    const Message m{strMailServer, strFrom, strSubject, strBody, strAttachment};
     m_working = strTo;
-    m_rebuilt.clear();
-    m_ended = false;
-    m_refused.clear();
-    m_accepted = 0;
-    m_confirmed = false;
-    m_loggedIn = false;
-    m_server = strMailServer;
-    for (;;) {
-        if (SessionStep < 0 || SessionStep > 6) {
-            SessionStep = 0;
-            break;
-        }
-        PerformStep(m);
-        WaitForAnswer();
-        if (SessionStep == 0)
-            break;
+    RunSession({strMailServer, strFrom, strSubject, strBody, strAttachment});
+
+    // The one place where the person hears how the session failed. A session that failed leaves
+    // the connection closed once that has been said.
+    if (m_failure) {
+        Tell(*m_failure);
+        if (Winsock1->State() != IWinsock::sckClosed)
+            Winsock1->Close();
     }
-    // Nothing the server says from here on belongs to this session.
-    m_ended = true;
     // The message went out; the person still learns who did not get it.
     if (m_confirmed && !m_refused.isEmpty())
         ShowSendingError(SmtpText::RefusedRecipients(m_refused, false));
-
-    Winsock1->DataArrival = std::move(savedArrival);
-    Winsock1->Error = std::move(savedError);
-    Winsock1->SendProgress = std::move(savedProgress);
-    Winsock1->PeerClosed = std::move(savedClosed);
-    Winsock1->Encrypted = std::move(savedEncrypted);
-    socketsInUse().erase(Wnsk);
     Winsock1 = nullptr;
 }
 
-void clsSendMail::ShowSendingError(const QString& reason)
+QString clsSendMail::SessionProblem(const IWinsock* socket, const QString& server, const QString& from,
+                                    const QString& to) const
 {
-    if (m_report)
-        m_report(QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString());
-}
-
-clsSendMail::Awaiting clsSendMail::AnswerOfStep(int16_t step) const
-{
-    // What the command of each step, 0 (connect) to 6 (QUIT), is answered by.
-    static constexpr Awaiting kAnswers[] = {Awaiting::Greeting, Awaiting::Helo, Awaiting::MailFrom,
-                                            Awaiting::Rcpt,     Awaiting::Data, Awaiting::EndOfData,
-                                            Awaiting::Quit};
-    if (step == 1 && !m_options.Plain())
-        return Awaiting::Ehlo;
-    return step >= 0 && step <= 6 ? kAnswers[step] : Awaiting::Nothing;
-}
-
-QString clsSendMail::OptionsProblem() const
-{
+    // Checked before anything goes out: a line break here would write commands of its own.
+    const QString unsafe = SmtpText::UnsafeSetting(server, from, to);
+    if (!unsafe.isEmpty())
+        return unsafe;
     if (!m_options.User.isEmpty() && m_options.Security == MailSecurity::None)
         return QStringLiteral("a login is set (MailUser \"%1\"), but MailSecurity is none: the password "
                               "is only sent over an encrypted connection, so set MailSecurity to starttls "
                               "or tls; nothing was sent")
             .arg(m_options.User);
+    if (socket == nullptr)
+        return QStringLiteral("no socket control was given to the mail sender");
     return {};
+}
+
+void clsSendMail::RunSession(const Message& m)
+{
+    m_rebuilt.clear();
+    m_failure.reset();
+    m_refused.clear();
+    m_accepted = 0;
+    m_confirmed = false;
+    m_loggedIn = false;
+    m_server = m.server;
+    Enter(Phase::Greeting);
+    // Each pass sends what the phase reached asks for and waits until the server has answered it.
+    for (;;) {
+        PerformStep(m);
+        WaitForAnswer();
+        // Done, or ended at step 0 by a failure or by the connection's end before the greeting.
+        if (m_phase == Phase::Done || SessionStep == 0)
+            break;
+    }
+    // Nothing the server says from here on belongs to this session.
+    Enter(Phase::Idle);
+}
+
+clsSendMail::Failure clsSendMail::SendingError(const QString& reason)
+{
+    return {QStringLiteral("Email Sending Error: ") + reason, MailIcon::None, QString()};
+}
+
+void clsSendMail::ShowSendingError(const QString& reason)
+{
+    Tell(SendingError(reason));
+}
+
+void clsSendMail::Tell(const Failure& failure)
+{
+    if (m_report)
+        m_report(failure.text, failure.icon, failure.title);
+}
+
+void clsSendMail::Enter(Phase phase)
+{
+    m_phase = phase;
+    m_asked = false;
+    SessionStep = SmtpSteps::StepOf(phase);
 }
 
 void clsSendMail::PerformStep(const Message& m)
 {
-    try {
+    // A call the socket refuses at once ends the session just as its Error event would.
+    const SocketOutcome sent = SocketCall([&] {
+        // The action of each step, 0 (connect) to 6 (QUIT); the phase entered says what answers it.
         switch (SessionStep) {
         case 0:
+            Enter(Phase::Greeting);
             if (Winsock1->State() != IWinsock::sckClosed)
                 Winsock1->Close();
             Winsock1->SetLocalPort(0);
             Winsock1->SetProtocol(IWinsock::sckTCPProtocol);
             m_replies.Reset();
-            m_awaiting = Awaiting::Greeting;
             m_asked = true;
             if (m_options.Security == MailSecurity::Tls)
                 Winsock1->ConnectEncrypted(m.server, m_options.Port);
@@ -168,58 +165,56 @@ void clsSendMail::PerformStep(const Message& m)
             break;
         case 1:
             // Beyond the plain session, the answers to EHLO lead on (AfterEhlo) until MAIL FROM.
-            m_awaiting = m_options.Plain() ? Awaiting::Helo : Awaiting::Ehlo;
+            Enter(m_options.Plain() ? Phase::Helo : Phase::Ehlo);
             Ask(m_options.Plain() ? SmtpText::HeloCommand(Winsock1->LocalHostName())
                                   : SmtpText::EhloCommand(Winsock1->LocalHostName()));
             break;
         case 2:
-            m_awaiting = Awaiting::MailFrom;
+            Enter(Phase::MailFrom);
             Ask(SmtpText::MailFromCommand(m.from));
             break;
         case 3: {
+            Enter(Phase::Rcpt);
             SmtpText::RecipientWalk walk{m_working, m_rebuilt};
             const SmtpText::NextRecipient next = SmtpText::TakeRecipient(walk);
             m_working = walk.working;
             m_rebuilt = walk.rebuilt;
             // The answer to this command brings the session back here for the next address.
-            if (next.more)
-                SessionStep -= 1;
-            m_awaiting = Awaiting::Rcpt;
+            m_moreRecipients = next.more;
             m_recipient = next.address;
             Ask(SmtpText::RcptToCommand(next.address));
             break;
         }
         case 4:
+            Enter(Phase::Data);
             if (m_accepted == 0) {
                 // Nobody would get the message.
                 EndWithError(SmtpText::RefusedRecipients(m_refused, true));
                 break;
             }
-            m_awaiting = Awaiting::Data;
             Ask(QStringLiteral("DATA") + SmtpText::CRLF);
             break;
         case 5:
             // A reply while the message is still going out answers nothing that was asked.
-            m_awaiting = Awaiting::Nothing;
+            Enter(Phase::Message);
             SendMessageText(m);
             if (!m.attachment.isEmpty() && !SendAttachment(m.attachment))
                 return;
-            if (m_ended)
+            if (Ended())
                 break;
+            Enter(Phase::EndOfData);
             Ask(SmtpText::EndOfData());
-            m_awaiting = Awaiting::EndOfData;
             break;
         case 6:
-            m_awaiting = Awaiting::Quit;
+            Enter(Phase::Quit);
             Ask(QStringLiteral("QUIT") + SmtpText::CRLF);
             break;
         default:
             break;
         }
-    } catch (const PlatformError& e) {
-        // A call the socket refuses at once ends the session just as its Error event would.
-        EndWithError(e.Description());
-    }
+    });
+    if (!sent.ok)
+        EndWithError(sent.why);
 }
 
 void clsSendMail::Ask(const QString& text)
@@ -288,7 +283,7 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
                                     "was being sent"));
         return false;
     };
-    if (m_ended)
+    if (Ended())
         return false;
     if (Winsock1->State() != IWinsock::sckConnected)
         return lost();
@@ -297,7 +292,7 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
         m_draining = true;
         m_progressed = false;
         const WaitEnd end = WaitUntil([this] {
-            return m_progressed || m_ended || Winsock1->BytesToSend() <= kSendQueueBound ||
+            return m_progressed || Ended() || Winsock1->BytesToSend() <= kSendQueueBound ||
                    Winsock1->State() != IWinsock::sckConnected;
         });
         m_draining = false;
@@ -305,7 +300,7 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
             EndQuietly();
             return false;
         }
-        if (m_ended)
+        if (Ended())
             return false;
         if (end == WaitEnd::TimedOut) {
             EndWithTimeout();
@@ -314,13 +309,10 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
         if (Winsock1->State() != IWinsock::sckConnected)
             return lost();
     }
-    try {
-        Winsock1->SendData(line);
-    } catch (const PlatformError& e) {
-        EndWithError(e.Description());
-        return false;
-    }
-    return true;
+    const SocketOutcome sent = SocketCall([&] { Winsock1->SendData(line); });
+    if (!sent.ok)
+        EndWithError(sent.why);
+    return sent.ok;
 }
 
 clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finished)
@@ -358,12 +350,12 @@ clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finishe
 
 void clsSendMail::WaitForAnswer()
 {
-    const int16_t remembered = SessionStep;
+    // The wait ends once nothing is asked any more: an answer moved the session on to a phase whose
+    // command the loop sends next, or the session ended.
     for (;;) {
         const uint64_t answers = m_answers;
-        const WaitEnd end = WaitUntil([this, remembered, answers] {
-            return Winsock1->State() == IWinsock::sckClosed || SessionStep != remembered ||
-                   m_answers != answers;
+        const WaitEnd end = WaitUntil([this, answers] {
+            return Winsock1->State() == IWinsock::sckClosed || !m_asked || m_answers != answers;
         });
         if (end == WaitEnd::Quitting) {
             EndQuietly();
@@ -373,7 +365,7 @@ void clsSendMail::WaitForAnswer()
             EndWithTimeout();
             return;
         }
-        if (SessionStep != remembered || Winsock1->State() == IWinsock::sckClosed)
+        if (!m_asked || Winsock1->State() == IWinsock::sckClosed)
             return;
         // One answer of a longer exchange (EHLO, STARTTLS, the login) came: the next has a limit of
         // its own.
@@ -388,10 +380,10 @@ void clsSendMail::Wake()
 
 void clsSendMail::EndWithError(const QString& description)
 {
-    if (m_ended)
-        return; // the session has already ended and said why
+    if (Ended())
+        return; // the session has already ended, for a reason of its own
     Abandon();
-    ShowSendingError(description);
+    m_failure = SendingError(description);
 }
 
 void clsSendMail::EndOutOfTurn(const SmtpReply& reply)
@@ -403,17 +395,15 @@ void clsSendMail::EndOutOfTurn(const SmtpReply& reply)
 void clsSendMail::Abandon()
 {
     // In the middle of the message's data the server would take QUIT as part of the text.
-    const bool commandMode = m_awaiting != Awaiting::Nothing;
-    m_ended = true;
-    SessionStep = 0;
-    m_awaiting = Awaiting::Nothing;
+    const bool commandMode = SmtpSteps::ReadsCommands(m_phase);
+    Enter(Phase::Idle);
     if (commandMode && Winsock1->State() == IWinsock::sckConnected) {
-        try {
+        // A goodbye the socket refuses changes nothing: the session has ended already, and the
+        // person hears why it ended, not that the goodbye was lost too.
+        (void)SocketCall([this] {
             SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
             Winsock1->Flush();
-        } catch (const PlatformError&) {
-            // Nothing more can be said to this server.
-        }
+        });
     }
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();
@@ -422,38 +412,32 @@ void clsSendMail::Abandon()
 
 void clsSendMail::EndWithTimeout()
 {
-    m_ended = true;
-    if (m_report)
-        m_report(QStringLiteral("SMTP service error, timed out while waiting for response"),
-                 MailIcon::Information, QStringLiteral("Error!"));
-    SessionStep = 0;
-    if (Winsock1->State() != IWinsock::sckClosed)
-        Winsock1->Close();
+    // The connection stays as it is until the person has been told (SendEmail closes it then).
+    Enter(Phase::Idle);
+    m_failure = Failure{QStringLiteral("SMTP service error, timed out while waiting for response"),
+                        MailIcon::Information, QStringLiteral("Error!")};
     Wake();
 }
 
 void clsSendMail::EndQuietly()
 {
     // The program is going away: the user asked for that, so no box stands in the way.
-    m_ended = true;
-    SessionStep = 0;
+    Enter(Phase::Idle);
     if (Winsock1->State() != IWinsock::sckClosed)
         Winsock1->Close();
 }
 
 void clsSendMail::Winsock1_DataArrival(int32_t)
 {
-    if (m_ended)
+    if (Ended())
         return;
     QByteArray data;
-    try {
-        data = Winsock1->GetData();
-    } catch (const PlatformError&) {
-        return; // a failed read is no answer
-    }
+    // A read the socket refuses is no answer; the wait goes on, and its limit still holds.
+    if (!SocketCall([&] { data = Winsock1->GetData(); }).ok)
+        return;
     const QList<SmtpReply> replies = m_replies.Feed(data);
     for (const SmtpReply& reply : replies) {
-        if (m_ended)
+        if (Ended())
             break;
         OnReply(reply);
     }
@@ -464,20 +448,19 @@ void clsSendMail::Winsock1_DataArrival(int32_t)
 void clsSendMail::OnReply(const SmtpReply& reply)
 {
     ++m_answers;
-    const Awaiting answered = m_awaiting;
-    if (SessionStep > 6)
+    const Phase answered = m_phase;
+    if (answered == Phase::Done)
         return; // QUIT was answered: the session is over
     // The server is closing the connection, whatever it was asked (a recipient included).
-    if (reply.Code == 421 && answered != Awaiting::Quit) {
+    if (reply.Code == 421 && answered != Phase::Quit) {
         EndWithError(reply.Text);
         return;
     }
     // What the server says in clear between STARTTLS's go-ahead and the handshake counts for nothing.
-    if (answered != Awaiting::Handshake) {
+    if (answered != Phase::Handshake) {
         // A reply to a command not yet sent (replies sent all at once, a second greeting) would be
         // taken for the answer to the next command, and the session would run on without the server.
-        const bool secondGreeting =
-            reply.Code == 220 && (answered == Awaiting::Helo || answered == Awaiting::Ehlo);
+        const bool secondGreeting = reply.Code == 220 && (answered == Phase::Helo || answered == Phase::Ehlo);
         if (!m_asked || secondGreeting) {
             EndOutOfTurn(reply);
             return;
@@ -485,22 +468,22 @@ void clsSendMail::OnReply(const SmtpReply& reply)
         m_asked = false;
     }
     switch (answered) {
-    case Awaiting::Rcpt:
+    case Phase::Rcpt:
         // One refused address does not stop the message to the others.
         if (reply.IsRefusal())
             m_refused.append({m_recipient, reply.Text});
         else
             ++m_accepted;
         break;
-    case Awaiting::Quit:
+    case Phase::Quit:
         break;
-    case Awaiting::Ehlo:
+    case Phase::Ehlo:
         if (reply.IsRefusal())
             EndWithError(reply.Text);
         else
             AfterEhlo(reply);
         return;
-    case Awaiting::StartTls:
+    case Phase::StartTls:
         if (reply.Code != 220) {
             EndWithError(QStringLiteral("the mail server %1 refused to encrypt the connection (STARTTLS): %2")
                              .arg(m_server, reply.Text));
@@ -508,19 +491,18 @@ void clsSendMail::OnReply(const SmtpReply& reply)
         }
         // Whatever came in clear after the go-ahead is no part of the encrypted dialogue.
         m_replies.Reset();
-        m_awaiting = Awaiting::Handshake;
-        try {
-            Winsock1->StartEncryption();
-        } catch (const PlatformError& e) {
-            EndWithError(e.Description());
-        }
+        // The end of the handshake answers now (Winsock1_Encrypted).
+        Enter(Phase::Handshake);
+        m_asked = true;
+        if (const SocketOutcome started = SocketCall([this] { Winsock1->StartEncryption(); }); !started.ok)
+            EndWithError(started.why);
         return;
-    case Awaiting::Handshake:
+    case Phase::Handshake:
         return; // nothing the server says in clear now counts
-    case Awaiting::AuthPlain:
-    case Awaiting::AuthLogin:
-    case Awaiting::AuthLoginUser:
-    case Awaiting::AuthLoginPassword:
+    case Phase::AuthPlain:
+    case Phase::AuthLogin:
+    case Phase::AuthLoginUser:
+    case Phase::AuthLoginPassword:
         OnLoginReply(reply);
         return;
     default:
@@ -530,101 +512,78 @@ void clsSendMail::OnReply(const SmtpReply& reply)
         }
         break;
     }
-    if (answered == Awaiting::EndOfData)
+    if (answered == Phase::EndOfData)
         m_confirmed = true;
-    SessionStep = int16_t(std::min(SessionStep + 1, 7));
-    // A further reply in the same arrival answers the command of the step now reached.
-    m_awaiting = AnswerOfStep(SessionStep);
+    // A further reply in the same arrival answers the command of the step now reached, which has not
+    // gone out yet.
+    Enter(SmtpSteps::AfterAnswer(answered, m_options.Plain(), m_moreRecipients));
 }
 
 void clsSendMail::AfterEhlo(const SmtpReply& reply)
 {
-    const SmtpText::ServerOffers offers = SmtpText::ReadEhloReply(reply.Text);
-    if (m_options.Security == MailSecurity::StartTls && !Winsock1->IsEncrypted()) {
-        if (!offers.startTls) {
-            EndWithError(QStringLiteral("the mail server %1 port %2 does not offer STARTTLS, which "
-                                        "MailSecurity starttls asks for, so the message was not sent "
-                                        "unencrypted")
-                             .arg(m_server)
-                             .arg(m_options.Port));
-            return;
-        }
-        Say(QStringLiteral("STARTTLS") + SmtpText::CRLF, Awaiting::StartTls);
-        return;
-    }
-    if (!m_options.User.isEmpty() && !m_loggedIn) {
-        if (offers.auth.contains(QLatin1String("PLAIN"))) {
-            Say(SmtpText::AuthPlainCommand(m_options.User, m_options.Password), Awaiting::AuthPlain);
-        } else if (offers.auth.contains(QLatin1String("LOGIN"))) {
-            Say(QStringLiteral("AUTH LOGIN") + SmtpText::CRLF, Awaiting::AuthLogin);
-        } else {
-            EndWithError(
-                QStringLiteral("the mail server %1 port %2 offers no login this sender can make (AUTH "
-                               "PLAIN or LOGIN) for MailUser \"%3\"; %4")
-                    .arg(m_server)
-                    .arg(m_options.Port)
-                    .arg(m_options.User,
-                         offers.auth.isEmpty()
-                             ? QStringLiteral("it offers no login at all")
-                             : QStringLiteral("it offers %1").arg(offers.auth.join(QLatin1Char(' ')))));
-        }
-        return;
-    }
-    Introduced();
+    const SmtpSteps::Move move = SmtpSteps::AfterEhlo(SmtpText::ReadEhloReply(reply.Text), m_options,
+                                                      Winsock1->IsEncrypted(), m_loggedIn, m_server);
+    GoOn(move.next, move.why);
 }
 
 void clsSendMail::OnLoginReply(const SmtpReply& reply)
 {
-    // AUTH LOGIN asks for the name and the password with 334; the login is done with 235.
-    if (m_awaiting == Awaiting::AuthLogin && reply.Code == 334) {
-        Say(SmtpText::Base64Line(m_options.User), Awaiting::AuthLoginUser);
-        return;
-    }
-    if (m_awaiting == Awaiting::AuthLoginUser && reply.Code == 334) {
-        Say(SmtpText::Base64Line(m_options.Password), Awaiting::AuthLoginPassword);
-        return;
-    }
-    if ((m_awaiting == Awaiting::AuthPlain || m_awaiting == Awaiting::AuthLoginPassword) &&
-        reply.Code == 235) {
+    const Phase next = SmtpSteps::AfterLogin(m_phase, reply.Code);
+    if (next == Phase::MailFrom)
         m_loggedIn = true;
-        Introduced();
-        return;
-    }
-    EndWithError(QStringLiteral("the mail server %1 refused the login of MailUser \"%2\": %3")
-                     .arg(m_server, m_options.User, reply.Text));
+    GoOn(next, QStringLiteral("the mail server %1 refused the login of MailUser \"%2\": %3")
+                   .arg(m_server, m_options.User, reply.Text));
 }
 
-void clsSendMail::Introduced()
+void clsSendMail::GoOn(Phase next, const QString& whyNot)
 {
-    // On to MAIL FROM, which the session's loop sends.
-    SessionStep = 2;
-    m_awaiting = AnswerOfStep(SessionStep);
+    switch (next) {
+    case Phase::Idle:
+        EndWithError(whyNot);
+        break;
+    case Phase::StartTls:
+        Say(QStringLiteral("STARTTLS") + SmtpText::CRLF, next);
+        break;
+    case Phase::AuthPlain:
+        Say(SmtpText::AuthPlainCommand(m_options.User, m_options.Password), next);
+        break;
+    case Phase::AuthLogin:
+        Say(QStringLiteral("AUTH LOGIN") + SmtpText::CRLF, next);
+        break;
+    case Phase::AuthLoginUser:
+        Say(SmtpText::Base64Line(m_options.User), next);
+        break;
+    case Phase::AuthLoginPassword:
+        Say(SmtpText::Base64Line(m_options.Password), next);
+        break;
+    default:
+        // On to MAIL FROM, which the session's loop sends.
+        Enter(next);
+        break;
+    }
 }
 
-void clsSendMail::Say(const QString& text, Awaiting answer)
+void clsSendMail::Say(const QString& text, Phase answer)
 {
-    m_awaiting = answer;
-    try {
-        Ask(text);
-    } catch (const PlatformError& e) {
-        EndWithError(e.Description());
-    }
+    Enter(answer);
+    if (const SocketOutcome sent = SocketCall([&] { Ask(text); }); !sent.ok)
+        EndWithError(sent.why);
 }
 
 void clsSendMail::Winsock1_Encrypted()
 {
-    if (m_ended)
+    if (Ended())
         return;
     ++m_answers;
     Wake();
     // After STARTTLS the server has forgotten what it was told in clear: introduce again.
-    if (m_awaiting == Awaiting::Handshake)
-        Say(SmtpText::EhloCommand(Winsock1->LocalHostName()), Awaiting::Ehlo);
+    if (m_phase == Phase::Handshake)
+        Say(SmtpText::EhloCommand(Winsock1->LocalHostName()), Phase::Ehlo);
 }
 
 void clsSendMail::Winsock1_Error(int32_t, const QString& description)
 {
-    if (m_ended)
+    if (Ended())
         return;
     EndWithError(description);
 }
@@ -633,7 +592,7 @@ void clsSendMail::Winsock1_PeerClosed()
 {
     // Without the server's word the message may or may not have been delivered; waiting on for an
     // answer that cannot come would only hold the user up.
-    if (!m_ended && m_awaiting == Awaiting::EndOfData)
+    if (!Ended() && m_phase == Phase::EndOfData)
         EndWithError(QStringLiteral("the mail server closed the connection after the message without "
                                     "confirming it, so it may not have been delivered"));
     Wake();
