@@ -13,10 +13,15 @@ EventLog::~EventLog() = default;
 
 void EventLog::WriteLogFile(int16_t Status)
 {
+    WriteLogFile(Status, QDateTime());
+}
+
+void EventLog::WriteLogFile(int16_t Status, const QDateTime& at)
+{
     // Start-up, Start, Stop, the alert and closing never stop for a log line.
     try {
         LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
-        const QDateTime now = CurrentClock().Now();
+        const QDateTime now = at.isValid() ? at : CurrentClock().Now();
         if (Status == 1) {
             if (!LogFileSystem->FileExists(EventLogPath))
                 createEventLog(EventLogText::TitleVariant::StartUp);

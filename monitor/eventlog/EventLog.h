@@ -2,6 +2,7 @@
 
 #include "LogFailures.h"
 
+#include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,9 @@ public:
     // its header first; any other event is dropped while the log is missing. Never fails: whatever
     // goes wrong is said once on standard error and the caller goes on.
     void WriteLogFile(int16_t Status);
+    // The same, the entry dated `at` instead of the clock's now when `at` is valid: an entry written
+    // a while after the moment it stands for (the outage's, once the alerts have gone out).
+    void WriteLogFile(int16_t Status, const QDateTime& at);
 
     // The menu's "Create Log": false when the log exists already. Throws PlatformError when the
     // file cannot be created; no file is left behind then.

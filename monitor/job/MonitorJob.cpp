@@ -6,6 +6,7 @@
 #include "CreateObject.h"
 #include "IInet.h"
 #include "MsgBox.h"
+#include "OutageRules.h"
 #include "TickSchedule.h"
 
 #include <QTimer>
@@ -178,7 +179,8 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         serverAnswered();
         break;
     case CheckOutcome::Down:
-        ++m_failuresInARow;
+        if (++m_failuresInARow == 1)
+            m_firstFailure = CurrentClock().Now();
         // The failures before the outage is declared change nothing visible, as a time-out does.
         if (DeclaresOutage(m_failuresInARow, m_serverDown, m_rules))
             serverUnreachable();
@@ -192,11 +194,21 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     }
 }
 
+QDateTime MonitorJob::StampOf(int16_t code) const
+{
+    if (code == 4)
+        return m_downSince;
+    if (code == 5)
+        return m_answeredAt;
+    return {};
+}
+
 void MonitorJob::serverAnswered()
 {
     const bool outageEnded = m_serverDown;
     if (m_serverDown) {
         m_serverDown = false;
+        m_answeredAt = CurrentClock().Now();
         emit logEvent(5);
     }
     emit repaintNeeded();
@@ -207,13 +219,13 @@ void MonitorJob::serverAnswered()
     // Last, once the window shows the site up: the recovery mail's session waits inside, and a check
     // that fails meanwhile must find the outage over, not be undone by the rest of this answer.
     if (outageEnded)
-        emit recovered(m_downSince.secsTo(CurrentClock().Now()));
+        emit recovered(OutageRules::OutageSeconds(m_downSince, m_answeredAt));
 }
 
 void MonitorJob::serverUnreachable()
 {
     if (!m_serverDown) {
-        m_downSince = CurrentClock().Now();
+        m_downSince = m_firstFailure.isValid() ? m_firstFailure : CurrentClock().Now();
         emit alertNeeded();
     }
     m_serverDown = true;

@@ -48,6 +48,11 @@ public:
     IInet* TransferControl() const { return Inet1.get(); }
     // Which outcomes count as down; the defaults are the monitor's own.
     void SetRules(const CheckRules& rules) { m_rules = rules; }
+    // The moment the event log's entry of an outage stands for, so that the log tells the outage's
+    // length as the recovery mail does: the first failed check for the outage (code 4, written only
+    // once the alerts have gone out), the first answer for its end (code 5). Invalid for the other
+    // codes: their entries take the clock as they are written.
+    QDateTime StampOf(int16_t code) const;
 
 signals:
     void stateChanged(JobState state);
@@ -91,5 +96,7 @@ private:
     JobState m_state = JobState::Idle;
     CheckRules m_rules;
     int m_failuresInARow = 0;
-    QDateTime m_downSince;
+    QDateTime m_downSince;    // the first failed check of the outage under way
+    QDateTime m_firstFailure; // the first of the failures in a row, declared an outage or not yet
+    QDateTime m_answeredAt;   // the answer that ended the last outage
 };

@@ -99,7 +99,8 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::pictureChanged, this,
             [this](WindowPicture p) { setWindowIcon(pictureIcon(p)); });
     connect(m_job, &MonitorJob::repaintNeeded, this, qOverload<>(&QWidget::update));
-    connect(m_job, &MonitorJob::logEvent, this, [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+    connect(m_job, &MonitorJob::logEvent, this,
+            [this](int16_t code) { m_eventLog->WriteLogFile(code, m_job->StampOf(code)); });
     connect(m_job, &MonitorJob::alertNeeded, m_alerts, &AlertDispatcher::SendAlert);
     connect(m_job, &MonitorJob::alarmSwitched, this, &frmTavisent::alarmSwitched);
     connect(m_job, &MonitorJob::probeSwitched, m_probe, &PageLoadProbe::SetTicking);
@@ -107,7 +108,7 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
     connect(m_job, &MonitorJob::settingsToSave, this, [this] { SaveSettings(ListTexts::Keep); });
     connect(m_alerts, &AlertDispatcher::logEvent, this,
-            [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+            [this](int16_t code) { m_eventLog->WriteLogFile(code, m_job->StampOf(code)); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
     connect(m_job, &MonitorJob::recovered, this, [this](int64_t outageSeconds) {
         if (m_options.RecoveryMail)
