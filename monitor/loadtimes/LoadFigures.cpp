@@ -47,6 +47,13 @@ QString number(qint64 n)
 
 } // namespace
 
+bool StartsFixed(Range range, qint64 now, const Timeline& timeline)
+{
+    if (range == Range::SinceJobStarted)
+        return !timeline.jobs.empty() && timeline.jobs.back().start < now;
+    return range == Range::Everything;
+}
+
 Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<const LoadSample> samples)
 {
     std::optional<Span> times;
@@ -65,7 +72,7 @@ Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::optional<
     case Range::Month:
         return {now - 30 * kDay, now};
     case Range::SinceJobStarted:
-        if (!timeline.jobs.empty() && timeline.jobs.back().start < now)
+        if (StartsFixed(range, now, timeline))
             return {timeline.jobs.back().start, now};
         return {now - kDay, now};
     case Range::Everything:

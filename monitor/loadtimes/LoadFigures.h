@@ -22,13 +22,6 @@ enum class Range {
     SinceJobStarted, // since the start of the latest job of the event log
 };
 
-// A range that starts at a fixed moment, not a fixed time before now: its probes are summarised
-// once and then only added to, however long it is.
-inline bool StartsFixed(Range range)
-{
-    return range == Range::Everything || range == Range::SinceJobStarted;
-}
-
 struct Span {
     qint64 from = 0;
     qint64 to = 0;
@@ -36,6 +29,11 @@ struct Span {
 
 // The seconds a range covers up to now. Everything starts with the earliest probe or job (or a day
 // back when there is neither) and ends with now, or with the latest entry if the clock was set back.
+// A range that starts at a fixed moment, not a fixed time before now (everything; since this job
+// started, when the event log shows a job): its probes are summarised once and then only added to,
+// however long it is.
+bool StartsFixed(Range range, qint64 now, const Timeline& timeline);
+
 // Since this job started: from the latest job's start to now (a day back when there is none).
 Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<const LoadSample> samples);
 // The same, the probes given by the times of the first and the last of them.

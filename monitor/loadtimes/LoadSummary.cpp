@@ -14,12 +14,11 @@ namespace LoadTimes
 namespace
 {
 
-constexpr qint64 kMinPause = 180;         // no gap shorter than this breaks the chart's line
-constexpr qint64 kChunk = 1 << 18;        // read at once by each thread
-constexpr qint64 kBytesPerThread = 48 << 20; // a log shorter than this is read on one thread
+constexpr qint64 kMinPause = 180;  // no gap shorter than this breaks the chart's line
+constexpr qint64 kChunk = 1 << 18; // read at once by each thread
 constexpr int kMaxThreads = 4;
-constexpr qint64 kFirstGuessAt = 64;      // gaps seen before the spacing is first guessed
-constexpr qint64 kGuessEvery = 1 << 16;   // and then again
+constexpr qint64 kFirstGuessAt = 64;    // gaps seen before the spacing is first guessed
+constexpr qint64 kGuessEvery = 1 << 16; // and then again
 
 void join(LoadSummary::Cell& a, const LoadSummary::Cell& b)
 {
@@ -235,7 +234,8 @@ void LoadSummary::Coarsen()
         c.key = c.first / m_cellSeconds;
         if (c.gapBefore <= pause)
             c.gapBefore = 0;
-        if (!joined.empty() && joined.back().key == c.key && c.gapBefore == 0 && c.first >= joined.back().last)
+        if (!joined.empty() && joined.back().key == c.key && c.gapBefore == 0 &&
+            c.first >= joined.back().last)
             join(joined.back(), c);
         else
             joined.push_back(c);
@@ -307,9 +307,10 @@ qint64 LoadSummary::UsualSpacing() const
     return kDenseGap + 1;
 }
 
-qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& into)
+qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& into, qint64 bytesPerThread)
 {
-    const qint64 start = from == LoadSummary::kNoStart ? 0 : SeekTime(fd, size, from, &PageLoadHistory::LineTime);
+    const qint64 start =
+        from == LoadSummary::kNoStart ? 0 : SeekTime(fd, size, from, &PageLoadHistory::LineTime);
     const qint64 end = lastLineEnd(fd, start, size);
     qint64 first = 0;
     qint64 last = now;
@@ -322,7 +323,8 @@ qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& i
     into = LoadSummary(from, cell);
 
     // Parts of about equal length, each beginning at a line's start.
-    const int parts = int(std::clamp<qint64>((end - start) / kBytesPerThread, 1, kMaxThreads));
+    const int parts =
+        int(std::clamp<qint64>((end - start) / std::max<qint64>(1, bytesPerThread), 1, kMaxThreads));
     std::vector<qint64> bounds{start};
     for (int i = 1; i < parts; ++i)
         bounds.push_back(std::max(bounds.back(), nextLineStart(fd, start + (end - start) * i / parts, end)));
@@ -330,7 +332,8 @@ qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& i
     std::vector<LoadSummary> summaries(size_t(parts), LoadSummary(from, cell));
     std::vector<std::thread> threads;
     for (int i = 1; i < parts; ++i)
-        threads.emplace_back(readPart, fd, bounds[size_t(i)], bounds[size_t(i) + 1], std::ref(summaries[size_t(i)]));
+        threads.emplace_back(readPart, fd, bounds[size_t(i)], bounds[size_t(i) + 1],
+                             std::ref(summaries[size_t(i)]));
     readPart(fd, bounds[0], bounds[1], summaries[0]);
     for (std::thread& t : threads)
         t.join();
@@ -375,7 +378,7 @@ void PageLoadSummary::Tail(const char* begin, const char* end)
 {
     LoadSample s;
     m_summary.SetPending(PageLoadHistory::ParseLine(begin, end, m_mapper, s) ? std::optional<LoadSample>(s)
-                                                                            : std::nullopt);
+                                                                             : std::nullopt);
 }
 
 } // namespace LoadTimes

@@ -63,7 +63,7 @@ public:
     const std::optional<LoadSample>& Pending() const { return m_pending; }
 
 private:
-    static constexpr qint32 kDenseMs = 1 << 16; // load times below this (65 s) are counted in an array
+    static constexpr qint32 kDenseMs = 1 << 16;   // load times below this (65 s) are counted in an array
     static constexpr qint64 kDenseGap = 3 * 3600; // and gaps up to three hours
 
     void CountLoad(qint32 ms, qint64 n);
@@ -92,7 +92,9 @@ private:
 // parts on a few threads when it is long, with cells sized for the time it covers up to `now`.
 // Returns where the last line that has its line end ends: the lines after it are left to the
 // caller's next read.
-qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& into);
+// A log of fewer than `bytesPerThread` bytes is read on one thread.
+qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& into,
+                    qint64 bytesPerThread = 48 << 20);
 
 // The performance log summarised from a moment on, followed as it grows.
 class PageLoadSummary : private LineSink

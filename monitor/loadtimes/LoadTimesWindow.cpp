@@ -289,7 +289,7 @@ qint64 LoadTimesWindow::Now() const
 
 bool LoadTimesWindow::ReadProbes(qint64 now)
 {
-    if (!StartsFixed(m_range)) {
+    if (!StartsFixed(m_range, now, m_timeline)) {
         m_pageLoads.HoldFrom(now - kHeldDays * 86400);
         return m_pageLoads.Refresh();
     }
@@ -301,7 +301,7 @@ bool LoadTimesWindow::ReadProbes(qint64 now)
 
 const AppendingLog& LoadTimesWindow::ProbeFile() const
 {
-    return StartsFixed(m_range) ? m_summary.File() : m_pageLoads.File();
+    return StartsFixed(m_range, Now(), m_timeline) ? m_summary.File() : m_pageLoads.File();
 }
 
 void LoadTimesWindow::Redraw()
@@ -312,7 +312,7 @@ void LoadTimesWindow::Redraw()
     m_timeline = BuildTimeline(m_events.Events(), now);
     Span span;
     ChartPoints points;
-    if (StartsFixed(m_range)) {
+    if (StartsFixed(m_range, now, m_timeline)) {
         const LoadSummary& summary = m_summary.Summary();
         std::optional<Span> times;
         if (!summary.Empty())
