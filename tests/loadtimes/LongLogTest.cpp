@@ -77,7 +77,8 @@ TEST_F(LongLogTest, TheRecentRangesReadOnlyTheLogsEnd)
 
     // The samples held are those of the full log from where they begin.
     const std::vector<LoadSample> all = All();
-    const auto first = std::find_if(all.begin(), all.end(), [&](const LoadSample& s) { return s.time == day.front().time; });
+    const auto first =
+        std::find_if(all.begin(), all.end(), [&](const LoadSample& s) { return s.time == day.front().time; });
     ASSERT_NE(first, all.end());
     EXPECT_EQ(size_t(all.end() - first), day.size());
 
@@ -132,7 +133,8 @@ TEST_F(LongLogTest, TheSummaryFollowsTheLogAndItsLastLine)
     ASSERT_TRUE(summary.Refresh());
     const Timeline none;
     const Span span{At(0), At(4 * kDay)};
-    ExpectSameLoads(ComputeFigures(none, summary.Summary(), span), ComputeFigures(none, All(), span), "as read");
+    ExpectSameLoads(ComputeFigures(none, summary.Summary(), span), ComputeFigures(none, All(), span),
+                    "as read");
 
     // The log's last line has no line end until the next probe: counted once, then replaced.
     const int before = summary.Summary().Loads() + summary.Summary().FailedLoads();
@@ -140,7 +142,8 @@ TEST_F(LongLogTest, TheSummaryFollowsTheLogAndItsLastLine)
         Append(path(), ProbeEntry(AtMinute(3 * kDay + i), 120000 - i));
     ASSERT_TRUE(summary.Refresh());
     EXPECT_EQ(summary.Summary().Loads() + summary.Summary().FailedLoads(), before + 5);
-    ExpectSameLoads(ComputeFigures(none, summary.Summary(), span), ComputeFigures(none, All(), span), "appended");
+    ExpectSameLoads(ComputeFigures(none, summary.Summary(), span), ComputeFigures(none, All(), span),
+                    "appended");
     EXPECT_EQ(summary.Summary().LastTime(), At(3 * kDay + 4));
 
     // A new start reads again from there.
