@@ -161,7 +161,8 @@ int open(const QString& folder, const QString& range)
     const QString probesPath = folder + QStringLiteral("/Tavisent_PageLoad.log");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     size_t samples = 0;
-    if (range == QLatin1String("everything")) {
+    // The bench's one job runs from the top of the log: since it started is everything.
+    if (range == QLatin1String("everything") || range == QLatin1String("job")) {
         LoadTimes::PageLoadSummary probes(probesPath);
         probes.SetFrom(LoadTimes::LoadSummary::kNoStart, now);
         probes.Refresh();
