@@ -196,8 +196,8 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
 
 QDateTime MonitorJob::StampOf(int16_t code) const
 {
-    if (code == 4)
-        return m_downSince;
+    if (code == 4) // only the outage's own alert: the job's is under way or its outage is
+        return m_alertsUnderWay > 0 || m_serverDown ? m_downSince : QDateTime();
     if (code == 5)
         return m_answeredAt;
     return {};
@@ -226,7 +226,9 @@ void MonitorJob::serverUnreachable()
 {
     if (!m_serverDown) {
         m_downSince = m_firstFailure.isValid() ? m_firstFailure : CurrentClock().Now();
+        ++m_alertsUnderWay;
         emit alertNeeded();
+        --m_alertsUnderWay;
     }
     m_serverDown = true;
     LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);

@@ -99,4 +99,5 @@ private:
     QDateTime m_downSince;    // the first failed check of the outage under way
     QDateTime m_firstFailure; // the first of the failures in a row, declared an outage or not yet
     QDateTime m_answeredAt;   // the answer that ended the last outage
+    int m_alertsUnderWay = 0; // the alerts of this job's outage being sent (they wait inside)
 };

@@ -236,7 +236,8 @@ TEST_F(JobUnderRules, AnOutageDeclaredLateCountsFromItsFirstFailedCheck)
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], 3 * 10 * 60);
     EXPECT_EQ(job->StampOf(5), clock.Now());
-    EXPECT_EQ(OutageRules::OutageSeconds(job->StampOf(4), job->StampOf(5)), outages[0]);
+    EXPECT_EQ(OutageRules::OutageSeconds(firstFailure, job->StampOf(5)), outages[0]);
+    EXPECT_FALSE(job->StampOf(4).isValid()) << "an alert outside an outage takes the clock";
     EXPECT_FALSE(job->StampOf(3).isValid()) << "the other entries take the clock as they are written";
 }
 
