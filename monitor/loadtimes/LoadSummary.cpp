@@ -36,7 +36,7 @@ void join(LoadSummary::Cell& a, const LoadSummary::Cell& b)
 // Just after the first line end at or after `pos`, or `limit` when there is none before it.
 qint64 nextLineStart(int fd, qint64 pos, qint64 limit)
 {
-    std::vector<char> buf(size_t(std::min<qint64>(1 << 16, kChunk)));
+    std::vector<char> buf(1 << 16);
     while (pos < limit) {
         const qint64 got = ReadAt(fd, buf.data(), std::min<qint64>(qint64(buf.size()), limit - pos), pos);
         if (got <= 0)
@@ -312,7 +312,9 @@ qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& i
     const qint64 start =
         from == LoadSummary::kNoStart ? 0 : SeekTime(fd, size, from, &PageLoadHistory::LineTime);
     const qint64 end = lastLineEnd(fd, start, size);
-    qint64 first = 0;
+    // Cells sized for the time from the first probe to now; a log without probes yet starts with
+    // cells of a second, joined in pairs as it grows.
+    qint64 first = now;
     qint64 last = now;
     if (FirstTime(fd, size, start, &PageLoadHistory::LineTime, first)) {
         qint64 t = 0;

@@ -152,3 +152,32 @@ TEST_F(LongLogTest, TheSummaryFollowsTheLogAndItsLastLine)
     EXPECT_EQ(summary.Summary().Loads(), 3);
     EXPECT_EQ(summary.Summary().LoadPercentile(50), 119997);
 }
+
+TEST_F(LongLogTest, AFreshLogGrowsIntoALongOneInFewCells)
+{
+    Write(path(), PageLoadTitle());
+    PageLoadSummary summary(path());
+    summary.SetFrom(LoadSummary::kNoStart, At(0));
+    summary.Refresh();
+    EXPECT_TRUE(summary.Summary().Empty());
+    EXPECT_EQ(summary.Summary().CellSeconds(), 1) << "sized for a log without probes";
+
+    // A month of probes, appended a day at a time, as the window sees them come.
+    QRandomGenerator rng(4);
+    for (qint64 day = 0; day < 30; ++day) {
+        QByteArray lines;
+        for (qint64 m = day * kDay; m < (day + 1) * kDay; ++m)
+            lines += ProbeEntry(AtMinute(m), m % 97 == 0 ? 0 : 100 + int(rng.bounded(900)));
+        Append(path(), lines);
+        summary.Refresh();
+        ASSERT_LE(summary.Summary().Cells().size(), 2 * LoadSummary::kCells) << day;
+    }
+    const Timeline none;
+    const Span span{At(0), At(30 * kDay)};
+    const std::vector<LoadSample> all = All();
+    ExpectSameLoads(ComputeFigures(none, summary.Summary(), span), ComputeFigures(none, all, span), "grown");
+    EXPECT_GT(summary.Summary().CellSeconds(), 1);
+    const ChartPoints points = Downsample(summary.Summary(), span, 1600, none);
+    EXPECT_GT(points.loads.size(), 1600) << "still about two points a bucket";
+    EXPECT_TRUE(points.breaks.isEmpty());
+}
