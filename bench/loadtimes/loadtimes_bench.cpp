@@ -1,7 +1,7 @@
 // The Load Times window over a year of one-minute probes and an event log of many outages.
 //
 //   loadtimes_bench write <folder> [probes] [outages]   writes Tavisent_PageLoad.log and Tavisent.log
-//   loadtimes_bench open <folder> [day|everything]      opens the window on them and prints
+//   loadtimes_bench open <folder> [day|week|month|everything|job]  opens the window on them and prints
 //       open_ms (construction to the end of the chart's first paint), parse_ms (both logs read),
 //       baseline_kib (RSS before) and peak_above_kib (peak RSS above it), one line
 //
@@ -135,6 +135,12 @@ int open(const QString& folder, const QString& range)
                            [] { return QDateTime::currentDateTime(); });
     if (range == QLatin1String("everything"))
         window.SetRange(LoadTimes::Range::Everything);
+    else if (range == QLatin1String("job"))
+        window.SetRange(LoadTimes::Range::SinceJobStarted);
+    else if (range == QLatin1String("week"))
+        window.SetRange(LoadTimes::Range::Week);
+    else if (range == QLatin1String("month"))
+        window.SetRange(LoadTimes::Range::Month);
     PaintSpy spy;
     auto* view = window.findChild<QChartView*>(QStringLiteral("chartView"));
     view->viewport()->installEventFilter(&spy);
@@ -145,20 +151,36 @@ int open(const QString& folder, const QString& range)
     const double openMs = double(timer.nsecsElapsed()) / 1e6;
     const long peak = statusKib("VmHWM");
 
-    // The reading alone, once more, for the share of it in the time above.
+    // The reading alone, once more, as the window reads for the range, for its share of the time
+    // above: the whole event log, and the performance log's last month or its summary.
     QElapsedTimer parse;
     parse.start();
     LoadTimes::EventHistory events(folder + QStringLiteral("/Tavisent.log"));
-    LoadTimes::PageLoadHistory probes(folder + QStringLiteral("/Tavisent_PageLoad.log"));
     events.Refresh();
-    probes.Refresh();
+    const double eventsMs = double(parse.nsecsElapsed()) / 1e6;
+    const QString probesPath = folder + QStringLiteral("/Tavisent_PageLoad.log");
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    size_t samples = 0;
+    // The bench's one job runs from the top of the log: since it started is everything.
+    if (range == QLatin1String("everything") || range == QLatin1String("job")) {
+        LoadTimes::PageLoadSummary probes(probesPath);
+        probes.SetFrom(LoadTimes::LoadSummary::kNoStart, now);
+        probes.Refresh();
+        samples = size_t(probes.Summary().Loads() + probes.Summary().FailedLoads());
+    } else {
+        LoadTimes::PageLoadHistory probes(probesPath);
+        probes.HoldFrom(now - LoadTimesWindow::kHeldDays * 86400);
+        probes.Refresh();
+        samples = probes.Samples().size();
+    }
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 
     const auto& f = window.CurrentFigures();
-    std::printf("open_ms=%.1f parse_ms=%.1f baseline_kib=%ld peak_above_kib=%ld%s samples=%zu events=%zu "
-                "range_loads=%d range_outages=%d\n",
-                openMs, parseMs, baseline, peak - baseline, peakReset ? "" : " (peak not reset)",
-                probes.Samples().size(), events.Events().size(), f.loads + f.failedLoads, f.outages);
+    std::printf(
+        "open_ms=%.1f parse_ms=%.1f events_ms=%.1f baseline_kib=%ld peak_above_kib=%ld%s samples_read=%zu "
+        "events=%zu range_loads=%d range_outages=%d\n",
+        openMs, parseMs, eventsMs, baseline, peak - baseline, peakReset ? "" : " (peak not reset)", samples,
+        events.Events().size(), f.loads + f.failedLoads, f.outages);
     return 0;
 }
 
@@ -174,6 +196,6 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args[1] == QLatin1String("open"))
         return open(args[2], args.size() > 3 ? args[3] : QStringLiteral("day"));
     std::fprintf(stderr, "usage: loadtimes_bench write <folder> [probes] [outages]\n"
-                         "       loadtimes_bench open <folder> [day|everything]\n");
+                         "       loadtimes_bench open <folder> [day|week|month|everything|job]\n");
     return 2;
 }

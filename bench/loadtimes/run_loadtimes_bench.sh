@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The Load Times window over a year of one-minute probes (525,600 lines) and 10,000 outages:
-# open to the chart's first paint and the peak RSS above the program's before, each run in a fresh
-# process, on the offscreen platform and on an Xvfb display, with the window on its first range
-# (the last 24 hours) and on everything.
-# Usage: bench/loadtimes/run_loadtimes_bench.sh <build>/bin [runs] [probes] [outages]
+# The Load Times window over a year of one-minute probes (525,600 lines) and 10,000 outages, or as
+# many as given (ten years: 5256000 100000): open to the chart's first paint and the peak RSS above
+# the program's before, each run in a fresh process, on the offscreen platform and on an Xvfb
+# display, with the window on each range (RANGES, by default its first, the last 24 hours, and
+# everything; "day week month everything job" for all five).
+# Usage: [RANGES="..."] bench/loadtimes/run_loadtimes_bench.sh <build>/bin [runs] [probes] [outages]
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 runs=${2:-7}
@@ -22,7 +23,7 @@ stat() {
 }
 
 for platform in offscreen xcb; do
-  for range in day everything; do
+  for range in ${RANGES:-day everything}; do
     out="$work/$platform-$range.txt"
     : > "$out"
     for _ in $(seq "$runs"); do

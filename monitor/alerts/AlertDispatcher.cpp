@@ -169,6 +169,7 @@ void AlertDispatcher::SendAlert()
     // carries its count; the alert a pause held back goes out as the alert itself.
     AlertEvent event = eventNow(again.value_or(0) > 0 ? AlertKind::Reminder : AlertKind::Down);
     event.reminder = again.value_or(0);
+    const QDateTime outageAt = m_inputs.outageSince ? m_inputs.outageSince() : CurrentClock().Now();
 
     // 2. and 3. Network messages, the notification, the e-mail and any added channel: each started
     // and left to answer from the event loop.
@@ -193,15 +194,22 @@ void AlertDispatcher::SendAlert()
     // say whether the alert got out at all. A reminder, or an alert a pause held back, is in the log
     // already.
     if (!again) {
-        const QDateTime at = CurrentClock().Now();
         QPointer<AlertDispatcher> self(this);
-        round->finished = [self, at](const Round& r) {
+        round->finished = [self, at = outageAt](const Round& r) {
             if (self)
-                emit self->alertLogged(at, r.anyOn && !r.anyDelivered);
+                emit self->alertLogged(at, r.anyOn && !r.anyDelivered && r.pending == 0);
         };
+        m_alertRound = round;
     }
     round->sealed = true;
     round->settle();
+}
+
+void AlertDispatcher::SettleAlertLine()
+{
+    const std::shared_ptr<Round> round = m_alertRound.lock();
+    if (round && round->sealed && round->finished)
+        std::exchange(round->finished, {})(*round);
 }
 
 int AlertDispatcher::SendTest(ChannelReport each)

@@ -46,6 +46,9 @@ struct AlertInputs {
     std::function<bool()> recoveryMail = {};
     // Brings the window forward, for a notification's "Open".
     std::function<void()> bringForward = {};
+    // The moment the outage's log line stands for (its first failed check); none: when the alert goes
+    // out.
+    std::function<QDateTime()> outageSince = {};
 };
 
 // What the alarm and the local message do to the window.
@@ -86,6 +89,9 @@ public:
     int SendTest(ChannelReport each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);
+    // Writes the outage's log line now if its channels are still answering, so that no later line of
+    // the log comes before it: failed only when every channel that answered failed and none is left.
+    void SettleAlertLine();
     // The alarm tick: the tone sweep, one flash and the picture swapped.
     void Timer2_Timer();
 
@@ -107,8 +113,8 @@ public:
     void SetPause(const AlertPause* pause) { m_pause = pause; }
 
 signals:
-    // Event code 4, stamped when the alert went out (after the local message, if any). `failed`: at
-    // least one channel was on and none delivered.
+    // Event code 4, stamped with the outage's moment (AlertInputs::outageSince), once its channels
+    // have answered. `failed`: at least one channel was on and none delivered.
     void alertLogged(const QDateTime& at, bool failed);
     // The alarm started sounding, or stopped (the outage ended, or it was silenced).
     void alarmSounding(bool sounding);
@@ -138,4 +144,6 @@ private:
     const AlertPause* m_pause = nullptr;
     // Set by SendAgain for the SendAlert it runs; a nested alert sees none.
     std::optional<int> m_again;
+    // The outage alert whose log line waits for its channels.
+    std::weak_ptr<Round> m_alertRound;
 };

@@ -13,7 +13,14 @@ EventLog::~EventLog() = default;
 
 void EventLog::WriteLogFile(int16_t Status)
 {
-    append(Status, [Status](const QDateTime& now) { return EventLogText::Entry(Status, now); });
+    WriteLogFile(Status, QDateTime());
+}
+
+void EventLog::WriteLogFile(int16_t Status, const QDateTime& at)
+{
+    append(Status, [Status, at](const QDateTime& now) {
+        return EventLogText::Entry(Status, at.isValid() ? at : now);
+    });
 }
 
 void EventLog::WriteAlertLine(const QDateTime& at, bool failed)

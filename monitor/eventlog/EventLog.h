@@ -32,6 +32,9 @@ public:
     // its header first; any other event is dropped while the log is missing. Never fails: whatever
     // goes wrong is said once on standard error and the caller goes on.
     void WriteLogFile(int16_t Status);
+    // The same, the entry dated `at` instead of the clock's now when `at` is valid: an entry written
+    // a while after the moment it stands for (the outage's, once the alerts have gone out).
+    void WriteLogFile(int16_t Status, const QDateTime& at);
     // Event code 4 at the moment the alert went out, written when its channels have answered: "sent",
     // or "failed" when every channel switched on failed.
     void WriteAlertLine(const QDateTime& at, bool failed);

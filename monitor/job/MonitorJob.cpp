@@ -6,6 +6,7 @@
 #include "CreateObject.h"
 #include "IInet.h"
 #include "MsgBox.h"
+#include "OutageRules.h"
 #include "TickSchedule.h"
 
 #include <QTimer>
@@ -193,7 +194,8 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         serverAnswered();
         break;
     case CheckOutcome::Down:
-        ++m_failuresInARow;
+        if (++m_failuresInARow == 1)
+            m_firstFailure = CurrentClock().Now();
         // The failures before the outage is declared change nothing visible, as a time-out does.
         if (DeclaresOutage(m_failuresInARow, m_serverDown, m_rules))
             serverUnreachable();
@@ -214,11 +216,21 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         emit warningNeeded(warning);
 }
 
+QDateTime MonitorJob::StampOf(int16_t code) const
+{
+    if (code == 4) // only the outage's own alert: the job's is under way or its outage is
+        return m_alertsUnderWay > 0 || m_serverDown ? m_downSince : QDateTime();
+    if (code == 5)
+        return m_answeredAt;
+    return {};
+}
+
 void MonitorJob::serverAnswered()
 {
     const bool outageEnded = m_serverDown;
     if (m_serverDown) {
         m_serverDown = false;
+        m_answeredAt = CurrentClock().Now();
         emit logEvent(5);
     }
     emit repaintNeeded();
@@ -229,14 +241,16 @@ void MonitorJob::serverAnswered()
     // Last, once the window shows the site up: the recovery mail's session waits inside, and a check
     // that fails meanwhile must find the outage over, not be undone by the rest of this answer.
     if (outageEnded)
-        emit recovered(m_downSince.secsTo(CurrentClock().Now()));
+        emit recovered(OutageRules::OutageSeconds(m_downSince, m_answeredAt));
 }
 
 void MonitorJob::serverUnreachable()
 {
     if (!m_serverDown) {
-        m_downSince = CurrentClock().Now();
+        m_downSince = m_firstFailure.isValid() ? m_firstFailure : CurrentClock().Now();
+        ++m_alertsUnderWay;
         emit alertNeeded();
+        --m_alertsUnderWay;
     }
     m_serverDown = true;
     LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);

@@ -59,6 +59,11 @@ public:
     QString PageReason() const { return m_pageReason; }
     // How the last finished request ended, for the reason an alert gives.
     const AlertReason::CheckEnd& LastCheckEnd() const { return m_lastEnd; }
+    // The moment the event log's entry of an outage stands for, so that the log tells the outage's
+    // length as the recovery mail does: the first failed check for the outage (code 4, written only
+    // once the alerts have gone out), the first answer for its end (code 5). Invalid for the other
+    // codes: their entries take the clock as they are written.
+    QDateTime StampOf(int16_t code) const;
 
 signals:
     void stateChanged(JobState state);
@@ -109,10 +114,13 @@ private:
     JobState m_state = JobState::Idle;
     CheckRules m_rules;
     int m_failuresInARow = 0;
-    QDateTime m_downSince;
     PageChecks m_pageChecks;
     QString m_pageReason;
     QString m_pageNote;
     AlertReason::CheckEnd m_lastEnd;
     QElapsedTimer m_checkClock;
+    QDateTime m_downSince;    // the first failed check of the outage under way
+    QDateTime m_firstFailure; // the first of the failures in a row, declared an outage or not yet
+    QDateTime m_answeredAt;   // the answer that ended the last outage
+    int m_alertsUnderWay = 0; // the alerts of this job's outage being sent (they wait inside)
 };

@@ -92,7 +92,7 @@ bool AppendingLog::Read(LineSink& sink)
     m_exists = true;
     m_error.clear();
     const qint64 mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    bool restart = !m_known || quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode ||
+    bool restart = !m_known || m_again || quint64(st.st_dev) != m_device || quint64(st.st_ino) != m_inode ||
                    st.st_size < m_committed;
     if (!restart && st.st_size == m_size && mtimeNs == m_mtimeNs)
         return false;
@@ -102,6 +102,13 @@ bool AppendingLog::Read(LineSink& sink)
     if (restart && m_known) {
         Forget(sink);
         handed = true;
+    }
+    if (restart) {
+        m_again = false;
+        if (m_startFinder)
+            m_committed = std::clamp<qint64>(m_startFinder(fd.get(), st.st_size), 0, st.st_size);
+        if (m_committed > 0)
+            handed = true;
     }
     m_known = true;
     m_device = quint64(st.st_dev);

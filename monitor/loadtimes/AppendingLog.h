@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace LoadTimes
 {
@@ -31,6 +32,14 @@ class AppendingLog
 public:
     explicit AppendingLog(const QString& path);
 
+    // Where a read from scratch (the first, or after the file was replaced) begins: the start of a
+    // line, given the open file and its size. Without one, at the top. It may also read the lines
+    // up to where it points itself and hand them over in its own way.
+    using StartFinder = std::function<qint64(int fd, qint64 size)>;
+    void SetStartFinder(StartFinder finder) { m_startFinder = std::move(finder); }
+    // Reads from scratch at the next read, from where the start finder says then.
+    void ReadAgain() { m_again = true; }
+
     // Reads what is new. Returns true when the sink was handed anything (a restart included).
     bool Read(LineSink& sink);
 
@@ -57,6 +66,8 @@ private:
     qint64 m_mtimeNs = 0;
     qint64 m_committed = 0; // where the line after the last line end starts
     QByteArray m_head;      // the file's first bytes, to notice a rewrite in place
+    StartFinder m_startFinder;
+    bool m_again = false;
 };
 
 } // namespace LoadTimes

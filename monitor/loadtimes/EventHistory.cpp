@@ -45,7 +45,7 @@ bool EventHistory::ParseLine(const char* begin, const char* end, LocalTimeMapper
         out.time = mapper.ToEpoch(stamp);
         return true;
     }
-    if (!ReadEntryHead(p, end, stamp))
+    if (!ReadEntryHead(p, end, stamp, &mapper.dates))
         return false;
     for (const EventHead& head : kEventHeads) {
         if (startsWith(p, end, head.text)) {
@@ -77,6 +77,15 @@ struct Moment {
 Timeline BuildTimeline(std::span<const LogEvent> events, qint64 now)
 {
     Timeline t;
+    // Room for every outage and job at once: a long log holds a hundred thousand of them.
+    size_t downs = 0;
+    size_t starts = 0;
+    for (const LogEvent& e : events) {
+        downs += e.code == LogEvent::kServerDown || e.code == LogEvent::kLogCreated ? 1 : 0;
+        starts += e.code == LogEvent::kTestingBegins || e.code == LogEvent::kLogCreated ? 1 : 0;
+    }
+    t.outages.reserve(downs + 1);
+    t.jobs.reserve(starts + 1);
     Moment job;
     Moment outage;
     qint64 outageOrigin = 0;

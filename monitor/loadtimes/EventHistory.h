@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogRecords.h"
+#include "OutageRules.h"
 
 #include <span>
 #include <vector>
@@ -33,7 +34,9 @@ struct Interval {
     // and the outage's length runs from the first piece's start (`origin`).
     bool continues = false;
     qint64 origin = 0;
-    qint64 Length() const { return end - origin; }
+    // For an outage: from its first failed check (the "WebServer is down" entry's time) to the
+    // first answer, told as the recovery mail tells it.
+    qint64 Length() const { return OutageRules::OutageSeconds(origin, end); }
 };
 
 // The jobs (time monitored) and the outages within them, in the log's order.

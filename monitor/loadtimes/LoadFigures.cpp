@@ -1,5 +1,8 @@
 #include "LoadFigures.h"
 
+#include "LoadSummary.h"
+
+#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
@@ -44,7 +47,22 @@ QString number(qint64 n)
 
 } // namespace
 
+bool StartsFixed(Range range, qint64 now, const Timeline& timeline)
+{
+    if (range == Range::SinceJobStarted)
+        return !timeline.jobs.empty() && timeline.jobs.back().start < now;
+    return range == Range::Everything;
+}
+
 Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<const LoadSample> samples)
+{
+    std::optional<Span> times;
+    if (!samples.empty())
+        times = Span{samples.front().time, samples.back().time};
+    return RangeSpan(range, now, timeline, times);
+}
+
+Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::optional<Span> sampleTimes)
 {
     switch (range) {
     case Range::Day:
@@ -53,14 +71,18 @@ Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<cons
         return {now - 7 * kDay, now};
     case Range::Month:
         return {now - 30 * kDay, now};
+    case Range::SinceJobStarted:
+        if (StartsFixed(range, now, timeline))
+            return {timeline.jobs.back().start, now};
+        return {now - kDay, now};
     case Range::Everything:
         break;
     }
     qint64 first = std::numeric_limits<qint64>::max();
     qint64 last = now;
-    if (!samples.empty()) {
-        first = samples.front().time;
-        last = std::max(last, samples.back().time);
+    if (sampleTimes) {
+        first = sampleTimes->from;
+        last = std::max(last, sampleTimes->to);
     }
     for (const Interval& j : timeline.jobs) {
         first = std::min(first, j.start);
@@ -89,9 +111,14 @@ std::optional<qint32> Percentile(std::vector<qint32>& values, int p)
     return *nth;
 }
 
-Figures ComputeFigures(const Timeline& timeline, std::span<const LoadSample> samples, Span span)
+namespace
+{
+
+// The figures the event log gives: time monitored and down, the outages.
+Figures timelineFigures(const Timeline& timeline, Span span)
 {
     Figures f;
+    f.span = span;
     for (const Interval& j : timeline.jobs)
         f.monitoredSeconds += overlap(j, span);
     bool previousTouched = false;
@@ -110,6 +137,24 @@ Figures ComputeFigures(const Timeline& timeline, std::span<const LoadSample> sam
         }
     }
     f.downSeconds = std::min(f.downSeconds, f.monitoredSeconds);
+    return f;
+}
+
+} // namespace
+
+Figures ComputeFigures(const Timeline& timeline, const LoadSummary& summary, Span span)
+{
+    Figures f = timelineFigures(timeline, span);
+    f.loads = summary.Loads();
+    f.failedLoads = summary.FailedLoads();
+    f.medianMs = summary.LoadPercentile(50);
+    f.percentile95Ms = summary.LoadPercentile(95);
+    return f;
+}
+
+Figures ComputeFigures(const Timeline& timeline, std::span<const LoadSample> samples, Span span)
+{
+    Figures f = timelineFigures(timeline, span);
     std::vector<qint32> ms;
     const auto inRange = within(samples, span);
     ms.reserve(inRange.size());
@@ -149,6 +194,15 @@ FigureTexts TextsOf(const Figures& f)
     } else {
         t.availability = QStringLiteral("Availability: not monitored in this range");
     }
+    // In the logs' own way of writing a date, whatever the desktop's language.
+    const auto moment = [](qint64 t) {
+        return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    };
+    t.availabilitySpan =
+        QStringLiteral("over %1 to %2, %3")
+            .arg(moment(f.span.from), moment(f.span.to),
+                 f.monitoredSeconds > 0 ? QStringLiteral("%1 monitored").arg(DurationText(f.monitoredSeconds))
+                                        : QStringLiteral("nothing monitored"));
     t.outages = QStringLiteral("Outages: %1").arg(number(f.outages));
     if (f.outages == 0)
         t.longestOutage = QStringLiteral("Longest outage: none");
@@ -213,68 +267,140 @@ private:
     size_t m_next = 0;
 };
 
+// Builds the chart's points from the probes (or the cells' extremes) in time order: the lowest and
+// the highest load of each bucket, one failure mark a bucket, the line broken at pauses of
+// monitoring.
+class ChartLine
+{
+public:
+    ChartLine(Span span, int buckets, qint64 spacing, const Timeline& timeline)
+        : m_span(span), m_buckets(buckets),
+          m_width(double(std::max<qint64>(1, span.to - span.from)) / buckets),
+          m_pause(spacing > 0 ? std::max<qint64>(3 * spacing, 180) : std::numeric_limits<qint64>::max()),
+          m_gaps(timeline)
+    {
+    }
+    void Reserve(qsizetype points) { m_out.loads.reserve(points); }
+    // Nothing was probed between the two moments.
+    void Gap(qint64 from, qint64 to)
+    {
+        if (to - from <= m_pause || !m_gaps.MostlyUnmonitored(from, to))
+            return;
+        flush();
+        m_current = -1;
+        if (!m_out.loads.isEmpty() && (m_out.breaks.isEmpty() || m_out.breaks.back() != m_out.loads.size()))
+            m_out.breaks.append(m_out.loads.size());
+    }
+    void Failure(qint64 t)
+    {
+        const int b = bucketOf(t);
+        if (b != m_failureBucket)
+            m_out.failures.append(QPointF(double(t) * 1000.0, 0));
+        m_failureBucket = b;
+    }
+    void Load(const LoadSample& s)
+    {
+        const int b = bucketOf(s.time);
+        if (b != m_current) {
+            flush();
+            m_current = b;
+        }
+        m_out.maxMs = std::max(m_out.maxMs, s.ms);
+        if (!m_lo || s.ms < m_lo->ms)
+            m_lo = s;
+        if (!m_hi || s.ms > m_hi->ms)
+            m_hi = s;
+    }
+    ChartPoints Finish()
+    {
+        flush();
+        return std::move(m_out);
+    }
+
+private:
+    int bucketOf(qint64 t) const
+    {
+        return std::clamp(int(double(t - m_span.from) / m_width), 0, m_buckets - 1);
+    }
+    static QPointF point(const LoadSample& s) { return QPointF(double(s.time) * 1000.0, s.ms); }
+    void flush()
+    {
+        if (!m_lo)
+            return;
+        if (m_lo->time == m_hi->time && m_lo->ms == m_hi->ms) {
+            m_out.loads.append(point(*m_lo));
+        } else if (m_lo->time <= m_hi->time) {
+            m_out.loads.append(point(*m_lo));
+            m_out.loads.append(point(*m_hi));
+        } else {
+            m_out.loads.append(point(*m_hi));
+            m_out.loads.append(point(*m_lo));
+        }
+        m_lo.reset();
+        m_hi.reset();
+    }
+
+    Span m_span;
+    int m_buckets;
+    double m_width;
+    qint64 m_pause;
+    MonitoringGaps m_gaps;
+    ChartPoints m_out;
+    int m_current = -1;
+    int m_failureBucket = -1;
+    std::optional<LoadSample> m_lo;
+    std::optional<LoadSample> m_hi;
+};
+
 } // namespace
 
 ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets, const Timeline& timeline)
 {
-    ChartPoints out;
     const auto inRange = within(samples, span);
     if (inRange.empty() || buckets < 1)
-        return out;
-    const double width = double(std::max<qint64>(1, span.to - span.from)) / buckets;
-    const auto bucketOf = [&](qint64 t) { return std::min(buckets - 1, int(double(t - span.from) / width)); };
-    const auto point = [](const LoadSample& s) { return QPointF(double(s.time) * 1000.0, s.ms); };
-    const qint64 spacing = usualSpacing(inRange);
-    const qint64 pause =
-        spacing > 0 ? std::max<qint64>(3 * spacing, 180) : std::numeric_limits<qint64>::max();
-    MonitoringGaps gaps(timeline);
-    out.loads.reserve(2 * std::min<qsizetype>(buckets, qsizetype(inRange.size())));
-    int current = -1;
-    int failureBucket = -1;
-    const LoadSample* lo = nullptr;
-    const LoadSample* hi = nullptr;
-    const auto flush = [&]() {
-        if (!lo)
-            return;
-        if (lo == hi) {
-            out.loads.append(point(*lo));
-        } else if (lo->time <= hi->time) {
-            out.loads.append(point(*lo));
-            out.loads.append(point(*hi));
-        } else {
-            out.loads.append(point(*hi));
-            out.loads.append(point(*lo));
-        }
-        lo = hi = nullptr;
-    };
+        return {};
+    ChartLine line(span, buckets, usualSpacing(inRange), timeline);
+    line.Reserve(2 * std::min<qsizetype>(buckets, qsizetype(inRange.size())));
     qint64 previous = inRange.front().time;
     for (const LoadSample& s : inRange) {
-        if (s.time - previous > pause && gaps.MostlyUnmonitored(previous, s.time)) {
-            flush();
-            current = -1;
-            if (!out.loads.isEmpty() && (out.breaks.isEmpty() || out.breaks.back() != out.loads.size()))
-                out.breaks.append(out.loads.size());
-        }
+        line.Gap(previous, s.time);
         previous = s.time;
-        const int b = bucketOf(s.time);
-        if (s.Failed()) {
-            if (b != failureBucket)
-                out.failures.append(QPointF(double(s.time) * 1000.0, 0));
-            failureBucket = b;
-            continue;
-        }
-        if (b != current) {
-            flush();
-            current = b;
-        }
-        out.maxMs = std::max(out.maxMs, s.ms);
-        if (!lo || s.ms < lo->ms)
-            lo = &s;
-        if (!hi || s.ms > hi->ms)
-            hi = &s;
+        if (s.Failed())
+            line.Failure(s.time);
+        else
+            line.Load(s);
     }
-    flush();
-    return out;
+    return line.Finish();
+}
+
+ChartPoints Downsample(const LoadSummary& summary, Span span, int buckets, const Timeline& timeline)
+{
+    if (summary.Empty() || buckets < 1)
+        return {};
+    ChartLine line(span, buckets, summary.UsualSpacing(), timeline);
+    line.Reserve(2 * qsizetype(buckets));
+    std::optional<qint64> previous;
+    for (const LoadSummary::Cell& c : summary.Cells()) {
+        if (previous && c.gapBefore > 0)
+            line.Gap(*previous, c.first);
+        previous = c.last;
+        if (c.hasFailure)
+            line.Failure(c.firstFailure);
+        if (!c.hasLoad)
+            continue;
+        const bool lowFirst = c.lowest.time <= c.highest.time;
+        line.Load(lowFirst ? c.lowest : c.highest);
+        line.Load(lowFirst ? c.highest : c.lowest);
+    }
+    if (const auto& p = summary.Pending(); p && p->time >= summary.From()) {
+        if (previous)
+            line.Gap(*previous, p->time);
+        if (p->Failed())
+            line.Failure(p->time);
+        else
+            line.Load(*p);
+    }
+    return line.Finish();
 }
 
 std::vector<Interval> OutageBands(const Timeline& timeline, Span span, qint64 minGap, qint64 minWidth)

@@ -12,11 +12,14 @@
 namespace LoadTimes
 {
 
+class LoadSummary;
+
 enum class Range {
     Day,
     Week,
     Month,
     Everything,
+    SinceJobStarted, // since the start of the latest job of the event log
 };
 
 struct Span {
@@ -26,9 +29,18 @@ struct Span {
 
 // The seconds a range covers up to now. Everything starts with the earliest probe or job (or a day
 // back when there is neither) and ends with now, or with the latest entry if the clock was set back.
+// A range that starts at a fixed moment, not a fixed time before now (everything; since this job
+// started, when the event log shows a job): its probes are summarised once and then only added to,
+// however long it is.
+bool StartsFixed(Range range, qint64 now, const Timeline& timeline);
+
+// Since this job started: from the latest job's start to now (a day back when there is none).
 Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::span<const LoadSample> samples);
+// The same, the probes given by the times of the first and the last of them.
+Span RangeSpan(Range range, qint64 now, const Timeline& timeline, std::optional<Span> sampleTimes);
 
 struct Figures {
+    Span span; // the range the figures are taken over
     qint64 monitoredSeconds = 0;
     qint64 downSeconds = 0;
     int outages = 0;                 // outages that overlap the range
@@ -44,6 +56,8 @@ struct Figures {
 };
 
 Figures ComputeFigures(const Timeline& timeline, std::span<const LoadSample> samples, Span span);
+// The same from the summary of the range's probes (those of its start on).
+Figures ComputeFigures(const Timeline& timeline, const LoadSummary& summary, Span span);
 
 // The nearest-rank percentile (the smallest value with at least p % of the values at or below it).
 // Reorders the values.
@@ -52,6 +66,7 @@ std::optional<qint32> Percentile(std::vector<qint32>& values, int p);
 // The texts of the figures as the window shows them, one a label.
 struct FigureTexts {
     QString availability;
+    QString availabilitySpan; // "over 07/05/2026 08:00 AM to 07/06/2026 08:00 AM, 23 h 00 min monitored"
     QString outages;
     QString longestOutage;
     QString median;
@@ -75,6 +90,9 @@ struct ChartPoints {
     qint32 maxMs = 0;
 };
 ChartPoints Downsample(std::span<const LoadSample> samples, Span span, int buckets, const Timeline& timeline);
+// The same from the summary's cells: the lowest and the highest load of each bucket as the cells
+// tell them.
+ChartPoints Downsample(const LoadSummary& summary, Span span, int buckets, const Timeline& timeline);
 
 // The outages within the span, clipped to it, sorted, those closer together than `minGap` seconds
 // joined, and each at least `minWidth` seconds wide, so that every outage stays visible as a band.

@@ -10,6 +10,7 @@
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -24,7 +25,8 @@ namespace
 {
 
 // The entries of the range chooser, in the order of Range.
-const char* const kRangeNames[] = {"Last 24 hours", "Last 7 days", "Last 30 days", "Everything"};
+const char* const kRangeNames[] = {"Last 24 hours", "Last 7 days", "Last 30 days", "Everything",
+                                   "Since this job started"};
 
 QString timeFormat(Range range, const Span& span)
 {
@@ -36,6 +38,7 @@ QString timeFormat(Range range, const Span& span)
     case Range::Month:
         return QStringLiteral("MM/dd");
     case Range::Everything:
+    case Range::SinceJobStarted:
         break;
     }
     const qint64 length = span.to - span.from;
@@ -66,7 +69,8 @@ QString fileProblem(const AppendingLog& file, const QString& what)
 
 LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pageLoadLogPath, NowFunction now,
                                  QWidget* parent)
-    : QWidget(parent), m_now(std::move(now)), m_events(eventLogPath), m_pageLoads(pageLoadLogPath)
+    : QWidget(parent), m_now(std::move(now)), m_events(eventLogPath), m_pageLoads(pageLoadLogPath),
+      m_summary(pageLoadLogPath)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Load Times"));
@@ -81,6 +85,7 @@ LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pag
     rangeLabel->setBuddy(m_rangeChooser);
 
     m_availability = figureLabel("availabilityLabel", this);
+    m_availabilitySpan = figureLabel("availabilitySpanLabel", this);
     m_outages = figureLabel("outagesLabel", this);
     m_longestOutage = figureLabel("longestOutageLabel", this);
     m_median = figureLabel("medianLabel", this);
@@ -105,6 +110,7 @@ LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pag
     figures->addWidget(m_median, 1, 0);
     figures->addWidget(m_percentile95, 1, 1);
     figures->addWidget(m_failedLoads, 1, 2);
+    figures->addWidget(m_availabilitySpan, 2, 0, 1, 3);
     figures->setColumnStretch(3, 1);
 
     BuildChart();
@@ -127,6 +133,7 @@ LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pag
     connect(&m_settle, &QTimer::timeout, this, &LoadTimesWindow::Refresh);
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &LoadTimesWindow::Refresh);
+    FollowPalette();
 }
 
 LoadTimesWindow::~LoadTimesWindow() = default;
@@ -141,9 +148,6 @@ void LoadTimesWindow::BuildChart()
     m_outageSeries = new QAreaSeries(m_outageTop);
     m_outageSeries->setObjectName(QStringLiteral("outageSeries"));
     m_outageSeries->setName(QStringLiteral("Outage"));
-    m_outageSeries->setColor(QColor(230, 60, 60, 70));
-    m_outageSeries->setBorderColor(Qt::transparent);
-    m_outageSeries->setPen(Qt::NoPen);
 
     m_loadSeries = NewLoadSeries();
     m_loadSeries->setObjectName(QStringLiteral("loadSeries"));
@@ -154,8 +158,6 @@ void LoadTimesWindow::BuildChart()
     m_failureSeries->setName(QStringLiteral("Failed load"));
     m_failureSeries->setMarkerShape(QScatterSeries::MarkerShapeCircle);
     m_failureSeries->setMarkerSize(9);
-    m_failureSeries->setColor(QColor(210, 0, 0));
-    m_failureSeries->setBorderColor(QColor(120, 0, 0));
 
     m_chart->addSeries(m_outageSeries);
     m_chart->addSeries(m_loadSeries);
@@ -173,6 +175,7 @@ void LoadTimesWindow::BuildChart()
         s->attachAxis(m_msAxis);
     }
 
+    ColourSeries();
     m_chartView = new QChartView(m_chart, this);
     m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
@@ -181,10 +184,37 @@ void LoadTimesWindow::BuildChart()
 QLineSeries* LoadTimesWindow::NewLoadSeries()
 {
     auto* series = new QLineSeries;
-    QPen pen(QColor(30, 90, 170));
+    // Big enough to be seen when a stretch of the line is a lone probe, drawn as its point.
+    series->setMarkerSize(6);
+    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
     pen.setWidthF(1.2);
     series->setPen(pen);
     return series;
+}
+
+void LoadTimesWindow::FollowPalette()
+{
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    // The theme sets the background, the axes and the legend; the series get their colours back.
+    m_chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    ColourSeries();
+}
+
+void LoadTimesWindow::ColourSeries()
+{
+    m_outageSeries->setColor(m_dark ? QColor(240, 70, 70, 90) : QColor(230, 60, 60, 70));
+    m_outageSeries->setBorderColor(Qt::transparent);
+    m_outageSeries->setPen(Qt::NoPen);
+    m_failureSeries->setColor(m_dark ? QColor(255, 40, 40) : QColor(210, 0, 0));
+    m_failureSeries->setBorderColor(m_dark ? QColor(255, 150, 150) : QColor(120, 0, 0));
+    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
+    pen.setWidthF(1.2);
+    m_loadSeries->setPen(pen);
+    for (QLineSeries* series : m_moreLoadSeries)
+        series->setPen(pen);
 }
 
 void LoadTimesWindow::DrawLoads(const ChartPoints& points)
@@ -209,6 +239,8 @@ void LoadTimesWindow::DrawLoads(const ChartPoints& points)
         const qsizetype from = k == 0 ? 0 : points.breaks[k - 1];
         const qsizetype to = k + 1 < stretches ? points.breaks[k] : points.loads.size();
         series->replace(points.loads.mid(from, to - from));
+        // A line needs two points; a stretch of one probe (between pauses) is drawn as its point.
+        series->setPointsVisible(series->count() == 1);
     }
 }
 
@@ -217,8 +249,16 @@ void LoadTimesWindow::SetRange(Range range)
     m_range = range;
     if (m_rangeChooser->currentIndex() != int(range))
         m_rangeChooser->setCurrentIndex(int(range));
-    if (m_read)
+    if (m_read) {
+        const qint64 now = Now();
+        if (range == Range::SinceJobStarted) {
+            m_timeline = Timeline();
+            m_timeline = BuildTimeline(m_events.Events(), now);
+        }
+        ReadProbes(now);
         Redraw();
+        ShowFileStatus();
+    }
 }
 
 void LoadTimesWindow::Refresh()
@@ -226,8 +266,12 @@ void LoadTimesWindow::Refresh()
     // Every write to a file of the folder wakes the watcher; only a change of a log, or the clock
     // moving the range along, is worth drawing again.
     bool changed = m_events.Refresh();
-    changed = m_pageLoads.Refresh() || changed;
     const qint64 now = Now();
+    if (m_range == Range::SinceJobStarted && (changed || !m_read)) {
+        m_timeline = Timeline();                            // not two at once: a long log's are megabytes
+        m_timeline = BuildTimeline(m_events.Events(), now); // where this job started
+    }
+    changed = ReadProbes(now) || changed;
     if (changed || !m_read || now - m_drawnAt >= kRedrawAfterSecs)
         Redraw();
     m_read = true;
@@ -243,27 +287,58 @@ qint64 LoadTimesWindow::Now() const
     return now.toSecsSinceEpoch();
 }
 
+bool LoadTimesWindow::ReadProbes(qint64 now)
+{
+    if (!StartsFixed(m_range, now, m_timeline)) {
+        m_pageLoads.HoldFrom(now - kHeldDays * 86400);
+        return m_pageLoads.Refresh();
+    }
+    const qint64 from = m_range == Range::Everything ? LoadSummary::kNoStart
+                                                     : RangeSpan(m_range, now, m_timeline, std::nullopt).from;
+    m_summary.SetFrom(from, now);
+    return m_summary.Refresh();
+}
+
+const AppendingLog& LoadTimesWindow::ProbeFile() const
+{
+    return StartsFixed(m_range, Now(), m_timeline) ? m_summary.File() : m_pageLoads.File();
+}
+
 void LoadTimesWindow::Redraw()
 {
     const qint64 now = Now();
     m_drawnAt = now;
+    m_timeline = Timeline();
     m_timeline = BuildTimeline(m_events.Events(), now);
-    const auto samples = m_pageLoads.Samples();
-    const Span span = RangeSpan(m_range, now, m_timeline, samples);
-    m_figures = ComputeFigures(m_timeline, samples, span);
+    Span span;
+    ChartPoints points;
+    if (StartsFixed(m_range, now, m_timeline)) {
+        const LoadSummary& summary = m_summary.Summary();
+        std::optional<Span> times;
+        if (!summary.Empty())
+            times = Span{summary.FirstTime(), summary.LastTime()};
+        span = RangeSpan(m_range, now, m_timeline, times);
+        m_figures = ComputeFigures(m_timeline, summary, span);
+        points = Downsample(summary, span, kBuckets, m_timeline);
+    } else {
+        const auto samples = m_pageLoads.Samples();
+        span = RangeSpan(m_range, now, m_timeline, samples);
+        m_figures = ComputeFigures(m_timeline, samples, span);
+        points = Downsample(samples, span, kBuckets, m_timeline);
+    }
     const FigureTexts texts = TextsOf(m_figures);
     m_availability->setText(texts.availability);
+    m_availabilitySpan->setText(texts.availabilitySpan);
     m_outages->setText(texts.outages);
     m_longestOutage->setText(texts.longestOutage);
     m_median->setText(texts.median);
     m_percentile95->setText(texts.percentile95);
     m_failedLoads->setText(texts.failedLoads);
-    DrawChart(span);
+    DrawChart(span, points);
 }
 
-void LoadTimesWindow::DrawChart(const Span& span)
+void LoadTimesWindow::DrawChart(const Span& span, const ChartPoints& points)
 {
-    const ChartPoints points = Downsample(m_pageLoads.Samples(), span, kBuckets, m_timeline);
     m_msAxis->setTickCount(6);
     m_msAxis->setRange(0, std::max(100.0, points.maxMs * 1.05));
     m_msAxis->applyNiceNumbers(); // round steps: 0, 500, 1000, ...
@@ -292,7 +367,7 @@ void LoadTimesWindow::DrawChart(const Span& span)
 void LoadTimesWindow::ShowFileStatus()
 {
     QStringList problems;
-    for (const QString& p : {fileProblem(m_pageLoads.File(), QStringLiteral("performance log")),
+    for (const QString& p : {fileProblem(ProbeFile(), QStringLiteral("performance log")),
                              fileProblem(m_events.File(), QStringLiteral("event log"))}) {
         if (!p.isEmpty())
             problems << p;
@@ -307,7 +382,7 @@ void LoadTimesWindow::WatchFiles()
         return;
     // The files themselves for appends; their folders for a file deleted or created again.
     QSet<QString> wanted;
-    for (const AppendingLog* f : {&m_pageLoads.File(), &m_events.File()}) {
+    for (const AppendingLog* f : {&ProbeFile(), &m_events.File()}) {
         const QFileInfo info(f->Path());
         if (info.exists())
             wanted.insert(info.absoluteFilePath());
@@ -340,4 +415,20 @@ void LoadTimesWindow::hideEvent(QHideEvent* event)
     const QStringList watched = m_watcher->files() + m_watcher->directories();
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
+}
+
+void LoadTimesWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void LoadTimesWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        FollowPalette();
 }

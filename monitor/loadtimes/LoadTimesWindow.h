@@ -2,6 +2,7 @@
 
 #include "EventHistory.h"
 #include "LoadFigures.h"
+#include "LoadSummary.h"
 #include "PageLoadHistory.h"
 
 #include <QDateTime>
@@ -27,8 +28,14 @@ class QValueAxis;
 // change of either file is read at once (only what was appended, or everything again when the file
 // was replaced or shrank), and a slow timer moves the range along with the clock.
 //
+// The recent ranges read only the end of the performance log; the long ones (everything, since this
+// job started) summarise it as they read it, so that neither the time to show them nor the memory
+// grows with the log beyond one pass. Esc closes the window; the chart follows the desktop's palette,
+// light or dark.
+//
 // Object names for tests and tools: "rangeChooser" (a combo box: 24 hours, 7 days, 30 days,
-// everything) with its label "rangeLabel"; the labels "availabilityLabel", "outagesLabel",
+// everything, since this job started) with its label "rangeLabel"; the labels "availabilityLabel",
+// "availabilitySpanLabel" (the span the availability is taken over), "outagesLabel",
 // "longestOutageLabel", "medianLabel", "percentile95Label", "failedLoadsLabel" and
 // "fileStatusLabel"; and "chartView", whose chart holds the series "outageSeries", "loadSeries"
 // (with a "loadSeriesMore" for each further stretch of the line after a pause of monitoring) and
@@ -58,6 +65,9 @@ public:
     static constexpr qint64 kRedrawAfterSecs = 5;
     // The line breaks at most this many times; later pauses are bridged.
     static constexpr int kMaxStretches = 200;
+    // The recent ranges hold the probes of this many days, so that changing between them reads
+    // nothing again.
+    static constexpr qint64 kHeldDays = 31;
 
 public slots:
     // Reads what the logs gained and draws the figures and the chart again.
@@ -67,12 +77,18 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildChart();
     void Redraw();
     qint64 Now() const;
-    void DrawChart(const LoadTimes::Span& span);
+    bool ReadProbes(qint64 now);
+    const LoadTimes::AppendingLog& ProbeFile() const;
+    void FollowPalette();
+    void ColourSeries();
+    void DrawChart(const LoadTimes::Span& span, const LoadTimes::ChartPoints& points);
     void DrawLoads(const LoadTimes::ChartPoints& points);
     QLineSeries* NewLoadSeries();
     void ShowFileStatus();
@@ -80,7 +96,8 @@ private:
 
     NowFunction m_now;
     LoadTimes::EventHistory m_events;
-    LoadTimes::PageLoadHistory m_pageLoads;
+    LoadTimes::PageLoadHistory m_pageLoads; // for the recent ranges
+    LoadTimes::PageLoadSummary m_summary;   // for the long ones
     LoadTimes::Timeline m_timeline;
     LoadTimes::Figures m_figures;
     LoadTimes::Range m_range = LoadTimes::Range::Day;
@@ -89,6 +106,7 @@ private:
 
     QComboBox* m_rangeChooser = nullptr;
     QLabel* m_availability = nullptr;
+    QLabel* m_availabilitySpan = nullptr;
     QLabel* m_outages = nullptr;
     QLabel* m_longestOutage = nullptr;
     QLabel* m_median = nullptr;
@@ -104,6 +122,7 @@ private:
     QAreaSeries* m_outageSeries = nullptr;
     QDateTimeAxis* m_timeAxis = nullptr;
     QValueAxis* m_msAxis = nullptr;
+    bool m_dark = false; // the chart is drawn for a dark palette
 
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_poll;

@@ -22,11 +22,12 @@ public:
     bool Refresh() { return m_file.Read(*this); }
     const std::vector<Record>& Records() const { return m_records; }
     const AppendingLog& File() const { return m_file; }
+    AppendingLog& File() { return m_file; }
 
 private:
     // A large read (the first one of a long log) makes room at once instead of doubling its way up.
     static constexpr qint64 kLargeRead = 1 << 20;
-    static constexpr qint64 kBytesPerLineGuess = 64;
+    static constexpr qint64 kBytesPerLineGuess = 56; // a little less than the shortest entries
 
     void Restart() override
     {

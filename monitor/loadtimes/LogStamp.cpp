@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <cstring>
+
 namespace LoadTimes
 {
 
@@ -52,14 +54,23 @@ const char* SkipBlanks(const char* p, const char* end)
     return p;
 }
 
-bool ReadStamp(const char*& p, const char* end, Stamp& out)
+bool ReadStamp(const char*& p, const char* end, Stamp& out, DateCache* dates)
 {
     const char* q = p;
     Stamp s;
     int hour12 = 0;
-    if (!digits(q, end, 2, s.month) || !expect(q, end, '/') || !digits(q, end, 2, s.day) ||
-        !expect(q, end, '/') || !digits(q, end, 4, s.year))
+    constexpr qsizetype kDateLength = sizeof(DateCache::text);
+    const bool sameDate = dates && dates->known && end - q >= kDateLength &&
+                          std::memcmp(q, dates->text, size_t(kDateLength)) == 0;
+    if (sameDate) {
+        s.year = dates->year;
+        s.month = dates->month;
+        s.day = dates->day;
+        q += kDateLength;
+    } else if (!digits(q, end, 2, s.month) || !expect(q, end, '/') || !digits(q, end, 2, s.day) ||
+               !expect(q, end, '/') || !digits(q, end, 4, s.year)) {
         return false;
+    }
     const char* afterDate = q;
     q = SkipBlanks(q, end);
     if (q == afterDate)
@@ -75,15 +86,22 @@ bool ReadStamp(const char*& p, const char* end, Stamp& out)
         hour12 > 12 || s.minute > 59 || s.second > 59)
         return false;
     s.hour = hour12 % 12 + (pm ? 12 : 0);
+    if (dates && !sameDate) {
+        std::memcpy(dates->text, p, size_t(kDateLength));
+        dates->year = s.year;
+        dates->month = s.month;
+        dates->day = s.day;
+        dates->known = true;
+    }
     out = s;
     p = q;
     return true;
 }
 
-bool ReadEntryHead(const char*& p, const char* end, Stamp& out)
+bool ReadEntryHead(const char*& p, const char* end, Stamp& out, DateCache* dates)
 {
     const char* q = p;
-    if (!ReadStamp(q, end, out))
+    if (!ReadStamp(q, end, out, dates))
         return false;
     const char* field = SkipBlanks(q, end);
     if (field == q)
@@ -113,7 +131,11 @@ qint64 LocalTimeMapper::OffsetAt(qint64 days, int hour)
 
 qint64 LocalTimeMapper::ToEpoch(const Stamp& s)
 {
-    const qint64 days = DaysFromCivil(s.year, s.month, s.day);
+    const bool sameDay = m_known && s.day == m_dayOfMonth && s.month == m_month && s.year == m_year;
+    const qint64 days = sameDay ? m_day : DaysFromCivil(s.year, s.month, s.day);
+    m_year = s.year;
+    m_month = s.month;
+    m_dayOfMonth = s.day;
     if (!m_known || days != m_day) {
         m_dayOffset = (m_known && days == m_day + 1) ? m_nextDayOffset : OffsetAt(days, 0);
         m_nextDayOffset = OffsetAt(days + 1, 0);

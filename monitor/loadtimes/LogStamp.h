@@ -19,13 +19,23 @@ struct Stamp {
 
 const char* SkipBlanks(const char* p, const char* end);
 
+// The date of the line read before, so that the lines of one day (a log holds hundreds a day) read
+// their date once: the same ten characters give the same date.
+struct DateCache {
+    char text[10] = {};
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool known = false;
+};
+
 // Reads a stamp at p. On success p points just after the AM/PM designator; on failure p is left
 // where it was. Impossible dates (02/30) and times (13 o'clock) are refused.
-bool ReadStamp(const char*& p, const char* end, Stamp& out);
+bool ReadStamp(const char*& p, const char* end, Stamp& out, DateCache* dates = nullptr);
 
 // Reads the stamp at the start of an entry and the blanks after it (at least one). On success p
 // points at the field after them.
-bool ReadEntryHead(const char*& p, const char* end, Stamp& out);
+bool ReadEntryHead(const char*& p, const char* end, Stamp& out, DateCache* dates = nullptr);
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
 qint64 DaysFromCivil(int year, int month, int day);
@@ -38,11 +48,17 @@ class LocalTimeMapper
 public:
     qint64 ToEpoch(const Stamp& s);
 
+    // The date of the last line, for its reader.
+    DateCache dates;
+
 private:
     // Local time minus UTC, in seconds, at the start of the given hour of the given day.
     static qint64 OffsetAt(qint64 days, int hour);
 
     qint64 m_day = -1;
+    int m_year = 0; // the date of m_day
+    int m_month = 0;
+    int m_dayOfMonth = 0;
     bool m_known = false;
     qint64 m_dayOffset = 0;
     qint64 m_nextDayOffset = 0;

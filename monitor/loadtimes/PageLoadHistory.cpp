@@ -1,5 +1,7 @@
 #include "PageLoadHistory.h"
 
+#include "LogSeek.h"
+
 #include <algorithm>
 
 namespace LoadTimes
@@ -22,7 +24,7 @@ bool PageLoadHistory::ParseLine(const char* begin, const char* end, LocalTimeMap
 {
     const char* p = begin;
     Stamp stamp;
-    if (!ReadEntryHead(p, end, stamp))
+    if (!ReadEntryHead(p, end, stamp, &mapper.dates))
         return false;
     qint32 ms = 0;
     int n = 0;
@@ -36,6 +38,27 @@ bool PageLoadHistory::ParseLine(const char* begin, const char* end, LocalTimeMap
     out.time = mapper.ToEpoch(stamp);
     out.ms = ms;
     return true;
+}
+
+bool PageLoadHistory::LineTime(const char* begin, const char* end, LocalTimeMapper& mapper, qint64& time)
+{
+    LoadSample s;
+    if (!ParseLine(begin, end, mapper, s))
+        return false;
+    time = s.time;
+    return true;
+}
+
+void PageLoadHistory::HoldFrom(qint64 earliest)
+{
+    if (m_earliest && *m_earliest <= earliest)
+        return;
+    const bool again = m_earliest.has_value();
+    m_earliest = earliest;
+    m_log.File().SetStartFinder(
+        [earliest](int fd, qint64 size) { return SeekTime(fd, size, earliest, &PageLoadHistory::LineTime); });
+    if (again)
+        m_log.File().ReadAgain();
 }
 
 bool PageLoadHistory::Refresh()

@@ -2,6 +2,7 @@
 #include "frmTavisentControls.h"
 
 #include "AppPaths.h"
+#include "Clock.h"
 #include "EventLog.h"
 #include "FormIndex.h"
 #include "HeartbeatSender.h"
@@ -91,6 +92,12 @@ void frmTavisent::buildParts()
                                        [this] { return m_job->LastCheckEnd(); },
                                        [this] { return m_options.RecoveryMail; },
                                        [this] { comeForward(); },
+                                       // The alert's line stands for the outage's first failed check, so the
+                                       // log tells the outage's length as the recovery mail does.
+                                       [this] {
+                                           const QDateTime since = m_job->StampOf(4);
+                                           return since.isValid() ? since : CurrentClock().Now();
+                                       },
                                    },
                                    *this, this);
     m_probe = new PageLoadProbe(
@@ -113,7 +120,11 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::pictureChanged, this,
             [this](WindowPicture p) { setWindowIcon(pictureIcon(p)); });
     connect(m_job, &MonitorJob::repaintNeeded, this, qOverload<>(&QWidget::update));
-    connect(m_job, &MonitorJob::logEvent, this, [this](int16_t code) { m_eventLog->WriteLogFile(code); });
+    connect(m_job, &MonitorJob::logEvent, this, [this](int16_t code) {
+        // An outage's line still waiting for its channels goes first, so the log stays in time order.
+        m_alerts->SettleAlertLine();
+        m_eventLog->WriteLogFile(code, m_job->StampOf(code));
+    });
     connect(m_job, &MonitorJob::alertNeeded, m_alerts, &AlertDispatcher::SendAlert);
     connect(m_job, &MonitorJob::alarmSwitched, this, &frmTavisent::alarmSwitched);
     connect(m_job, &MonitorJob::probeSwitched, m_probe, &PageLoadProbe::SetTicking);

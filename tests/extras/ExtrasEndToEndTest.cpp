@@ -1,8 +1,10 @@
 #include "EndToEndFixture.h"
 #include "ExtrasFixture.h"
 #include "JobState.h"
+#include "LoadTimesWindow.h"
 
 #include <QDir>
+#include <QLabel>
 
 namespace
 {
@@ -128,4 +130,48 @@ TEST_F(ExtrasEndToEnd, WithTheDefaultOptionsAnHttpErrorChangesNothing)
     EXPECT_FALSE(Sandbox::ReadAll(sb.SettingsFile()).contains("[Options]"))
         << "a user who chose nothing keeps the file without the section";
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+}
+
+// One outage told alike by the recovery mail and the Load Times window: from its first failed check
+// to the first answer, however long the alerts took to go out. Here the person at the computer reads
+// the local message for 39 s before pressing OK, and the event log's entry of the outage is written
+// only then.
+TEST_F(ExtrasEndToEnd, TheRecoveryMailAndLoadTimesTellTheOutagesLengthAlike)
+{
+    if (!InPrivateNetwork())
+        return;
+    ASSERT_TRUE(startWebAnswering("500 Internal Server Error")) << web.Diagnostics().toStdString();
+    ASSERT_TRUE(startMailServer(kMailServer)) << smtp.Diagnostics().toStdString();
+    ASSERT_NO_FATAL_FAILURE(openWindowWith("[Options]\nDownOnHttpError=1\nRecoveryMail=1\n"));
+    ui().check(FormIndex::DisplayMessage)->setChecked(true);
+    constexpr int64_t kReading = 39;
+    SetMsgBoxResponder([this](const QString& p, int, const QString&) {
+        boxes << p;
+        if (p.contains(QStringLiteral(" is down.")))
+            clock.AdvanceSeconds(kReading);
+        return int(Vb::vbOK);
+    });
+
+    ui().start();
+    ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
+    answerWith("200 OK");
+    // The next check a fail interval after the alert went out, which was 39 s after the failure.
+    constexpr int64_t kOutageSeconds = kReading + 2 * 60 + 1;
+    advanceClock(2 * 60 + 1);
+    ASSERT_TRUE(waitForPanel(kSafe)) << ui().state().toStdString();
+    ASSERT_TRUE(smtp.WaitFor("MESSAGE 2\n", 5000)) << smtp.Diagnostics().toStdString();
+    // The alert's session and the recovery's run side by side: either may reach the server first.
+    const int recovery = message(1).first.join('\n').contains("Web Recovery") ? 1 : 2;
+    EXPECT_EQ(message(recovery).second,
+              AlertText::RecoveryBody(address, kOutageSeconds, clock.Now(), clock.Now()).toLatin1() + "\r\n")
+        << message(recovery).second.constData();
+
+    form->findChild<QAction*>(QStringLiteral("mnuLoadTimes"))->trigger();
+    auto* loadTimes = form->findChild<LoadTimesWindow*>();
+    ASSERT_NE(loadTimes, nullptr);
+    auto* longest = loadTimes->findChild<QLabel*>(QStringLiteral("longestOutageLabel"));
+    ASSERT_NE(longest, nullptr);
+    EXPECT_EQ(longest->text().toStdString(),
+              ("Longest outage: " + LoadTimes::DurationText(kOutageSeconds)).toStdString());
+    EXPECT_EQ(loadTimes->CurrentFigures().longestOutageSeconds, kOutageSeconds);
 }

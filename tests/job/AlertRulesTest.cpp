@@ -5,6 +5,7 @@
 #include "CreateObject.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
+#include "OutageRules.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
 
@@ -212,6 +213,32 @@ TEST_F(JobUnderRules, TheRecoveryTellsHowLongTheOutageLasted)
     inet->Report(IInet::icResponseCompleted);
     ASSERT_EQ(outages.size(), 1u);
     EXPECT_EQ(outages[0], 3 * 60 + 1);
+}
+
+// With failures allowed before the alert, the outage still counts from its first failed check; the
+// event log's entries of it carry that moment and the answer's, so that the log tells its length as
+// the recovery mail does.
+TEST_F(JobUnderRules, AnOutageDeclaredLateCountsFromItsFirstFailedCheck)
+{
+    CheckRules rules;
+    rules.failuresBeforeAlert = 3;
+    job->SetRules(rules);
+    job->Command1_Click(0);
+    inet->Report(IInet::icResponseCompleted);
+    const QDateTime firstFailure = clock.Now().addSecs(10 * 60);
+    check(IInet::icError, IInet::ErrorCannotConnect);
+    check(IInet::icError, IInet::ErrorCannotConnect);
+    EXPECT_EQ(alerts, 0);
+    check(IInet::icError, IInet::ErrorCannotConnect);
+    ASSERT_EQ(alerts, 1);
+    EXPECT_EQ(job->StampOf(4), firstFailure);
+    check(IInet::icResponseCompleted);
+    ASSERT_EQ(outages.size(), 1u);
+    EXPECT_EQ(outages[0], 3 * 10 * 60);
+    EXPECT_EQ(job->StampOf(5), clock.Now());
+    EXPECT_EQ(OutageRules::OutageSeconds(firstFailure, job->StampOf(5)), outages[0]);
+    EXPECT_FALSE(job->StampOf(4).isValid()) << "an alert outside an outage takes the clock";
+    EXPECT_FALSE(job->StampOf(3).isValid()) << "the other entries take the clock as they are written";
 }
 
 // ---- the alarm silenced ----

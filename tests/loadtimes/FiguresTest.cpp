@@ -1,6 +1,7 @@
 #include "LogFixtures.h"
 
 #include "LoadFigures.h"
+#include "LoadSummary.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -297,6 +298,16 @@ TEST_P(FigureCases, FromTheLogsAsWritten)
     EXPECT_EQ(t.median, c.median);
     EXPECT_EQ(t.percentile95, c.percentile95);
     EXPECT_EQ(t.failedLoads, c.failed);
+
+    // The same figures from the summary a long range is read into.
+    PageLoadSummary summary(probes);
+    summary.SetFrom(c.range == Range::Everything ? LoadSummary::kNoStart : span.from, now);
+    summary.Refresh();
+    const FigureTexts s = TextsOf(ComputeFigures(timeline, summary.Summary(), span));
+    EXPECT_EQ(s.median, c.median) << "summarised";
+    EXPECT_EQ(s.percentile95, c.percentile95) << "summarised";
+    EXPECT_EQ(s.failedLoads, c.failed) << "summarised";
+    EXPECT_EQ(s.longestOutage, c.longest) << "summarised";
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, FigureCases, ::testing::ValuesIn(kCases));

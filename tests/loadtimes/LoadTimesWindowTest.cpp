@@ -2,6 +2,7 @@
 
 #include "LoadTimesWindow.h"
 
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
@@ -336,4 +337,121 @@ TEST_F(LoadTimesWindowTest, Screenshot)
     QTest::qWait(200);
     QDir().mkpath(out);
     ASSERT_TRUE(window->grab().save(out + QStringLiteral("/load-times.png")));
+}
+
+namespace
+{
+// The load line: a strong blue (the light palette's).
+bool loadBlue(QRgb c)
+{
+    return qBlue(c) > 130 && qRed(c) < 90 && qBlue(c) - qGreen(c) > 50;
+}
+} // namespace
+
+TEST_F(LoadTimesWindowTest, ALoneProbeBetweenPausesIsDrawnAsAPoint)
+{
+    // Monitoring for an hour, stopped; one probe in a short job at noon; monitoring again later.
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {60, 3}, {300, 2}, {310, 3}, {600, 2}}));
+    std::vector<Probe> list;
+    for (qint64 m = 5; m < 60; m += 5)
+        list.push_back({m, 300});
+    list.push_back({305, 800});
+    for (qint64 m = 605; m < 700; m += 5)
+        list.push_back({m, 300});
+    Write(probes(), PageLoadLog(list));
+    nowMinute = 700;
+    Open();
+    std::vector<QLineSeries*> stretches;
+    for (QAbstractSeries* s :
+         window->findChild<QChartView*>(QStringLiteral("chartView"))->chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(s);
+        if (line && s->objectName().startsWith(QLatin1String("loadSeries")) && line->count() > 0)
+            stretches.push_back(line);
+    }
+    ASSERT_EQ(stretches.size(), 3u);
+    ASSERT_EQ(stretches[1]->count(), 1);
+    EXPECT_EQ(stretches[1]->at(0), QPointF(double(AtMinute(305).toMSecsSinceEpoch()), 800));
+    EXPECT_TRUE(stretches[1]->pointsVisible());
+    EXPECT_FALSE(stretches[0]->pointsVisible()) << "a line of many probes is a line";
+}
+
+TEST_F(LoadTimesWindowTest, TheOnlyProbeOfTheRangeIsSeen)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}}));
+    Write(probes(), PageLoadLog({{120, 700}}));
+    nowMinute = 240;
+    Open();
+    EXPECT_GT(countPixels(PlotArea(), loadBlue), 4) << "one probe is drawn, not lost";
+}
+
+TEST_F(LoadTimesWindowTest, EscClosesIt)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}}));
+    Write(probes(), PageLoadLog({{10, 100}, {20, 300}}));
+    nowMinute = 240;
+    Open();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(LoadTimesWindowTest, FollowsTheDesktopsDarkPalette)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {60, 4}, {90, 5}}));
+    Write(probes(), PageLoadLog({{10, 100}, {20, 300}, {70, 0}, {100, 200}}));
+    nowMinute = 240;
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(35, 38, 41));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(27, 30, 32));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    Open();
+    const auto lightness = [](const QImage& img) {
+        qint64 sum = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                sum += QColor(img.pixel(x, y)).lightness();
+        return sum / std::max(1, img.width() * img.height());
+    };
+    const qint64 inDark = lightness(PlotArea());
+    EXPECT_LT(inDark, 100) << "the chart is dark on a dark desktop";
+    EXPECT_GT(countPixels(PlotArea(), failureRed), 8) << "the failed load still stands out";
+
+    QApplication::setPalette(light);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lightness(PlotArea()) > 150; }, kWaitMs))
+        << "and light again when the desktop is";
+}
+
+TEST_F(LoadTimesWindowTest, SinceThisJobStartedAndTheSpanOfTheAvailability)
+{
+    // A first job with a 10-minute outage, stopped; this job from minute 200 with a 5-minute one.
+    Write(events(),
+          EventLog({Header(0), {0, 1}, {0, 2}, {50, 4}, {60, 5}, {100, 3}, {200, 2}, {300, 4}, {305, 5}}));
+    std::vector<Probe> list;
+    for (qint64 m = 10; m < 400; m += 10)
+        list.push_back({m, m >= 200 ? 500 : 100});
+    Write(probes(), PageLoadLog(list));
+    nowMinute = 400;
+    Open();
+    const auto moment = [](qint64 minute) {
+        return AtMinute(minute).toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+    };
+    EXPECT_EQ(Text("availabilitySpanLabel"),
+              "over " + moment(400 - 1440) + " to " + moment(400) + ", 5 h 00 min monitored");
+    Choose("Since this job started");
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 1");
+    EXPECT_EQ(Text("longestOutageLabel"), "Longest outage: 5 min 00 s");
+    EXPECT_EQ(Text("medianLabel"), "Median load time: 500 ms");
+    EXPECT_EQ(Text("failedLoadsLabel"), "Failed loads: 0 of 20");
+    EXPECT_EQ(Text("availabilityLabel"), "Availability: 97.50 %");
+    EXPECT_EQ(Text("availabilitySpanLabel"),
+              "over " + moment(200) + " to " + moment(400) + ", 3 h 20 min monitored");
+
+    // The next job starts the range again.
+    Append(events(), EventEntry(3, AtMinute(401)) + EventEntry(2, AtMinute(402)));
+    Append(probes(), ProbeEntry(AtMinute(403), 900));
+    nowMinute = 404;
+    EXPECT_TRUE(WaitForText("failedLoadsLabel", "Failed loads: 0 of 1"));
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 0");
 }

@@ -64,6 +64,23 @@ TEST_F(LogReading, EveryEventCodeAndTheHeaderAsTheMonitorWritesThem)
     EXPECT_FALSE(history.Refresh()) << "nothing new";
 }
 
+// An outage whose alerts could not go out is an outage all the same, whichever response text its
+// entry carries.
+TEST_F(LogReading, AnOutageWhoseAlertFailedCountsToo)
+{
+    QByteArray log = EventLog({Header(0), {0, 1}, {0, 2}, {10, 4}, {15, 5}, {20, 4}, {32, 5}});
+    const qsizetype second = log.lastIndexOf("   Alert sent");
+    ASSERT_GT(second, 0);
+    log.replace(second, 13, " Alert failed");
+    Write(path("Tavisent.log"), log);
+    EventHistory history(path("Tavisent.log"));
+    history.Refresh();
+    const Timeline t = BuildTimeline(history.Events(), secs(40));
+    ASSERT_EQ(t.outages.size(), 2u);
+    EXPECT_EQ(t.outages[0].Length(), 5 * 60);
+    EXPECT_EQ(t.outages[1].Length(), 12 * 60);
+}
+
 TEST_F(LogReading, AfternoonAndMidnightTimesOnTheTwelveHourClock)
 {
     const struct {
