@@ -30,8 +30,9 @@ AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObj
 
     // The order the channels go out in: the network messages, the notification, then the mail,
     // whose password may take the secret store a moment.
-    AddChannel(std::make_unique<NetMessageChannel>(m_inputs.netSendList),
-               [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
+    auto netMessage = std::make_unique<NetMessageChannel>(m_inputs.netSendList);
+    m_netMessage = netMessage.get();
+    AddChannel(std::move(netMessage), [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
     AddChannel(std::make_unique<NotificationChannel>(m_inputs.bringForward),
                [this] { return m_inputs.notifications && m_inputs.notifications(); });
     auto mail = std::make_unique<MailChannel>(MailChannelInputs{m_inputs.mailServer, m_inputs.mailSender,
@@ -226,7 +227,9 @@ void AlertDispatcher::SendWarning(const QString& detail)
     AlertEvent event = eventNow(AlertKind::Warning);
     event.reason.clear();
     event.detail = detail;
-    fanOut(event, {});
+    // A warning is no outage: it goes where it can be read later (mail, notification, webhook), not
+    // as a network message popping up on other computers.
+    fanOut(event, {}, [this](const AlertChannel& channel) { return &channel != m_netMessage; });
 }
 
 void AlertDispatcher::Timer2_Timer()

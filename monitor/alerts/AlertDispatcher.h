@@ -132,6 +132,7 @@ private:
 
     std::vector<Entry> m_channels;
     MailChannel* m_mail = nullptr;
+    AlertChannel* m_netMessage = nullptr;
     bool m_silenced = false;
     bool m_on = false;
 
