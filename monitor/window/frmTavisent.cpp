@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DateFormats.h"
 #include "DesignFont.h"
+#include "DueTimer.h"
 #include "EventLog.h"
 #include "FormControls.h"
 #include "FormIndex.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -227,27 +227,18 @@ void frmTavisent::buildStatusBar()
                                2 * clock->frameWidth() + 2 * clock->margin() + 4));
     m_ui->SB1Panels[1]->setText(StatusText(JobState::Idle));
 
-    // The clock is armed for the moment the next second turns rather than polling; precise,
-    // because a coarse timer may land a twentieth of its interval late.
-    m_ui->Timer3 = new QTimer(this);
-    m_ui->Timer3->setObjectName(QStringLiteral("Timer3"));
-    m_ui->Timer3->setTimerType(Qt::PreciseTimer);
-    m_ui->Timer3->setInterval(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
-    connect(m_ui->Timer3, &QTimer::timeout, this, &frmTavisent::Timer3_Timer);
-    m_ui->Timer3->start();
+    // The clock is armed for the moment the next second turns rather than polling, on the wall
+    // clock, so a clock set or a resumed machine shows the new time at once. It runs only while the
+    // window can be seen (see frmTavisent_clock.cpp); until then the panel shows the time once.
+    m_ui->Timer3 = new DueTimer(QStringLiteral("Timer3"), this);
+    connect(m_ui->Timer3, &DueTimer::timeout, this, &frmTavisent::Timer3_Timer);
     Timer3_Timer();
 
     // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
-    // wakes at midnight, or within the hour after a change of the wall clock.
-    auto* datePanel = new QTimer(m_ui->SB1);
-    datePanel->setSingleShot(true);
-    const auto showDate = [this, datePanel] {
-        const QDateTime now = CurrentClock().Now();
-        m_ui->SB1Panels[2]->setText(FormatDateMDY(now));
-        const int64_t untilMidnight = TickSchedule::MsUntilNextDay(now, TickSchedule::MsIntoSecond());
-        datePanel->start(int(std::clamp<int64_t>(untilMidnight, 0, 3'600'000)));
-    };
-    connect(datePanel, &QTimer::timeout, m_ui->SB1, showDate);
+    // wakes at midnight, at once when the wall clock is set, and within the hour after a change of
+    // time zone.
+    m_ui->datePanel = new DueTimer(QStringLiteral("datePanel"), m_ui->SB1);
+    connect(m_ui->datePanel, &DueTimer::timeout, this, &frmTavisent::showDate);
     showDate();
 }
 
@@ -255,8 +246,8 @@ void frmTavisent::Timer3_Timer()
 {
     SetStatusPanelText(4, FormatTime12(CurrentClock().Now()));
     // Once a second, just after the second turns, so the panel never shows a stale second.
-    if (m_ui->Timer3->isActive())
-        m_ui->Timer3->start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
+    if (m_ui->Timer3->IsActive())
+        m_ui->Timer3->Start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
 }
 
 QString frmTavisent::StatusPanelText(int panel) const

@@ -69,6 +69,11 @@ private:
     void SetStatusPanelText(int panel, const QString& text);
     void Timer3_Timer();
 
+    // ---- the clock and date panels while shown (frmTavisent_clock.cpp) ----
+    void showDate();
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
     // ---- the parts (frmTavisent_parts.cpp) ----
     void buildParts();
     void showState(JobState state);

@@ -9,6 +9,7 @@
 #include "FormLayout.h"
 #include "ListText.h"
 #include "MsgBox.h"
+#include "ResumeWatch.h"
 #include "RunningInstance.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -269,6 +271,9 @@ bool frmTavisent::Form_Load()
 
     // 12.
     SetStatusPanelText(1, modGeneral::GetCurrentUserName());
+
+    // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
+    QTimer::singleShot(0, this, [] { WatchForResume(); });
     return true;
 }
 

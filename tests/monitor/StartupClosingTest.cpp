@@ -102,7 +102,9 @@ TEST_F(StartupClosing, FirstStartWithAnEmptyStoreShowsEveryDefaultAndCreatesTheL
     EXPECT_TRUE(FormDriver(&form).button(0)->isEnabled());
     EXPECT_FALSE(FormDriver(&form).button(1)->isEnabled());
     const FormDriver ui(&form);
-    EXPECT_TRUE(ui.timer("Timer3")->isActive());
+    // The clock shows the time at once but ticks only once the window can be seen.
+    EXPECT_EQ(ui.panel(4)->text(), "09:05:07 PM");
+    EXPECT_FALSE(ui.timer("Timer3")->isActive());
     EXPECT_FALSE(ui.timer("Timer1")->isActive() || ui.timer("Timer2")->isActive() ||
                  ui.timer("Timer4")->isActive());
     EXPECT_EQ(ui.probe()->LogPath(), sb.ProgramFolder() + "/Tavisent_PageLoad.log");
