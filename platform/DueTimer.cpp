@@ -87,7 +87,8 @@ void NoticeClockSet()
         if (!timer->m_active)
             continue;
         QMetaObject::invokeMethod(
-            timer, [t = QPointer<DueTimer>(timer)] {
+            timer,
+            [t = QPointer<DueTimer>(timer)] {
                 if (t)
                     t->wake();
             },

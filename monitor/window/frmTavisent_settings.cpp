@@ -11,6 +11,7 @@
 #include "MsgBox.h"
 #include "ResumeWatch.h"
 #include "RunningInstance.h"
+#include "ScreenPlacement.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "modGeneral.h"
@@ -55,16 +56,6 @@ double storedNumber(const QString& text, double fallback)
 QString edgeText(int twips)
 {
     return QString::number(twips);
-}
-
-// The window must open where the user can reach it, whatever an edited store says.
-// A panel may take the screen's edge, and a second screen may lie beside it: clamp into the area
-// windows may use.
-int clampToScreen(double twips, int extentPx, int firstPx, int endPx)
-{
-    const double px = twips / TwipsPerPixel;
-    const double maxPx = std::max(firstPx, endPx - extentPx);
-    return int(std::clamp(px, double(firstPx), maxPx));
 }
 
 void fillList(QListWidget* list, const QString& text)
@@ -224,22 +215,25 @@ bool frmTavisent::Form_Load()
     m_ui->running->Listen();
     connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
 
-    // 3. Position: a window the platform placed at or past the screen's edge goes to the edge.
-    const QRect screen =
-        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // 3. Position: a window the platform placed at or past the screen's edge goes to the edge. The
+    // saved place is kept on the screen that holds it; only a place no screen holds any longer (a
+    // monitor unplugged) is brought onto the primary screen.
+    std::vector<ScreenPlacement::Screen> screens;
+    size_t primary = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        if (s == QGuiApplication::primaryScreen())
+            primary = screens.size();
+        screens.push_back({s->geometry(), s->availableGeometry()});
+    }
+    const QPointF saved(
+        storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0) /
+            TwipsPerPixel,
+        storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0) /
+            TwipsPerPixel);
+    const QPoint onScreen = ScreenPlacement::Place(saved, frameGeometry().size(), screens, primary);
     const QPoint placed = pos();
-    const int x =
-        placed.x() > 0
-            ? clampToScreen(
-                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0),
-                  frameGeometry().width(), screen.left(), screen.right() + 1)
-            : 0;
-    const int y =
-        placed.y() > 0
-            ? clampToScreen(
-                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0),
-                  frameGeometry().height(), screen.top(), screen.bottom() + 1)
-            : 0;
+    const int x = placed.x() > 0 ? onScreen.x() : 0;
+    const int y = placed.y() > 0 ? onScreen.y() : 0;
     move(x, y);
 
     // 4. The probe intervals offered.

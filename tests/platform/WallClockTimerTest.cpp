@@ -6,10 +6,10 @@
 // kernel counts that as a change and cancels the timers, while the time itself moves by well
 // under a microsecond. They run one at a time and are skipped where the capability is missing.
 
+#include "WallClockTimer.h"
 #include "Clock.h"
 #include "DueTimer.h"
 #include "ResumeWatch.h"
-#include "WallClockTimer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -49,12 +49,12 @@ int setClockToItself()
     return clock_settime(CLOCK_REALTIME, &to) == 0 ? 0 : errno;
 }
 
-#define SET_CLOCK_OR_SKIP()                                                                         \
-    do {                                                                                            \
-        const int refused = setClockToItself();                                                     \
-        if (refused == EPERM)                                                                       \
-            GTEST_SKIP() << "setting the real-time clock needs CAP_SYS_TIME, which this process lacks"; \
-        ASSERT_EQ(refused, 0) << strerror(refused);                                                 \
+#define SET_CLOCK_OR_SKIP()                                                                                  \
+    do {                                                                                                     \
+        const int refused = setClockToItself();                                                              \
+        if (refused == EPERM)                                                                                \
+            GTEST_SKIP() << "setting the real-time clock needs CAP_SYS_TIME, which this process lacks";      \
+        ASSERT_EQ(refused, 0) << strerror(refused);                                                          \
     } while (false)
 
 } // namespace
@@ -154,9 +154,9 @@ TEST(ResumeWatch, TheLoginManagersWakeUpWakesTheTimers)
     ASSERT_TRUE(login.isConnected());
     ASSERT_TRUE(login.registerService(QStringLiteral("org.freedesktop.login1")));
     const auto announce = [&](bool goingToSleep) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
         signal << goingToSleep;
         ASSERT_TRUE(login.send(signal));
     };
