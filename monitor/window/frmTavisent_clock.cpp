@@ -27,6 +27,14 @@ void frmTavisent::showDate()
 void frmTavisent::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // The clock's panel keeps the size the status bar gave it: a label whose size is fixed both
+    // ways changes its text without laying the status bar out again each second. It paints its
+    // own background, so the bar beneath it is not painted again either.
+    QLabel* clock = m_ui->SB1Panels[3];
+    if (clock->height() > 0 && clock->minimumHeight() != clock->maximumHeight()) {
+        clock->setFixedHeight(clock->height());
+        clock->setAutoFillBackground(true);
+    }
     if (!m_ui->Timer3->IsActive()) {
         m_ui->Timer3->Start(0);
         Timer3_Timer();
