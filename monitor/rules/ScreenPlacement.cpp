@@ -15,7 +15,8 @@ int clampAxis(double px, int extentPx, int firstPx, int endPx)
 
 bool holds(const QRect& r, QPointF p)
 {
-    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height();
+    return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() &&
+           p.y() < r.top() + r.height();
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "ListText.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
+#include "PartSecretStore.h"
 #include "StorePasswordKeeper.h"
 #include "WindowFlash.h"
 
@@ -54,7 +55,8 @@ void frmTavisent::buildParts()
     EventLogPath = ProgramFolder() + QStringLiteral("/Tavisent.log");
     PageLoadLogPath = ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log");
     m_eventLog = std::make_unique<EventLog>(EventLogPath);
-    m_passwords = std::make_unique<StorePasswordKeeper>(std::make_unique<KeychainSecretStore>());
+    m_passwords = std::make_unique<StorePasswordKeeper>(
+        std::make_unique<PartSecretStore>(KeychainSecretStore::kDefaultWaitMs));
 
     Controls& ui = *m_ui;
     m_job = new MonitorJob(JobInputs{
