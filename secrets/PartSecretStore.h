@@ -26,4 +26,4 @@ private:
 };
 
 // The part's one entry: a new store waiting at most waitMs per call.
-extern "C" using KeychainStoreEntry = ISecretStore* (*)(int waitMs);
+extern "C" using KeychainStoreEntry = ISecretStore * (*)(int waitMs);

@@ -2,6 +2,7 @@
 #include "frmTavisentControls.h"
 
 #include "Clock.h"
+#include "ClockPanel.h"
 #include "DateFormats.h"
 #include "DesignFont.h"
 #include "DueTimer.h"
@@ -212,7 +213,8 @@ void frmTavisent::buildStatusBar()
     m_ui->SB1->setSizeGripEnabled(false);
     m_ui->SB1->setGeometry(0, height() - Px(300), width(), Px(300));
     for (int i = 0; i < 4; ++i) {
-        m_ui->SB1Panels[i] = new QLabel(m_ui->SB1);
+        // The clock's panel draws its characters from layouts made once (ClockPanel.h).
+        m_ui->SB1Panels[i] = i == 3 ? new ClockPanel(m_ui->SB1) : new QLabel(m_ui->SB1);
         m_ui->SB1Panels[i]->setObjectName(QStringLiteral("SB1_Panel%1").arg(i + 1));
         m_ui->SB1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_ui->SB1->addWidget(m_ui->SB1Panels[i], i == 1 ? 1 : 0);

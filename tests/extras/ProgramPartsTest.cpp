@@ -26,7 +26,8 @@ TEST_F(ExtrasWindow, AMissingLoadTimesPartSaysSoAndOpensNothing)
     action("mnuLoadTimes")->trigger();
     SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].prompt.startsWith("The Load Times window cannot be opened: ")) << boxes[0].prompt.toStdString();
+    EXPECT_TRUE(boxes[0].prompt.startsWith("The Load Times window cannot be opened: "))
+        << boxes[0].prompt.toStdString();
     EXPECT_TRUE(boxes[0].prompt.contains("TavisentLoadTimes.so"));
     EXPECT_FALSE(anyLoadTimesWindow());
 
