@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
 
     frmTavisent form;
-    if (!form.Form_Load())
+    if (!form.Form_Load(frmTavisent::UnseenWork::AfterShown))
         return 0;
     form.show();
     CloseOnTerminationSignals([&form] { form.close(); });

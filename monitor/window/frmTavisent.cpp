@@ -190,13 +190,13 @@ void frmTavisent::buildControls()
     m_ui->Command1[Stop]->setEnabled(false);
     m_ui->Command1[CheckInet]->hide();
 
-    // The three window icons live in hidden images.
-    const QIcon icons[] = {Icons::Normal(), Icons::Alert(), Icons::AlternateAlert()};
+    // The three window icons live in hidden images. The alert pictures are drawn the first time
+    // they are shown (ShowPicture).
     for (int i = 0; i < 3; ++i) {
         m_ui->Image1[i] = new QLabel(this);
-        m_ui->Image1[i]->setPixmap(icons[i].pixmap(32, 32));
         m_ui->Image1[i]->hide();
     }
+    m_ui->Image1[0]->setPixmap(Icons::Normal().pixmap(32, 32));
 
     nameArray(m_ui->Text1, "Text1");
     nameArray(m_ui->Check1, "Check1");

@@ -181,6 +181,8 @@ void frmTavisent::Flash()
 void frmTavisent::ShowPicture(WindowPicture picture)
 {
     setWindowIcon(pictureIcon(picture));
+    if (QLabel* image = m_ui->Image1.at(size_t(picture)); image->pixmap().isNull())
+        image->setPixmap(windowIcon().pixmap(32, 32));
     // The tray icon's picture is swapped where it stands: taking it away and back at every tick
     // would lose the clicks that arrive in between.
     if (TrayIconShown)

@@ -199,6 +199,11 @@ void frmTavisent::SaveSettings(ListTexts lists)
 
 bool frmTavisent::Form_Load()
 {
+    return Form_Load(UnseenWork::AtOnce);
+}
+
+bool frmTavisent::Form_Load(UnseenWork unseen)
+{
     // 1. The logs lie beside the program (the parts were given their paths).
 
     // 2. One instance per user.
@@ -212,8 +217,7 @@ bool frmTavisent::Form_Load()
         m_ui->running->CallForward();
         return false;
     }
-    m_ui->running->Listen();
-    connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
+    m_loadFinished = false;
 
     // 3. Position: a window the platform placed at or past the screen's edge goes to the edge. The
     // saved place is kept on the screen that holds it; only a place no screen holds any longer (a
@@ -260,15 +264,34 @@ bool frmTavisent::Form_Load()
     else
         SetWindowNotOnTop();
 
-    // 11.
-    m_eventLog->WriteLogFile(1);
+    // 11. (the start entry: finishLoad)
 
     // 12.
     SetStatusPanelText(1, modGeneral::GetCurrentUserName());
 
+    if (unseen == UnseenWork::AtOnce) {
+        finishLoad();
+    } else {
+        m_finishOnPaint = true;
+        // A window kept hidden (started into the tray) is never drawn.
+        QTimer::singleShot(500, this, &frmTavisent::finishLoad);
+    }
+    return true;
+}
+
+void frmTavisent::finishLoad()
+{
+    if (m_loadFinished)
+        return;
+    m_loadFinished = true;
+    m_finishOnPaint = false;
+    // 2. (cont.) A later start may now bring this window forward.
+    m_ui->running->Listen();
+    connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
+    // 11.
+    m_eventLog->WriteLogFile(1);
     // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
     QTimer::singleShot(0, this, [] { WatchForResume(); });
-    return true;
 }
 
 void frmTavisent::Form_Unload()
@@ -276,6 +299,11 @@ void frmTavisent::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // A window closed before its load event had finished still logs its start before its end.
+    if (!m_loadFinished) {
+        m_loadFinished = true;
+        m_eventLog->WriteLogFile(1);
+    }
 
     Unloading = true;
     SaveSettings(ListTexts::Rebuild);
