@@ -38,7 +38,8 @@ std::map<QString, Counts> readCounts()
         QFile status(tasks + "/" + tid + "/status");
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                if (line.startsWith("voluntary_ctxt_switches:") ||
+                    line.startsWith("nonvoluntary_ctxt_switches:"))
                     c.switches += line.split(':').at(1).trimmed().toLongLong();
         QFile sched(tasks + "/" + tid + "/schedstat");
         if (sched.open(QIODevice::ReadOnly))
@@ -69,8 +70,9 @@ void measure(const char* what, int seconds)
     loop.exec();
     const Counts d = difference(before, readCounts());
     const double s = wall.elapsed() / 1000.0;
-    std::printf("%-8s %6.2f wake-ups/s (%lld switches in %.1f s); CPU %.4f %% of a core (%.1f ms run)\n", what,
-                double(d.switches) / s, d.switches, s, double(d.runNs) / 1e7 / s, double(d.runNs) / 1e6);
+    std::printf("%-8s %6.2f wake-ups/s (%lld switches in %.1f s); CPU %.4f %% of a core (%.1f ms run)\n",
+                what, double(d.switches) / s, d.switches, s, double(d.runNs) / 1e7 / s,
+                double(d.runNs) / 1e6);
     std::fflush(stdout);
 }
 } // namespace
