@@ -35,7 +35,7 @@ int main(int argc, char* argv[])
     app.setQuitOnLastWindowClosed(false);
 
     frmTavisent form;
-    if (!form.Form_Load())
+    if (!form.Form_Load(frmTavisent::UnseenWork::AfterShown))
         return 0;
     form.ShowAtStart(request.minimized);
     CloseOnTerminationSignals([&form] { form.close(); });

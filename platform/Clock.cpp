@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include "DueTimer.h"
+
 #include <QElapsedTimer>
 
 QDateTime SystemClock::Now() const
@@ -26,6 +28,12 @@ int64_t SystemClock::InstantMs() const
 }
 
 TestClock::TestClock(QDateTime start) : m_now(std::move(start)) {}
+
+void TestClock::Jump(const QDateTime& now)
+{
+    m_now = now;
+    NoticeClockSet();
+}
 
 namespace
 {

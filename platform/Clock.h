@@ -32,6 +32,9 @@ public:
     QDateTime Now() const override { return m_now; }
     int64_t InstantMs() const override { return m_instantMs; }
     void Set(const QDateTime& now) { m_now = now; }
+    // Sets the clock as the user or a time service sets the wall clock: the timers sleeping until
+    // a moment of it wake at once, as the kernel wakes them.
+    void Jump(const QDateTime& now);
     void AdvanceSeconds(int64_t s)
     {
         m_now = m_now.addSecs(s);

@@ -4,12 +4,12 @@
 #include "CheckRules.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "DueTimer.h"
 #include "IInet.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
 #include "TickSchedule.h"
 
-#include <QTimer>
 #include <algorithm>
 
 namespace
@@ -21,13 +21,10 @@ MonitorJob::MonitorJob(JobInputs inputs, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), LastCheckTime(ZeroDate())
 {
     setObjectName(QStringLiteral("MonitorJob"));
-    // Armed for the moment the next check falls due rather than polling twenty times a second;
-    // precise, because a coarse timer may land a twentieth of its interval late.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, &MonitorJob::Timer1_Timer);
+    // Armed for the moment the next check falls due rather than polling twenty times a second, on
+    // the wall clock: a clock set forward or a resumed machine finds a due check started at once.
+    Timer1 = new DueTimer(QStringLiteral("Timer1"), this);
+    connect(Timer1, &DueTimer::timeout, this, &MonitorJob::Timer1_Timer);
     // The transfer control is loaded at the first check: a monitor never started never maps it.
 }
 
@@ -35,7 +32,7 @@ MonitorJob::~MonitorJob() = default;
 
 bool MonitorJob::Running() const
 {
-    return Timer1->isActive();
+    return Timer1->IsActive();
 }
 
 void MonitorJob::setState(JobState state)
@@ -56,7 +53,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         emit settingsToSave();
         m_failuresInARow = 0;
         // The reference address waits for the timers' first ticks, 50 and 500 ms away.
-        Timer1->start(50);
+        Timer1->Start(50);
         emit probeSwitched(true);
         if (m_inputs.address() != QString::fromLatin1(AlertText::ReferenceAddress)) {
             Timer1_Timer();
@@ -71,7 +68,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         }
         emit settingsEnabled(true);
         emit logEvent(3);
-        Timer1->stop();
+        Timer1->Stop();
         emit alarmSwitched(false);
         emit probeSwitched(false);
         emit runningChanged(false);
@@ -153,12 +150,11 @@ void MonitorJob::Timer1_Timer()
 
 void MonitorJob::armCheckTick()
 {
-    if (!Timer1->isActive())
+    if (!Timer1->IsActive())
         return;
     const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(m_inputs.checkMinutes()));
     const TickSchedule::Instant at = TickSchedule::ReadInstant();
-    Timer1->start(
-        TickSchedule::ArmMs(TickSchedule::MsUntilDue(LastCheckTime, minutes * 60, at.now, at.msIntoSecond)));
+    Timer1->Start(TickSchedule::MsUntilDue(LastCheckTime, minutes * 60, at.now, at.msIntoSecond));
 }
 
 void MonitorJob::Inet1_StateChanged(int16_t State)
@@ -265,7 +261,7 @@ void MonitorJob::serverUnreachable()
 void MonitorJob::nameNotResolved()
 {
     emit logEvent(7);
-    Timer1->stop();
+    Timer1->Stop();
     emit alarmSwitched(false);
     emit runningChanged(false);
     setState(JobState::NameNotFound);

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+class DueTimer;
 class IInet;
-class QTimer;
 
 // What the job reads of the window: the watched address, the minutes between checks (which it
 // corrects to "1" below one) and the minutes to wait after a failure.
@@ -107,7 +107,7 @@ private:
     void nameNotResolved();
 
     JobInputs m_inputs;
-    QTimer* Timer1 = nullptr;
+    DueTimer* Timer1 = nullptr;
     std::unique_ptr<IInet> Inet1;
     QDateTime LastCheckTime;
     bool m_serverDown = false;

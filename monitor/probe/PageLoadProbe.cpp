@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CreateObject.h"
+#include "DueTimer.h"
 #include "IFileSystemObject.h"
 #include "IWebBrowser.h"
 #include "PerformanceLog.h"
@@ -16,13 +17,10 @@ PageLoadProbe::PageLoadProbe(QString pageLoadLogPath, ProbeInputs inputs, QObjec
       LastPerformanceTime(ZeroDate())
 {
     setObjectName(QStringLiteral("PageLoadProbe"));
-    // Armed for the moment the next probe falls due rather than polling; precise, because a coarse
-    // timer may land a twentieth of its interval late.
-    Timer4 = new QTimer(this);
-    Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setTimerType(Qt::PreciseTimer);
-    Timer4->setInterval(500);
-    connect(Timer4, &QTimer::timeout, this, &PageLoadProbe::Timer4_Timer);
+    // Armed for the moment the next probe falls due rather than polling, on the wall clock: a clock
+    // set forward or a resumed machine finds a due probe started at once.
+    Timer4 = new DueTimer(QStringLiteral("Timer4"), this);
+    connect(Timer4, &DueTimer::timeout, this, &PageLoadProbe::Timer4_Timer);
     m_probeLimit = new QTimer(this);
     m_probeLimit->setObjectName(QStringLiteral("probeLimit"));
     m_probeLimit->setSingleShot(true);
@@ -35,18 +33,18 @@ PageLoadProbe::~PageLoadProbe() = default;
 void PageLoadProbe::SetTicking(bool on)
 {
     if (!on) {
-        Timer4->stop();
+        Timer4->Stop();
         return;
     }
-    if (Timer4->isActive())
+    if (Timer4->IsActive())
         return;
     // The first tick comes 500 ms after the switch, as it always has; each tick then arms the next.
-    Timer4->start(500);
+    Timer4->Start(500);
 }
 
 bool PageLoadProbe::Ticking() const
 {
-    return Timer4->isActive();
+    return Timer4->IsActive();
 }
 
 void PageLoadProbe::ForgetLastProbe()
@@ -62,7 +60,7 @@ void PageLoadProbe::Timer4_Timer()
 
 void PageLoadProbe::armProbeTick()
 {
-    if (!Timer4->isActive())
+    if (!Timer4->IsActive())
         return;
     const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
     const int64_t seconds = ProbeSchedule::IntervalSeconds(interval.minutes);
@@ -71,7 +69,7 @@ void PageLoadProbe::armProbeTick()
     const int64_t ms = seconds < 0
                            ? TickSchedule::kLongestArmMs
                            : TickSchedule::MsUntilDue(LastPerformanceTime, seconds, at.now, at.msIntoSecond);
-    Timer4->start(TickSchedule::ArmMs(ms));
+    Timer4->Start(ms);
 }
 
 void PageLoadProbe::probeTick()

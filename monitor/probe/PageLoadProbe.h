@@ -14,6 +14,7 @@ class IFileSystemObject;
 class IFile;
 class ITextStream;
 class IWebBrowser;
+class DueTimer;
 class QTimer;
 
 // What the probe reads of the window: the address as typed and the interval box, which it corrects.
@@ -66,7 +67,7 @@ private:
 
     QString PageLoadLogPath;
     ProbeInputs m_inputs;
-    QTimer* Timer4 = nullptr;
+    DueTimer* Timer4 = nullptr;
     QTimer* m_probeLimit = nullptr;
     QDateTime LastPerformanceTime;
     int64_t PageLoadStart = 0;

@@ -9,8 +9,8 @@
 namespace TickSchedule
 {
 
-// A timer armed for a moment further away wakes after this long anyway and is armed again, so a
-// changed wall clock (a time-zone change, a resumed laptop) delays a check by a minute at most.
+// A plain timer (a test clock's) armed for a moment further away wakes after this long anyway and
+// is armed again; the timers on the real-time clock wake at once when the clock is set.
 constexpr int64_t kLongestArmMs = 60'000;
 // Woken this much after the second has turned, the whole-second clock already reads the new second.
 constexpr int64_t kLandingMs = 3;

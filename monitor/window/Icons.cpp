@@ -1,8 +1,13 @@
 #include "Icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace Icons
 {
@@ -35,19 +40,74 @@ QPixmap screen(int size, const QColor& body, const QColor& glass)
     return pm;
 }
 
-QIcon make(void (*draw)(QPainter&), const QColor& body, const QColor& glass)
+using Draw = void (*)(QPainter&);
+
+QPixmap drawn(int size, Draw draw, const QColor& body, const QColor& glass)
 {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64}) {
-        QPixmap pm = screen(size, body, glass);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0);
-        draw(p);
-        p.end();
-        icon.addPixmap(pm);
+    QPixmap pm = screen(size, body, glass);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    draw(p);
+    p.end();
+    return pm;
+}
+
+// Each size of a picture is drawn the first time something shows it, not when the icon is made:
+// the alert pictures of a monitor whose site never goes down are never drawn at all.
+class DrawnIcon final : public QIconEngine
+{
+public:
+    DrawnIcon(Draw draw, QColor body, QColor glass) : m_draw(draw), m_body(body), m_glass(glass) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = bestSide(std::min(size.width(), size.height()));
+        QPixmap& pm = m_drawn[side];
+        if (pm.isNull())
+            pm = drawn(side, m_draw, m_body, m_glass);
+        if (mode == QIcon::Disabled || side != std::min(size.width(), size.height()))
+            return QIcon(pm).pixmap(size, mode);
+        return pm;
     }
-    return icon;
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = bestSide(std::min(size.width(), size.height()));
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (int side : kSides)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new DrawnIcon(*this); }
+
+private:
+    static constexpr int kSides[] = {16, 24, 32, 48, 64};
+    // The smallest drawn size at least as large as asked for, else the largest.
+    static int bestSide(int asked)
+    {
+        for (int side : kSides)
+            if (side >= asked)
+                return side;
+        return kSides[std::size(kSides) - 1];
+    }
+
+    Draw m_draw;
+    QColor m_body;
+    QColor m_glass;
+    std::map<int, QPixmap> m_drawn;
+};
+
+QIcon make(Draw draw, const QColor& body, const QColor& glass)
+{
+    return QIcon(new DrawnIcon(draw, body, glass));
 }
 
 void beat(QPainter& p)

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // Lets a second start of the program bring the running window forward. The running instance listens
 // on a socket beside its instance lock, in the user's own runtime folder; a later start, refused by
@@ -25,15 +25,22 @@ public:
 
     QString SocketPath() const { return m_path; }
 
+    // Knocks read at once at most; a later one is turned away until one of these ends.
+    static constexpr int kMostKnocks = 8;
+    // How long a knock may take to say its word before it is dropped.
+    static constexpr int kKnockMs = 1000;
+
 signals:
     // A later start asked this window to come forward.
     void forwardRequested();
 
 private:
-    void onConnection();
+    // The socket beside the instance lock; empty when there is no folder to put it in.
     static QString socketPath(const QString& folder, const QString& name);
+    void onConnection();
 
     QString m_path;
-    QLocalServer* m_server = nullptr;
-    int m_held = 0; // knocking clients not yet read or dropped
+    int m_listener = -1;
+    QSocketNotifier* m_listening = nullptr;
+    int m_knocks = 0;
 };

@@ -2,8 +2,10 @@
 #include "frmTavisentControls.h"
 
 #include "Clock.h"
+#include "ClockPanel.h"
 #include "DateFormats.h"
 #include "DesignFont.h"
+#include "DueTimer.h"
 #include "EventLog.h"
 #include "FormControls.h"
 #include "FormIndex.h"
@@ -27,7 +29,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -195,13 +196,13 @@ void frmTavisent::buildControls()
     m_ui->Command1[Stop]->setEnabled(false);
     m_ui->Command1[CheckInet]->hide();
 
-    // The three window icons live in hidden images.
-    const QIcon icons[] = {Icons::Normal(), Icons::Alert(), Icons::AlternateAlert()};
+    // The three window icons live in hidden images. The alert pictures are drawn the first time
+    // they are shown (ShowPicture).
     for (int i = 0; i < 3; ++i) {
         m_ui->Image1[i] = new QLabel(this);
-        m_ui->Image1[i]->setPixmap(icons[i].pixmap(32, 32));
         m_ui->Image1[i]->hide();
     }
+    m_ui->Image1[0]->setPixmap(Icons::Normal().pixmap(32, 32));
 
     nameArray(m_ui->Text1, "Text1");
     nameArray(m_ui->Check1, "Check1");
@@ -218,7 +219,8 @@ void frmTavisent::buildStatusBar()
     m_ui->SB1->setSizeGripEnabled(false);
     m_ui->SB1->setGeometry(0, height() - Px(300), width(), Px(300));
     for (int i = 0; i < 4; ++i) {
-        m_ui->SB1Panels[i] = new QLabel(m_ui->SB1);
+        // The clock's panel draws its characters from layouts made once (ClockPanel.h).
+        m_ui->SB1Panels[i] = i == 3 ? new ClockPanel(m_ui->SB1) : new QLabel(m_ui->SB1);
         m_ui->SB1Panels[i]->setObjectName(QStringLiteral("SB1_Panel%1").arg(i + 1));
         m_ui->SB1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_ui->SB1->addWidget(m_ui->SB1Panels[i], i == 1 ? 1 : 0);
@@ -233,27 +235,18 @@ void frmTavisent::buildStatusBar()
                                2 * clock->frameWidth() + 2 * clock->margin() + 4));
     m_ui->SB1Panels[1]->setText(StatusText(JobState::Idle));
 
-    // The clock is armed for the moment the next second turns rather than polling; precise,
-    // because a coarse timer may land a twentieth of its interval late.
-    m_ui->Timer3 = new QTimer(this);
-    m_ui->Timer3->setObjectName(QStringLiteral("Timer3"));
-    m_ui->Timer3->setTimerType(Qt::PreciseTimer);
-    m_ui->Timer3->setInterval(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
-    connect(m_ui->Timer3, &QTimer::timeout, this, &frmTavisent::Timer3_Timer);
-    m_ui->Timer3->start();
+    // The clock is armed for the moment the next second turns rather than polling, on the wall
+    // clock, so a clock set or a resumed machine shows the new time at once. It runs only while the
+    // window can be seen (see frmTavisent_clock.cpp); until then the panel shows the time once.
+    m_ui->Timer3 = new DueTimer(QStringLiteral("Timer3"), this);
+    connect(m_ui->Timer3, &DueTimer::timeout, this, &frmTavisent::Timer3_Timer);
     Timer3_Timer();
 
     // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
-    // wakes at midnight, or within the hour after a change of the wall clock.
-    auto* datePanel = new QTimer(m_ui->SB1);
-    datePanel->setSingleShot(true);
-    const auto showDate = [this, datePanel] {
-        const QDateTime now = CurrentClock().Now();
-        m_ui->SB1Panels[2]->setText(FormatDateMDY(now));
-        const int64_t untilMidnight = TickSchedule::MsUntilNextDay(now, TickSchedule::MsIntoSecond());
-        datePanel->start(int(std::clamp<int64_t>(untilMidnight, 0, 3'600'000)));
-    };
-    connect(datePanel, &QTimer::timeout, m_ui->SB1, showDate);
+    // wakes at midnight, at once when the wall clock is set, and within the hour after a change of
+    // time zone.
+    m_ui->datePanel = new DueTimer(QStringLiteral("datePanel"), m_ui->SB1);
+    connect(m_ui->datePanel, &DueTimer::timeout, this, &frmTavisent::showDate);
     showDate();
 }
 
@@ -261,8 +254,8 @@ void frmTavisent::Timer3_Timer()
 {
     SetStatusPanelText(4, FormatTime12(CurrentClock().Now()));
     // Once a second, just after the second turns, so the panel never shows a stale second.
-    if (m_ui->Timer3->isActive())
-        m_ui->Timer3->start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
+    if (m_ui->Timer3->IsActive())
+        m_ui->Timer3->Start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
 }
 
 QString frmTavisent::StatusPanelText(int panel) const

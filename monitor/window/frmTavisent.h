@@ -48,6 +48,11 @@ public:
 
     // The load event. False when the program must end at once (another instance runs).
     bool Form_Load();
+    // The work of the load event that the user cannot see (the listener for later starts, the
+    // event log's start entry, the resume watch): done at once, or once the window has been drawn
+    // (or half a second has passed), so the window shows that much sooner.
+    enum class UnseenWork { AtOnce, AfterShown };
+    bool Form_Load(UnseenWork unseen);
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
 
@@ -86,6 +91,11 @@ private:
     void SetStatusPanelText(int panel, const QString& text);
     void Timer3_Timer();
 
+    // ---- the clock and date panels while shown (frmTavisent_clock.cpp) ----
+    void showDate();
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
     // ---- the parts (frmTavisent_parts.cpp) ----
     void buildParts();
     void showState(JobState state);
@@ -106,6 +116,8 @@ private:
     enum class ListTexts { Rebuild, Keep };
     void SaveSettings(ListTexts lists);
     void Form_QueryUnload();
+    // The unseen part of the load event; runs once.
+    void finishLoad();
 
     // ---- shell (frmTavisent_shell.cpp) ----
     void buildShell();
@@ -202,6 +214,8 @@ private:
     QString NetSendList;
     QString EmailList;
     bool m_unloaded = false;
+    bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
+    bool m_finishOnPaint = false; // it is due once the window has been drawn
     bool m_rewritingKey = false;
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;

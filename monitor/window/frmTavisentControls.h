@@ -18,6 +18,7 @@ class QStatusBar;
 class QSystemTrayIcon;
 class QTimer;
 class QWidget;
+class DueTimer;
 class RunningInstance;
 class SingleInstance;
 class TrayShell;
@@ -36,7 +37,8 @@ struct frmTavisent::Controls {
     QCheckBox* chkMinimizeToTray = nullptr;
     QStatusBar* SB1 = nullptr;
     std::array<QLabel*, 4> SB1Panels{}; // panels 1..4 at indexes 0..3
-    QTimer* Timer3 = nullptr;           // the clock in panel 4
+    DueTimer* Timer3 = nullptr;         // the clock in panel 4
+    DueTimer* datePanel = nullptr;      // the date in panel 3
     QLabel* SB1Note = nullptr;          // beside panel 2 while a page check has something to say
     QMenu* mnuFile = nullptr;           // the tray icon's menu
     QAction* mnuRestore = nullptr;

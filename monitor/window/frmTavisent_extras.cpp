@@ -5,11 +5,13 @@
 #include "AlertOptionsDialog.h"
 #include "Clock.h"
 #include "FormIndex.h"
-#include "LoadTimesWindow.h"
+#include "LoadTimesPart.h"
 #include "MonitorJob.h"
+#include "MsgBox.h"
 #include "NotificationChannel.h"
 #include "OutageReminders.h"
 #include "OutboundGroup.h"
+#include "ProgramPart.h"
 #include "StorePasswordKeeper.h"
 
 #include <QAction>
@@ -60,9 +62,19 @@ void frmTavisent::showLoadTimes()
 {
     // One window, kept while the program runs: opened again, it comes forward (back from the task
     // bar when it was minimised) with what the logs hold by then.
-    if (!m_ui->loadTimes)
-        m_ui->loadTimes = new LoadTimesWindow(
+    if (!m_ui->loadTimes) {
+        // The chart is a part of its own, loaded the first time it is asked for.
+        QString why;
+        auto open = reinterpret_cast<LoadTimesPart::Entry>(
+            ProgramPartEntry(QString::fromLatin1(LoadTimesPart::kPartFile), LoadTimesPart::kEntry, &why));
+        if (!open) {
+            MsgBox(QStringLiteral("The Load Times window cannot be opened: %1").arg(why), Vb::vbExclamation,
+                   QStringLiteral("Load Times"));
+            return;
+        }
+        m_ui->loadTimes = open(
             EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
+    }
     m_ui->loadTimes->setWindowState(m_ui->loadTimes->windowState() & ~Qt::WindowMinimized);
     m_ui->loadTimes->show();
     m_ui->loadTimes->raise();

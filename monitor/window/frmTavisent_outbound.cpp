@@ -6,9 +6,9 @@
 #include "ExportText.h"
 #include "FormIndex.h"
 #include "HeartbeatSender.h"
-#include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
+#include "PartSecretStore.h"
 #include "StorePasswordKeeper.h"
 #include "WebhookChannel.h"
 
@@ -95,7 +95,7 @@ private:
 
 void frmTavisent::buildOutbound()
 {
-    m_tokens = std::make_unique<StorePasswordKeeper>(std::make_unique<KeychainSecretStore>(kTokenWaitMs),
+    m_tokens = std::make_unique<StorePasswordKeeper>(std::make_unique<PartSecretStore>(kTokenWaitMs),
                                                      QLatin1String(kTokenService));
     QPointer<frmTavisent> self(this);
     m_alerts->AddChannel(std::make_unique<CurrentWebhook>([this] { return m_webhook.get(); },

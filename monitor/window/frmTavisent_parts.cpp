@@ -12,6 +12,7 @@
 #include "LogFolder.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
+#include "PartSecretStore.h"
 #include "StorePasswordKeeper.h"
 #include "WebhookChannel.h"
 #include "WindowFlash.h"
@@ -62,8 +63,8 @@ void frmTavisent::buildParts()
     m_eventLog = std::make_unique<EventLog>(EventLogPath);
     // At an alert the store gets a short while: a store that never answers must not hold the alert.
     m_passwords = std::make_unique<StorePasswordKeeper>(
-        std::make_unique<KeychainSecretStore>(),
-        std::make_unique<KeychainSecretStore>(KeychainSecretStore::kAlertWaitMs));
+        std::make_unique<PartSecretStore>(KeychainSecretStore::kDefaultWaitMs),
+        std::make_unique<PartSecretStore>(KeychainSecretStore::kAlertWaitMs));
 
     Controls& ui = *m_ui;
     m_job = new MonitorJob(JobInputs{
@@ -205,6 +206,8 @@ void frmTavisent::Flash()
 void frmTavisent::ShowPicture(WindowPicture picture)
 {
     setWindowIcon(pictureIcon(picture));
+    if (QLabel* image = m_ui->Image1.at(size_t(picture)); image->pixmap().isNull())
+        image->setPixmap(windowIcon().pixmap(32, 32));
     // The tray icon's picture is swapped where it stands: taking it away and back at every tick
     // would lose the clicks that arrive in between.
     if (TrayIconShown)

@@ -9,7 +9,9 @@
 #include "FormLayout.h"
 #include "ListText.h"
 #include "MsgBox.h"
+#include "ResumeWatch.h"
 #include "RunningInstance.h"
+#include "ScreenPlacement.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "modGeneral.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -53,16 +56,6 @@ double storedNumber(const QString& text, double fallback)
 QString edgeText(int twips)
 {
     return QString::number(twips);
-}
-
-// The window must open where the user can reach it, whatever an edited store says.
-// A panel may take the screen's edge, and a second screen may lie beside it: clamp into the area
-// windows may use.
-int clampToScreen(double twips, int extentPx, int firstPx, int endPx)
-{
-    const double px = twips / TwipsPerPixel;
-    const double maxPx = std::max(firstPx, endPx - extentPx);
-    return int(std::clamp(px, double(firstPx), maxPx));
 }
 
 void fillList(QListWidget* list, const QString& text)
@@ -206,6 +199,11 @@ void frmTavisent::SaveSettings(ListTexts lists)
 
 bool frmTavisent::Form_Load()
 {
+    return Form_Load(UnseenWork::AtOnce);
+}
+
+bool frmTavisent::Form_Load(UnseenWork unseen)
+{
     // 1. The logs lie beside the program, or installed in the user's state folder (the parts were given
     // their paths).
 
@@ -220,30 +218,32 @@ bool frmTavisent::Form_Load()
         m_ui->running->CallForward();
         return false;
     }
-    m_ui->running->Listen();
-    connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
     // Without a place for the logs the job still runs; the user learns once why no history is kept.
     if (!LogFolderProblem.isEmpty())
         MsgBox(QStringLiteral("Tavisent cannot keep its logs: %1. Monitoring works, but no history is kept.")
                    .arg(LogFolderProblem),
                Vb::vbOKOnly | Vb::vbExclamation, AppTitle());
+    m_loadFinished = false;
 
-    // 3. Position: a window the platform placed at or past the screen's edge goes to the edge.
-    const QRect screen =
-        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    // 3. Position: a window the platform placed at or past the screen's edge goes to the edge. The
+    // saved place is kept on the screen that holds it; only a place no screen holds any longer (a
+    // monitor unplugged) is brought onto the primary screen.
+    std::vector<ScreenPlacement::Screen> screens;
+    size_t primary = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        if (s == QGuiApplication::primaryScreen())
+            primary = screens.size();
+        screens.push_back({s->geometry(), s->availableGeometry()});
+    }
+    const QPointF saved(
+        storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0) /
+            TwipsPerPixel,
+        storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0) /
+            TwipsPerPixel);
+    const QPoint onScreen = ScreenPlacement::Place(saved, frameGeometry().size(), screens, primary);
     const QPoint placed = pos();
-    const int x =
-        placed.x() > 0
-            ? clampToScreen(
-                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("X"), QStringLiteral("0")), 0),
-                  frameGeometry().width(), screen.left(), screen.right() + 1)
-            : 0;
-    const int y =
-        placed.y() > 0
-            ? clampToScreen(
-                  storedNumber(get(QStringLiteral("Window"), QStringLiteral("Y"), QStringLiteral("0")), 0),
-                  frameGeometry().height(), screen.top(), screen.bottom() + 1)
-            : 0;
+    const int x = placed.x() > 0 ? onScreen.x() : 0;
+    const int y = placed.y() > 0 ? onScreen.y() : 0;
     move(x, y);
 
     // 4. The probe intervals offered.
@@ -270,12 +270,34 @@ bool frmTavisent::Form_Load()
     else
         SetWindowNotOnTop();
 
-    // 11.
-    m_eventLog->WriteLogFile(1);
+    // 11. (the start entry: finishLoad)
 
     // 12.
     SetStatusPanelText(1, modGeneral::GetCurrentUserName());
+
+    if (unseen == UnseenWork::AtOnce) {
+        finishLoad();
+    } else {
+        m_finishOnPaint = true;
+        // A window kept hidden (started into the tray) is never drawn.
+        QTimer::singleShot(500, this, &frmTavisent::finishLoad);
+    }
     return true;
+}
+
+void frmTavisent::finishLoad()
+{
+    if (m_loadFinished)
+        return;
+    m_loadFinished = true;
+    m_finishOnPaint = false;
+    // 2. (cont.) A later start may now bring this window forward.
+    m_ui->running->Listen();
+    connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
+    // 11.
+    m_eventLog->WriteLogFile(1);
+    // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
+    QTimer::singleShot(0, this, [] { WatchForResume(); });
 }
 
 void frmTavisent::Form_Unload()
@@ -283,6 +305,11 @@ void frmTavisent::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
+    // A window closed before its load event had finished still logs its start before its end.
+    if (!m_loadFinished) {
+        m_loadFinished = true;
+        m_eventLog->WriteLogFile(1);
+    }
 
     Unloading = true;
     SaveSettings(ListTexts::Rebuild);

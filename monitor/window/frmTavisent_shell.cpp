@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 using namespace FormIndex;
 
@@ -180,6 +181,12 @@ void frmTavisent::paintEvent(QPaintEvent*)
     p.setPen(QColor(255, 255, 0));
     line(720, 2760, 720, 3850);
     line(720, 4200, 720, 5880);
+
+    // The window is up: the rest of the load event follows.
+    if (m_finishOnPaint) {
+        m_finishOnPaint = false;
+        QTimer::singleShot(0, this, &frmTavisent::finishLoad);
+    }
 }
 
 void frmTavisent::changeEvent(QEvent* event)

@@ -33,6 +33,9 @@ void frmTavisent::ShowAtStart(bool minimized)
         showMinimized();
     if (resume)
         QTimer::singleShot(0, this, [this] {
+            // The log's start entry comes before the job's: a resumed start does not wait for the
+            // window's first drawing to write it.
+            finishLoad();
             QPushButton* start = m_ui->Command1[Start];
             if (start->isEnabled())
                 start->click();

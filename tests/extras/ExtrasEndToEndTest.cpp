@@ -1,7 +1,6 @@
 #include "EndToEndFixture.h"
 #include "ExtrasFixture.h"
 #include "JobState.h"
-#include "LoadTimesWindow.h"
 
 #include <QDir>
 #include <QLabel>
@@ -166,12 +165,15 @@ TEST_F(ExtrasEndToEnd, TheRecoveryMailAndLoadTimesTellTheOutagesLengthAlike)
               AlertText::RecoveryBody(address, kOutageSeconds, clock.Now(), clock.Now()).toLatin1() + "\r\n")
         << message(recovery).second.constData();
 
+    // Load Times is a part of its own: its window is found as the user finds it, by its title.
     form->findChild<QAction*>(QStringLiteral("mnuLoadTimes"))->trigger();
-    auto* loadTimes = form->findChild<LoadTimesWindow*>();
+    QWidget* loadTimes = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == QStringLiteral("Load Times"))
+            loadTimes = w;
     ASSERT_NE(loadTimes, nullptr);
     auto* longest = loadTimes->findChild<QLabel*>(QStringLiteral("longestOutageLabel"));
     ASSERT_NE(longest, nullptr);
-    EXPECT_EQ(longest->text().toStdString(),
-              ("Longest outage: " + LoadTimes::DurationText(kOutageSeconds)).toStdString());
-    EXPECT_EQ(loadTimes->CurrentFigures().longestOutageSeconds, kOutageSeconds);
+    static_assert(kOutageSeconds == 2 * 60 + 40);
+    EXPECT_EQ(longest->text().toStdString(), "Longest outage: 2 min 40 s");
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -102,7 +103,9 @@ TEST_F(StartupClosing, FirstStartWithAnEmptyStoreShowsEveryDefaultAndCreatesTheL
     EXPECT_TRUE(FormDriver(&form).button(0)->isEnabled());
     EXPECT_FALSE(FormDriver(&form).button(1)->isEnabled());
     const FormDriver ui(&form);
-    EXPECT_TRUE(ui.timer("Timer3")->isActive());
+    // The clock shows the time at once but ticks only once the window can be seen.
+    EXPECT_EQ(ui.panel(4)->text(), "09:05:07 PM");
+    EXPECT_FALSE(ui.timer("Timer3")->isActive());
     EXPECT_FALSE(ui.timer("Timer1")->isActive() || ui.timer("Timer2")->isActive() ||
                  ui.timer("Timer4")->isActive());
     EXPECT_EQ(ui.probe()->LogPath(), sb.ProgramFolder() + "/Tavisent_PageLoad.log");
@@ -386,4 +389,38 @@ TEST_F(StartupClosing, AHeaderCutShortByAFullDiskLeavesNoLogBehind)
     RemoveComponentFactory(QStringLiteral("Scripting.FileSystemObject"));
     EXPECT_NE(err.find("Disk full"), std::string::npos) << err;
     EXPECT_FALSE(QFile::exists(logPath())) << "the closing entry found a header-less log";
+}
+
+// The program's own start: what the user cannot see of the load event (the listener for later
+// starts, the event log's start entry) follows once the window has been drawn.
+TEST_F(StartupClosing, TheUnseenPartOfTheLoadFollowsTheFirstDrawing)
+{
+    frmTavisent form;
+    ASSERT_TRUE(form.Form_Load(frmTavisent::UnseenWork::AfterShown));
+    const FormDriver ui(&form);
+    EXPECT_EQ(ui.panel(1)->text(), modGeneral::GetCurrentUserName()); // seen: there at once
+    EXPECT_FALSE(log().contains("Tavisent starts"));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("Tavisent starts"); }, 400));
+    form.Form_Unload();
+    EXPECT_EQ(log().count("Tavisent starts"), 1);
+}
+
+TEST_F(StartupClosing, AWindowNeverDrawnStillFinishesItsLoadAndLogsItsStartBeforeItsEnd)
+{
+    {
+        frmTavisent hidden;
+        ASSERT_TRUE(hidden.Form_Load(frmTavisent::UnseenWork::AfterShown));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log().contains("Tavisent starts"); }, 1500));
+        hidden.Form_Unload();
+    }
+    {
+        frmTavisent closedAtOnce;
+        ASSERT_TRUE(closedAtOnce.Form_Load(frmTavisent::UnseenWork::AfterShown));
+        closedAtOnce.Form_Unload();
+    }
+    const QByteArray all = log();
+    EXPECT_EQ(all.count("Tavisent starts"), 2);
+    EXPECT_LT(all.lastIndexOf("Tavisent starts"), all.lastIndexOf("Application closed"));
 }

@@ -256,3 +256,15 @@ TEST_F(Probe, AProbeThatNeverCompletesIsEndedAtTheLimitUnlogged)
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_EQ(cache.entries.size(), 1u) << "nothing measured, nothing cleaned";
 }
+
+// A wall clock set past the next probe's moment (or a machine resumed): the probe starts at once,
+// not when its timer would have looked again.
+TEST_F(Probe, AClockSetPastTheDueMomentStartsTheProbeAtOnce)
+{
+    probe->SetTicking(true);
+    probe->Timer4_Timer(); // the first probe, 21:05:07; the next one due at 21:15:08
+    ASSERT_EQ(browsers.made.size(), 1u);
+    clock.Jump(clock.Now().addSecs(11 * 60));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browsers.made.size() == 2u; }, 1000));
+    probe->SetTicking(false);
+}

@@ -20,6 +20,11 @@ done
 grep -q -- "-Tavisent starts" "$log" || { echo "no start entry in $log"; exit 1; }
 # The sound library is opened at the first tone, not at start.
 if grep -q "libpulse-simple" "/proc/$pid/maps"; then echo "the sound library is loaded at start"; exit 1; fi
+# So are the chart and the secret store, as parts of their own (which this copy does not even hold),
+# and the network module (the listener for later starts is a plain local socket).
+for lib in libQt6Charts libqt6keychain libQt6Network; do
+  if grep -q "$lib" "/proc/$pid/maps"; then echo "$lib is loaded at start"; exit 1; fi
+done
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "monitor did not end after SIGTERM"; exit 1; fi

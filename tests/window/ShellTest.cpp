@@ -240,9 +240,9 @@ TEST_F(Shell, CaptionsAreTransparentInTheHighlightTextColour)
     const QColor text = form->palette().color(QPalette::HighlightedText);
     int captions = 0;
     for (QLabel* l : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (!l->pixmap().isNull() || l->text().startsWith("  ") || l->text().startsWith("---") ||
-            l->text() == "File")
-            continue; // pictures and the label menu
+        if (!l->pixmap().isNull() || l->objectName().startsWith("Image1_") || l->text().startsWith("  ") ||
+            l->text().startsWith("---") || l->text() == "File")
+            continue; // pictures (the hidden alert ones drawn when first shown) and the label menu
         SCOPED_TRACE(l->text().toStdString());
         EXPECT_FALSE(l->autoFillBackground());
         EXPECT_EQ(l->palette().color(QPalette::WindowText), text);

@@ -1,0 +1,28 @@
+#include "ProgramPart.h"
+
+#include "CreateObject.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <dlfcn.h>
+
+void* ProgramPartEntry(const QString& file, const char* symbol, QString* error)
+{
+    static QHash<QString, void*> loaded;
+    const QString path = ComponentFolder() + QLatin1Char('/') + file;
+    void* handle = loaded.value(path);
+    if (!handle) {
+        handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            if (error)
+                *error = QString::fromLocal8Bit(::dlerror());
+            return nullptr;
+        }
+        loaded.insert(path, handle);
+    }
+    void* entry = ::dlsym(handle, symbol);
+    if (!entry && error)
+        *error = QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(symbol));
+    return entry;
+}

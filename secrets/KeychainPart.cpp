@@ -1,0 +1,9 @@
+// The program part TavisentKeychain.so: the desktop's secret store through QtKeychain, loaded by
+// PartSecretStore when a password is first read or written.
+#include "KeychainSecretStore.h"
+#include "PartSecretStore.h"
+
+extern "C" __attribute__((visibility("default"))) ISecretStore* TavisentKeychainStore(int waitMs)
+{
+    return new KeychainSecretStore(waitMs);
+}

@@ -1,0 +1,36 @@
+#include "PartSecretStore.h"
+
+#include "ProgramPart.h"
+
+PartSecretStore::PartSecretStore(int waitMs) : m_waitMs(waitMs) {}
+
+PartSecretStore::~PartSecretStore() = default;
+
+ISecretStore& PartSecretStore::store()
+{
+    if (!m_store) {
+        QString why;
+        auto entry = reinterpret_cast<KeychainStoreEntry>(
+            ProgramPartEntry(QString::fromLatin1(kPartFile), "TavisentKeychainStore", &why));
+        if (!entry)
+            throw PlatformError(NoSecretStore,
+                                QStringLiteral("The desktop's secret store cannot be used: %1").arg(why));
+        m_store.reset(entry(m_waitMs));
+    }
+    return *m_store;
+}
+
+std::optional<QString> PartSecretStore::ReadPassword(const QString& service, const QString& account)
+{
+    return store().ReadPassword(service, account);
+}
+
+void PartSecretStore::WritePassword(const QString& service, const QString& account, const QString& password)
+{
+    store().WritePassword(service, account, password);
+}
+
+void PartSecretStore::DeletePassword(const QString& service, const QString& account)
+{
+    store().DeletePassword(service, account);
+}
