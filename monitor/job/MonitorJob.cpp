@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "CreateObject.h"
 #include "IInet.h"
+#include "LogEvent.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
 #include "TickSchedule.h"
@@ -50,7 +51,7 @@ void MonitorJob::Command1_Click(int16_t Index)
     case 0: // Start
         emit settingsEnabled(false);
         setState(JobState::Safe);
-        emit logEvent(2);
+        emit logEvent(kTestingBegins);
         emit runningChanged(true);
         // What was typed since the program started survives a crash or a power cut from here on.
         emit settingsToSave();
@@ -70,7 +71,7 @@ void MonitorJob::Command1_Click(int16_t Index)
             break;
         }
         emit settingsEnabled(true);
-        emit logEvent(3);
+        emit logEvent(kTestingStopped);
         Timer1->stop();
         emit alarmSwitched(false);
         emit probeSwitched(false);
@@ -218,9 +219,9 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
 
 QDateTime MonitorJob::StampOf(int16_t code) const
 {
-    if (code == 4) // only the outage's own alert: the job's is under way or its outage is
+    if (code == kServerDown) // only the outage's own alert: the job's is under way or its outage is
         return m_alertsUnderWay > 0 || m_serverDown ? m_downSince : QDateTime();
-    if (code == 5)
+    if (code == kServerUp)
         return m_answeredAt;
     return {};
 }
@@ -231,7 +232,7 @@ void MonitorJob::serverAnswered()
     if (m_serverDown) {
         m_serverDown = false;
         m_answeredAt = CurrentClock().Now();
-        emit logEvent(5);
+        emit logEvent(kServerUp);
     }
     emit repaintNeeded();
     emit captionChanged(AlertText::UpCaption(m_inputs.address()));
@@ -264,7 +265,7 @@ void MonitorJob::serverUnreachable()
 
 void MonitorJob::nameNotResolved()
 {
-    emit logEvent(7);
+    emit logEvent(kNameNotResolved);
     Timer1->stop();
     emit alarmSwitched(false);
     emit runningChanged(false);
