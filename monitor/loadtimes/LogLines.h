@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EventLogParser.h"
-#include "PerformanceLogParser.h"
 #include "LogStamp.h"
+#include "PerformanceLogParser.h"
 
 // Load Times reads both logs with the parsers that sit beside their writers.
 namespace LoadTimes

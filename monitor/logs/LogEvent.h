@@ -24,9 +24,12 @@ struct EventHead {
     LogEvent code;
 };
 inline constexpr EventHead kEventHeads[] = {
-    {"-Tavisent starts", kProgramStarts},       {"-Testing begins", kTestingBegins},
-    {"-Testing stopped", kTestingStopped},      {"-WebServer is down", kServerDown},
-    {"-WebServer is up", kServerUp},            {"-Application closed", kProgramCloses},
+    {"-Tavisent starts", kProgramStarts},
+    {"-Testing begins", kTestingBegins},
+    {"-Testing stopped", kTestingStopped},
+    {"-WebServer is down", kServerDown},
+    {"-WebServer is up", kServerUp},
+    {"-Application closed", kProgramCloses},
     {"-WebName not resolved", kNameNotResolved},
 };
 // The event texts are padded with blanks to this width; the longest one is not.

@@ -82,8 +82,7 @@ private:
     // ---- building (frmTavisent.cpp) ----
     void buildControls();
     void buildStatusBar();
-    QString StatusPanelText(int panel) const; // 1-based, as the status bar numbers them
-    void SetStatusPanelText(int panel, const QString& text);
+    void SetStatusPanelText(int panel, const QString& text); // 1-based, as the status bar numbers them
     void Timer3_Timer();
 
     // ---- the parts (frmTavisent_parts.cpp) ----
@@ -196,12 +195,12 @@ private:
     // Why the logs cannot be kept (neither the program's folder nor the user's state folder can be
     // written); said once at load.
     QString LogFolderProblem;
+    // On the way out (closing, or a refused second instance): nothing more is saved or logged.
     bool Unloading = false;
     bool TrayIconShown = false;
     // The joined list texts, alive for the whole run.
     QString NetSendList;
     QString EmailList;
-    bool m_unloaded = false;
     bool m_rewritingKey = false;
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;

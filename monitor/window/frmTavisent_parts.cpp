@@ -1,19 +1,15 @@
 #include "frmTavisent.h"
 #include "frmTavisentControls.h"
 
-#include "AppPaths.h"
 #include "Clock.h"
 #include "EventLog.h"
 #include "FormIndex.h"
-#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "KeychainSecretStore.h"
-#include "ListText.h"
 #include "LogFolder.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "StorePasswordKeeper.h"
-#include "WebhookChannel.h"
 #include "WindowFlash.h"
 
 #include <QAction>

@@ -214,7 +214,7 @@ bool frmTavisent::Form_Load()
     m_ui->running = new RunningInstance(ExeName(), this);
     if (!m_ui->instance->TryAcquire()) {
         m_ui->instance.reset();
-        m_unloaded = true; // a refused instance saves and logs nothing on its way out
+        Unloading = true; // a refused instance saves and logs nothing on its way out
         MsgBox(ExeName() + QStringLiteral(" is already running."), Vb::vbOKOnly, AppTitle());
         // The user wanted the window: the running one comes forward, from the tray if need be.
         m_ui->running->CallForward();
@@ -280,11 +280,10 @@ bool frmTavisent::Form_Load()
 
 void frmTavisent::Form_Unload()
 {
-    if (m_unloaded)
+    if (Unloading)
         return;
-    m_unloaded = true;
-
     Unloading = true;
+
     SaveSettings(ListTexts::Rebuild);
     m_eventLog->WriteLogFile(6);
     m_ui->instance.reset();
