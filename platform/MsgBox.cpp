@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace

@@ -6,7 +6,6 @@
 
 #include "TextRules.h"
 
-#include <QDir>
 #include <QString>
 
 namespace ProbeCacheFolder

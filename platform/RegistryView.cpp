@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QStandardPaths>
-#include <QStringList>
 
 namespace
 {

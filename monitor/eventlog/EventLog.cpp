@@ -1,9 +1,8 @@
 #include "EventLog.h"
 
 #include "Clock.h"
-#include "CreateObject.h"
 #include "EventLogText.h"
-#include "IFileSystemObject.h"
+#include "PlatformError.h"
 
 #include <QFile>
 
@@ -25,71 +24,53 @@ void EventLog::WriteLogFile(int16_t Status, const QDateTime& at)
 
 void EventLog::WriteAlertLine(const QDateTime& at, bool failed)
 {
-    append(4, [at, failed](const QDateTime&) { return EventLogText::AlertEntry(at, failed); });
+    append(kServerDown, [at, failed](const QDateTime&) { return EventLogText::AlertEntry(at, failed); });
 }
 
 void EventLog::append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry)
 {
     // Start-up, Start, Stop, the alert and closing never stop for a log line.
     try {
-        LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
+        IFileSystemObject& files = m_log.Open();
         const QDateTime now = CurrentClock().Now();
-        if (Status == 1) {
-            if (!LogFileSystem->FileExists(EventLogPath))
+        if (Status == kProgramStarts) {
+            if (!files.FileExists(EventLogPath))
                 createEventLog(EventLogText::TitleVariant::StartUp);
-        } else if (!LogFileSystem->FileExists(EventLogPath)) {
-            drop();
+        } else if (!files.FileExists(EventLogPath)) {
+            m_log.Drop();
             return;
         }
-        LogFile = LogFileSystem->GetFile(EventLogPath);
-        LogStream = LogFile->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
-        LogStream->Write(entry(now));
-        LogStream->Close();
+        m_log.Append(EventLogPath, entry(now));
     } catch (const PlatformError& e) {
         m_failures.Report(EventLogPath, e.Description());
     }
-    drop();
+    m_log.Drop();
 }
 
 bool EventLog::CreateFromMenu()
 {
     try {
-        LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
-        const bool exists = LogFileSystem->FileExists(EventLogPath);
+        const bool exists = m_log.Open().FileExists(EventLogPath);
         if (!exists)
             createEventLog(EventLogText::TitleVariant::Menu);
-        drop();
+        m_log.Drop();
         return !exists;
     } catch (const PlatformError&) {
-        drop();
+        m_log.Drop();
         throw;
     }
 }
 
 void EventLog::createEventLog(EventLogText::TitleVariant variant)
 {
-    LogFileSystem->CreateTextFile(EventLogPath, true, false);
+    m_log.LogFileSystem->CreateTextFile(EventLogPath, true, false);
     try {
-        LogFile = LogFileSystem->GetFile(EventLogPath);
-        LogStream = LogFile->OpenAsTextStream(IFile::ForWriting, IFile::TristateFalse);
-        for (const QString& line : EventLogText::HeaderWrites(CurrentClock().Now(), variant))
-            LogStream->Write(line);
-        LogStream->Close();
+        m_log.Write(EventLogPath, IFile::ForWriting,
+                    EventLogText::HeaderWrites(CurrentClock().Now(), variant));
     } catch (const PlatformError&) {
         // A log without its whole header (a full disk) would take later entries as if it were
         // whole; without the file, the next start creates it afresh.
-        LogStream.reset();
-        LogFile.reset();
         QFile::remove(EventLogPath);
         throw;
     }
-    LogStream.reset();
-    LogFile.reset();
-}
-
-void EventLog::drop()
-{
-    LogStream.reset();
-    LogFile.reset();
-    LogFileSystem.reset();
 }

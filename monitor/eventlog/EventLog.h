@@ -1,16 +1,13 @@
 #pragma once
 
 #include "LogFailures.h"
+#include "LogFileObjects.h"
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
-class IFileSystemObject;
-class IFile;
-class ITextStream;
 namespace EventLogText
 {
 enum class TitleVariant;
@@ -47,11 +44,8 @@ private:
     // Appends one entry; `entry` gives its text for the moment of writing.
     void append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry);
     void createEventLog(EventLogText::TitleVariant variant);
-    void drop();
 
     QString EventLogPath;
-    std::unique_ptr<IFileSystemObject> LogFileSystem;
-    std::unique_ptr<IFile> LogFile;
-    std::unique_ptr<ITextStream> LogStream;
+    LogFileObjects m_log; // LogFileSystem, LogFile and LogStream while a write runs
     LogFailures m_failures;
 };

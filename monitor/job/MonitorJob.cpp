@@ -6,6 +6,7 @@
 #include "CreateObject.h"
 #include "DueTimer.h"
 #include "IInet.h"
+#include "LogEvent.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
 #include "TickSchedule.h"
@@ -47,7 +48,7 @@ void MonitorJob::Command1_Click(int16_t Index)
     case 0: // Start
         emit settingsEnabled(false);
         setState(JobState::Safe);
-        emit logEvent(2);
+        emit logEvent(kTestingBegins);
         emit runningChanged(true);
         // What was typed since the program started survives a crash or a power cut from here on.
         emit settingsToSave();
@@ -67,7 +68,7 @@ void MonitorJob::Command1_Click(int16_t Index)
             break;
         }
         emit settingsEnabled(true);
-        emit logEvent(3);
+        emit logEvent(kTestingStopped);
         Timer1->Stop();
         emit alarmSwitched(false);
         emit probeSwitched(false);
@@ -214,9 +215,9 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
 
 QDateTime MonitorJob::StampOf(int16_t code) const
 {
-    if (code == 4) // only the outage's own alert: the job's is under way or its outage is
+    if (code == kServerDown) // only the outage's own alert: the job's is under way or its outage is
         return m_alertsUnderWay > 0 || m_serverDown ? m_downSince : QDateTime();
-    if (code == 5)
+    if (code == kServerUp)
         return m_answeredAt;
     return {};
 }
@@ -227,7 +228,7 @@ void MonitorJob::serverAnswered()
     if (m_serverDown) {
         m_serverDown = false;
         m_answeredAt = CurrentClock().Now();
-        emit logEvent(5);
+        emit logEvent(kServerUp);
     }
     emit repaintNeeded();
     emit captionChanged(AlertText::UpCaption(m_inputs.address()));
@@ -260,7 +261,7 @@ void MonitorJob::serverUnreachable()
 
 void MonitorJob::nameNotResolved()
 {
-    emit logEvent(7);
+    emit logEvent(kNameNotResolved);
     Timer1->Stop();
     emit alarmSwitched(false);
     emit runningChanged(false);

@@ -74,7 +74,7 @@ signals:
     // The background's colour follows ServerDown.
     void repaintNeeded();
     // An event for the event log.
-    void logEvent(int16_t code);
+    void logEvent(int16_t code); // a LogEvent code
     // The first failure of an outage: the alerts go out before anything else happens.
     void alertNeeded();
     void alarmSwitched(bool on);

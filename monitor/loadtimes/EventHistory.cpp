@@ -1,61 +1,9 @@
 #include "EventHistory.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace LoadTimes
 {
-
-namespace
-{
-
-// The start of each entry's event text; what follows (padding, the response text) is not needed.
-struct EventHead {
-    const char* text;
-    qint8 code;
-};
-constexpr EventHead kEventHeads[] = {
-    {"-Tavisent starts", LogEvent::kProgramStarts},
-    {"-Testing begins", LogEvent::kTestingBegins},
-    {"-Testing stopped", LogEvent::kTestingStopped},
-    {"-WebServer is down", LogEvent::kServerDown},
-    {"-WebServer is up", LogEvent::kServerUp},
-    {"-Application closed", LogEvent::kProgramCloses},
-    {"-WebName not resolved", LogEvent::kNameNotResolved},
-};
-constexpr char kCreateDate[] = "* Create Date:";
-
-bool startsWith(const char* p, const char* end, const char* text)
-{
-    const size_t n = std::strlen(text);
-    return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
-}
-
-} // namespace
-
-bool EventHistory::ParseLine(const char* begin, const char* end, LocalTimeMapper& mapper, LogEvent& out)
-{
-    const char* p = begin;
-    Stamp stamp;
-    if (startsWith(p, end, kCreateDate)) {
-        p = SkipBlanks(p + std::strlen(kCreateDate), end);
-        if (!ReadStamp(p, end, stamp))
-            return false;
-        out.code = LogEvent::kLogCreated;
-        out.time = mapper.ToEpoch(stamp);
-        return true;
-    }
-    if (!ReadEntryHead(p, end, stamp, &mapper.dates))
-        return false;
-    for (const EventHead& head : kEventHeads) {
-        if (startsWith(p, end, head.text)) {
-            out.code = head.code;
-            out.time = mapper.ToEpoch(stamp);
-            return true;
-        }
-    }
-    return false;
-}
 
 namespace
 {
@@ -74,13 +22,13 @@ struct Moment {
 
 } // namespace
 
-Timeline BuildTimeline(std::span<const LogEvent> events, qint64 now)
+Timeline BuildTimeline(std::span<const EventRecord> events, qint64 now)
 {
     Timeline t;
     // Room for every outage and job at once: a long log holds a hundred thousand of them.
     size_t downs = 0;
     size_t starts = 0;
-    for (const LogEvent& e : events) {
+    for (const EventRecord& e : events) {
         downs += e.code == LogEvent::kServerDown || e.code == LogEvent::kLogCreated ? 1 : 0;
         starts += e.code == LogEvent::kTestingBegins || e.code == LogEvent::kLogCreated ? 1 : 0;
     }
@@ -115,7 +63,7 @@ Timeline BuildTimeline(std::span<const LogEvent> events, qint64 now)
         if (!job.known)
             job.Set(createdAt.known ? std::min(createdAt.at, at) : at);
     };
-    for (const LogEvent& e : events) {
+    for (const EventRecord& e : events) {
         const qint64 lastOrNow = last.known ? last.at : e.time;
         switch (e.code) {
         case LogEvent::kLogCreated:
@@ -168,6 +116,6 @@ Timeline BuildTimeline(std::span<const LogEvent> events, qint64 now)
     return t;
 }
 
-EventHistory::EventHistory(const QString& path) : m_log(path, &EventHistory::ParseLine) {}
+EventHistory::EventHistory(const QString& path) : m_log(path, &ParseEventLine) {}
 
 } // namespace LoadTimes

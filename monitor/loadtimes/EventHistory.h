@@ -9,22 +9,6 @@
 namespace LoadTimes
 {
 
-// One line of the event log that matters here: an entry with its code (1 to 7), or the head of a
-// header block (code 0), which says when the log was created.
-struct LogEvent {
-    static constexpr qint8 kLogCreated = 0;
-    static constexpr qint8 kProgramStarts = 1;
-    static constexpr qint8 kTestingBegins = 2;
-    static constexpr qint8 kTestingStopped = 3;
-    static constexpr qint8 kServerDown = 4;
-    static constexpr qint8 kServerUp = 5;
-    static constexpr qint8 kProgramCloses = 6;
-    static constexpr qint8 kNameNotResolved = 7;
-
-    qint64 time = 0; // seconds since the epoch
-    qint8 code = 0;
-};
-
 struct Interval {
     qint64 start = 0;
     qint64 end = 0;       // not before start
@@ -52,7 +36,7 @@ struct Timeline {
 // without its closing entry) nothing is counted that the log does not show: an open job ends at the
 // last event before the gap, and a job or outage the new log finds under way counts from the log's
 // creation. What is still open at the end lasts until now.
-Timeline BuildTimeline(std::span<const LogEvent> events, qint64 now);
+Timeline BuildTimeline(std::span<const EventRecord> events, qint64 now);
 
 // Tavisent.log as it stands: header blocks (the first at the top, one more wherever the log was
 // deleted and created again, with either variant of the column-title line), then one entry a line.
@@ -65,13 +49,11 @@ public:
     // Reads what the file gained. Returns true when the events may have changed.
     bool Refresh() { return m_log.Refresh(); }
     // In the log's order.
-    std::span<const LogEvent> Events() const { return m_log.Records(); }
+    std::span<const EventRecord> Events() const { return m_log.Records(); }
     const AppendingLog& File() const { return m_log.File(); }
 
-    static bool ParseLine(const char* begin, const char* end, LocalTimeMapper& mapper, LogEvent& out);
-
 private:
-    LogRecords<LogEvent> m_log;
+    LogRecords<EventRecord> m_log;
 };
 
 } // namespace LoadTimes

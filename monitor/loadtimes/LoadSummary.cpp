@@ -90,12 +90,12 @@ void readPart(int fd, qint64 begin, qint64 end, LoadSummary& out)
             }
             LoadSample s;
             if (carry.empty()) {
-                if (PageLoadHistory::ParseLine(p, LineEnd(p, nl), mapper, s))
+                if (ParseProbeLine(p, LineEnd(p, nl), mapper, s))
                     out.Add(s);
             } else {
                 carry.insert(carry.end(), p, nl);
                 const char* c = carry.data();
-                if (PageLoadHistory::ParseLine(c, LineEnd(c, c + carry.size()), mapper, s))
+                if (ParseProbeLine(c, LineEnd(c, c + carry.size()), mapper, s))
                     out.Add(s);
                 carry.clear();
             }
@@ -309,16 +309,15 @@ qint64 LoadSummary::UsualSpacing() const
 
 qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& into, qint64 bytesPerThread)
 {
-    const qint64 start =
-        from == LoadSummary::kNoStart ? 0 : SeekTime(fd, size, from, &PageLoadHistory::LineTime);
+    const qint64 start = from == LoadSummary::kNoStart ? 0 : SeekTime(fd, size, from, &ProbeLineTime);
     const qint64 end = lastLineEnd(fd, start, size);
     // Cells sized for the time from the first probe to now; a log without probes yet starts with
     // cells of a second, joined in pairs as it grows.
     qint64 first = now;
     qint64 last = now;
-    if (FirstTime(fd, size, start, &PageLoadHistory::LineTime, first)) {
+    if (FirstTime(fd, size, start, &ProbeLineTime, first)) {
         qint64 t = 0;
-        if (LastTime(fd, size, &PageLoadHistory::LineTime, t))
+        if (LastTime(fd, size, &ProbeLineTime, t))
             last = std::max(last, t);
     }
     const qint64 cell = std::max<qint64>(1, (last - std::max(first, from)) / qint64(LoadSummary::kCells));
@@ -372,15 +371,15 @@ void PageLoadSummary::Line(const char* begin, const char* end)
 {
     m_summary.SetPending(std::nullopt); // the last read's last line, read whole now, or a new one
     LoadSample s;
-    if (PageLoadHistory::ParseLine(begin, end, m_mapper, s))
+    if (ParseProbeLine(begin, end, m_mapper, s))
         m_summary.Add(s);
 }
 
 void PageLoadSummary::Tail(const char* begin, const char* end)
 {
     LoadSample s;
-    m_summary.SetPending(PageLoadHistory::ParseLine(begin, end, m_mapper, s) ? std::optional<LoadSample>(s)
-                                                                             : std::nullopt);
+    m_summary.SetPending(ParseProbeLine(begin, end, m_mapper, s) ? std::optional<LoadSample>(s)
+                                                                 : std::nullopt);
 }
 
 } // namespace LoadTimes

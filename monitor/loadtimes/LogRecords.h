@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppendingLog.h"
-#include "LogStamp.h"
+#include "LogLines.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogStamp.h"
+#include "LogLines.h"
 
 #include <QtGlobal>
 

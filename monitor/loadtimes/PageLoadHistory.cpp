@@ -9,45 +9,13 @@ namespace LoadTimes
 
 namespace
 {
-// The longest load time taken for one: 9 digits (over eleven days) still fit the field's type.
-constexpr int kMaxDigits = 9;
-
 bool earlier(const LoadSample& a, const LoadSample& b)
 {
     return a.time < b.time;
 }
 } // namespace
 
-PageLoadHistory::PageLoadHistory(const QString& path) : m_log(path, &PageLoadHistory::ParseLine) {}
-
-bool PageLoadHistory::ParseLine(const char* begin, const char* end, LocalTimeMapper& mapper, LoadSample& out)
-{
-    const char* p = begin;
-    Stamp stamp;
-    if (!ReadEntryHead(p, end, stamp, &mapper.dates))
-        return false;
-    qint32 ms = 0;
-    int n = 0;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, ++n) {
-        if (n == kMaxDigits)
-            return false;
-        ms = ms * 10 + (*p - '0');
-    }
-    if (n == 0 || (p != end && *p != ' '))
-        return false;
-    out.time = mapper.ToEpoch(stamp);
-    out.ms = ms;
-    return true;
-}
-
-bool PageLoadHistory::LineTime(const char* begin, const char* end, LocalTimeMapper& mapper, qint64& time)
-{
-    LoadSample s;
-    if (!ParseLine(begin, end, mapper, s))
-        return false;
-    time = s.time;
-    return true;
-}
+PageLoadHistory::PageLoadHistory(const QString& path) : m_log(path, &ParseProbeLine) {}
 
 void PageLoadHistory::HoldFrom(qint64 earliest)
 {
@@ -56,7 +24,7 @@ void PageLoadHistory::HoldFrom(qint64 earliest)
     const bool again = m_earliest.has_value();
     m_earliest = earliest;
     m_log.File().SetStartFinder(
-        [earliest](int fd, qint64 size) { return SeekTime(fd, size, earliest, &PageLoadHistory::LineTime); });
+        [earliest](int fd, qint64 size) { return SeekTime(fd, size, earliest, &ProbeLineTime); });
     if (again)
         m_log.File().ReadAgain();
 }

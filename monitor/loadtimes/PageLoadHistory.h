@@ -9,14 +9,6 @@
 namespace LoadTimes
 {
 
-// One probe of the performance log. A load time of 0 is what the probe writes when the browser
-// ended on its error page: the page did not load.
-struct LoadSample {
-    qint64 time = 0; // seconds since the epoch, when the probe completed
-    qint32 ms = 0;
-    bool Failed() const { return ms == 0; }
-};
-
 // Tavisent_PageLoad.log as it stands: the column-title line (once at the top, again wherever the
 // file was deleted and recreated), then one entry a line: date, blanks, time, blanks, the load
 // time in milliseconds, blanks, the address. Lines of any other shape are passed over.
@@ -33,11 +25,6 @@ public:
     // order) rather than from its top. Reads again only for an earlier moment than it holds.
     void HoldFrom(qint64 earliest);
     const AppendingLog& File() const { return m_log.File(); }
-
-    // Reads one line (without its line end). The address is not kept.
-    static bool ParseLine(const char* begin, const char* end, LocalTimeMapper& mapper, LoadSample& out);
-    // The time of a probe's line.
-    static bool LineTime(const char* begin, const char* end, LocalTimeMapper& mapper, qint64& time);
 
 private:
     LogRecords<LoadSample> m_log;

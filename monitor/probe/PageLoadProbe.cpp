@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "CreateObject.h"
 #include "DueTimer.h"
-#include "IFileSystemObject.h"
 #include "IWebBrowser.h"
 #include "PerformanceLog.h"
 #include "ProbeSchedule.h"
@@ -130,27 +129,18 @@ void PageLoadProbe::LoadFile()
     const QString location = mIE ? mIE->LocationURL() : QString();
     const QString loadTime = PerformanceLog::LoadTimeField(PageLoadResult, location);
     try {
-        LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
-        if (!LogFileSystem->FileExists(PageLoadLogPath)) {
-            LogFileSystem->CreateTextFile(PageLoadLogPath, true, false);
-            LogFile = LogFileSystem->GetFile(PageLoadLogPath);
-            LogStream = LogFile->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
-            LogStream->Write(PerformanceLog::TitleLine());
-            LogStream->Close();
-            LogStream.reset();
-            LogFile.reset();
-            LogFileSystem.reset();
-            LogFileSystem = CreateObjectAs<IFileSystemObject>(QStringLiteral("Scripting.FileSystemObject"));
+        if (!m_log.Open().FileExists(PageLoadLogPath)) {
+            m_log.LogFileSystem->CreateTextFile(PageLoadLogPath, true, false);
+            m_log.Append(PageLoadLogPath, PerformanceLog::TitleLine());
+            // The entry goes through a component of its own, as every write of the log does.
+            m_log.Drop();
+            m_log.Open();
         }
-        LogFile = LogFileSystem->GetFile(PageLoadLogPath);
-        LogStream = LogFile->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse);
-        LogStream->Write(PerformanceLog::Entry(CurrentClock().Now(), loadTime,
-                                               PerformanceLog::LoggedAddress(location, m_navigated)));
-        LogStream->Close();
+        m_log.Append(PageLoadLogPath,
+                     PerformanceLog::Entry(CurrentClock().Now(), loadTime,
+                                           PerformanceLog::LoggedAddress(location, m_navigated)));
     } catch (const PlatformError& e) {
         m_failures.Report(PageLoadLogPath, e.Description());
     }
-    LogStream.reset();
-    LogFile.reset();
-    LogFileSystem.reset();
+    m_log.Drop();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LogFailures.h"
+#include "LogFileObjects.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,9 +11,6 @@
 #include <memory>
 
 class ComObject;
-class IFileSystemObject;
-class IFile;
-class ITextStream;
 class IWebBrowser;
 class DueTimer;
 class QTimer;
@@ -75,8 +73,6 @@ private:
     QString PageLoadResult;
     QString m_navigated; // the address the browser was asked to load
     std::unique_ptr<IWebBrowser> mIE;
-    std::unique_ptr<IFileSystemObject> LogFileSystem;
-    std::unique_ptr<IFile> LogFile;
-    std::unique_ptr<ITextStream> LogStream;
+    LogFileObjects m_log; // LogFileSystem, LogFile and LogStream while a write runs
     LogFailures m_failures;
 };

@@ -32,7 +32,6 @@
 
 #include <algorithm>
 
-#include "IFileSystemObject.h"
 #include "SingleInstance.h"
 
 namespace
@@ -256,11 +255,6 @@ void frmTavisent::Timer3_Timer()
     // Once a second, just after the second turns, so the panel never shows a stale second.
     if (m_ui->Timer3->IsActive())
         m_ui->Timer3->Start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
-}
-
-QString frmTavisent::StatusPanelText(int panel) const
-{
-    return m_ui->SB1Panels.at(size_t(panel - 1))->text();
 }
 
 void frmTavisent::SetStatusPanelText(int panel, const QString& text)

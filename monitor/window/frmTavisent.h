@@ -87,8 +87,7 @@ private:
     // ---- building (frmTavisent.cpp) ----
     void buildControls();
     void buildStatusBar();
-    QString StatusPanelText(int panel) const; // 1-based, as the status bar numbers them
-    void SetStatusPanelText(int panel, const QString& text);
+    void SetStatusPanelText(int panel, const QString& text); // 1-based, as the status bar numbers them
     void Timer3_Timer();
 
     // ---- the clock and date panels while shown (frmTavisent_clock.cpp) ----
@@ -208,12 +207,12 @@ private:
     // Why the logs cannot be kept (neither the program's folder nor the user's state folder can be
     // written); said once at load.
     QString LogFolderProblem;
+    // On the way out (closing, or a refused second instance): nothing more is saved or logged.
     bool Unloading = false;
     bool TrayIconShown = false;
     // The joined list texts, alive for the whole run.
     QString NetSendList;
     QString EmailList;
-    bool m_unloaded = false;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     bool m_rewritingKey = false;

@@ -6,12 +6,9 @@
 #include "MonitorJob.h"
 
 #include "AppPaths.h"
-#include "Clock.h"
 #include "CreateObject.h"
 #include "DesktopOpener.h"
-#include "EventLogText.h"
 #include "FormLayout.h"
-#include "IFileSystemObject.h"
 #include "MsgBox.h"
 #include "frmAbout.h"
 

@@ -1,20 +1,17 @@
 #include "frmTavisent.h"
 #include "frmTavisentControls.h"
 
-#include "AppPaths.h"
 #include "Clock.h"
 #include "EventLog.h"
 #include "FormIndex.h"
-#include "HeartbeatSender.h"
 #include "Icons.h"
 #include "KeychainSecretStore.h"
-#include "ListText.h"
+#include "LogEvent.h"
 #include "LogFolder.h"
 #include "MonitorJob.h"
 #include "PageLoadProbe.h"
 #include "PartSecretStore.h"
 #include "StorePasswordKeeper.h"
-#include "WebhookChannel.h"
 #include "WindowFlash.h"
 
 #include <QAction>
@@ -96,7 +93,7 @@ void frmTavisent::buildParts()
                                        // The alert's line stands for the outage's first failed check, so the
                                        // log tells the outage's length as the recovery mail does.
                                        [this] {
-                                           const QDateTime since = m_job->StampOf(4);
+                                           const QDateTime since = m_job->StampOf(kServerDown);
                                            return since.isValid() ? since : CurrentClock().Now();
                                        },
                                    },

@@ -8,6 +8,7 @@
 #include "FormIndex.h"
 #include "FormLayout.h"
 #include "ListText.h"
+#include "LogEvent.h"
 #include "MsgBox.h"
 #include "ResumeWatch.h"
 #include "RunningInstance.h"
@@ -212,7 +213,7 @@ bool frmTavisent::Form_Load(UnseenWork unseen)
     m_ui->running = new RunningInstance(ExeName(), this);
     if (!m_ui->instance->TryAcquire()) {
         m_ui->instance.reset();
-        m_unloaded = true; // a refused instance saves and logs nothing on its way out
+        Unloading = true; // a refused instance saves and logs nothing on its way out
         MsgBox(ExeName() + QStringLiteral(" is already running."), Vb::vbOKOnly, AppTitle());
         // The user wanted the window: the running one comes forward, from the tray if need be.
         m_ui->running->CallForward();
@@ -295,25 +296,24 @@ void frmTavisent::finishLoad()
     m_ui->running->Listen();
     connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
     // 11.
-    m_eventLog->WriteLogFile(1);
+    m_eventLog->WriteLogFile(kProgramStarts);
     // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
     QTimer::singleShot(0, this, [] { WatchForResume(); });
 }
 
 void frmTavisent::Form_Unload()
 {
-    if (m_unloaded)
+    if (Unloading)
         return;
-    m_unloaded = true;
+    Unloading = true;
     // A window closed before its load event had finished still logs its start before its end.
     if (!m_loadFinished) {
         m_loadFinished = true;
-        m_eventLog->WriteLogFile(1);
+        m_eventLog->WriteLogFile(kProgramStarts);
     }
 
-    Unloading = true;
     SaveSettings(ListTexts::Rebuild);
-    m_eventLog->WriteLogFile(6);
+    m_eventLog->WriteLogFile(kProgramCloses);
     m_ui->instance.reset();
 }
 

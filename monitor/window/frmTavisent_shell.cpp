@@ -4,7 +4,6 @@
 #include "FormIndex.h"
 #include "MonitorJob.h"
 
-#include "DesignFont.h"
 #include "FormLayout.h"
 #include "Gradient.h"
 #include "TrayShell.h"

@@ -1,20 +1,25 @@
 #pragma once
 
-#include "EventLogText.h"
+#include "EventLogParser.h"
 #include "Sandbox.h"
 
 #include <QString>
 #include <vector>
 
-// The event codes an event log holds, in the order its entries were written.
+// The event codes an event log holds, in the order its entries were written, read as Load Times
+// reads them.
 inline std::vector<int> LoggedCodes(const QString& logPath)
 {
     std::vector<int> codes;
-    const QString text = QString::fromLatin1(Sandbox::ReadAll(logPath));
-    for (const QString& line : text.split(QStringLiteral("\r\n")))
-        for (int16_t c = 1; c <= 7; ++c)
-            if (line.contains(EventLogText::EventText(c) + EventLogText::ResponseText(c)) ||
-                (c == 4 && line.contains(EventLogText::EventText(c) + EventLogText::AlertFailedText())))
-                codes.push_back(c);
+    const QByteArray text = Sandbox::ReadAll(logPath);
+    LogLines::LocalTimeMapper mapper;
+    for (const QByteArray& line : text.split('\n')) {
+        const char* end = line.constData() + line.size();
+        if (end != line.constData() && end[-1] == '\r')
+            --end;
+        LogLines::EventRecord record;
+        if (LogLines::ParseEventLine(line.constData(), end, mapper, record) && record.code != kLogCreated)
+            codes.push_back(record.code);
+    }
     return codes;
 }

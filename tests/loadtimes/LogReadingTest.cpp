@@ -176,7 +176,7 @@ TEST_F(LogReading, ATitleInTheMiddleAndTheMenuVariantOfTheHeader)
     EventHistory events(path("Tavisent.log"));
     events.Refresh();
     std::vector<int> codes;
-    for (const LogEvent& e : events.Events())
+    for (const EventRecord& e : events.Events())
         codes.push_back(e.code);
     EXPECT_EQ(codes, (std::vector<int>{0, 1, 2, 0, 4, 0, 1}));
     EXPECT_EQ(events.Events()[3].time, secs(30));

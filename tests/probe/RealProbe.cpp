@@ -4,6 +4,7 @@
 #include "CreateObject.h"
 #include "IUrlCache.h"
 #include "MsgBox.h"
+#include "PerformanceLogParser.h"
 #include "ProcessTree.h"
 
 #include <QTest>
@@ -48,6 +49,14 @@ QByteArray RealProbe::probe(const QString& address)
     EXPECT_TRUE(part->Waiting()) << "no browser was made";
     EXPECT_TRUE(waitForCompletion()) << "no completion";
     return lastEntry();
+}
+
+int RealProbe::loadTime(const QByteArray& entry)
+{
+    LogLines::LocalTimeMapper mapper;
+    LogLines::LoadSample s;
+    return LogLines::ParseProbeLine(entry.constData(), entry.constData() + entry.size(), mapper, s) ? s.ms
+                                                                                                    : -1;
 }
 
 QByteArray RealProbe::lastEntry() const

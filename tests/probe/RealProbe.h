@@ -27,7 +27,8 @@ protected:
     QByteArray probe(const QString& address);
     QByteArray lastEntry() const;
 
-    static int loadTime(const QByteArray& entry) { return entry.mid(34, 5).trimmed().toInt(); }
+    // The entry's load time as Load Times reads it; -1 when the entry does not read as a probe's.
+    static int loadTime(const QByteArray& entry);
     static QByteArray loadTimeField(const QByteArray& entry) { return entry.mid(34, 5); }
     static QByteArray address(const QByteArray& entry) { return entry.mid(50); }
 

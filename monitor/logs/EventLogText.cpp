@@ -41,38 +41,24 @@ QStringList HeaderWrites(const QDateTime& now, TitleVariant variant)
 
 QString EventText(int16_t status)
 {
-    switch (status) {
-    case 1:
-        return QStringLiteral("-Tavisent starts   ");
-    case 2:
-        return QStringLiteral("-Testing begins    ");
-    case 3:
-        return QStringLiteral("-Testing stopped   ");
-    case 4:
-        return QStringLiteral("-WebServer is down ");
-    case 5:
-        return QStringLiteral("-WebServer is up   ");
-    case 6:
-        return QStringLiteral("-Application closed");
-    case 7:
-        return QStringLiteral("-WebName not resolved");
-    default:
-        return {};
-    }
+    for (const EventHead& head : kEventHeads)
+        if (head.code == status)
+            return QString::fromLatin1(head.text).leftJustified(kEventWidth, QLatin1Char(' '));
+    return {};
 }
 
 QString ResponseText(int16_t status)
 {
     switch (status) {
-    case 1:
-    case 2:
-    case 3:
-    case 5:
-    case 6:
+    case kProgramStarts:
+    case kTestingBegins:
+    case kTestingStopped:
+    case kServerUp:
+    case kProgramCloses:
         return QStringLiteral("       OK");
-    case 4:
+    case kServerDown:
         return QStringLiteral("   Alert sent");
-    case 7:
+    case kNameNotResolved:
         return QStringLiteral("  //Job not initiated");
     default:
         return {};
@@ -93,9 +79,9 @@ QString AlertFailedText()
 QString AlertEntry(const QDateTime& at, bool failed)
 {
     if (!failed)
-        return Entry(4, at);
+        return Entry(kServerDown, at);
     return kCrLf + FormatDateMDY(at) + TextRules::Blanks(4) + FormatTime12(at) + TextRules::Blanks(4) +
-           EventText(4) + AlertFailedText();
+           EventText(kServerDown) + AlertFailedText();
 }
 
 } // namespace EventLogText

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace LoadTimes
+namespace LogLines
 {
 
 namespace
@@ -154,4 +154,4 @@ qint64 LocalTimeMapper::ToEpoch(const Stamp& s)
     return days * 86400 + s.hour * 3600 + s.minute * 60 + s.second - offset;
 }
 
-} // namespace LoadTimes
+} // namespace LogLines

@@ -5,7 +5,7 @@
 // The date and time at the head of every line of both logs: "mm/dd/yyyy", blanks, "hh:nn:ss AM" (or
 // PM), read from the bytes without building a date object per line: a year of probes is half a
 // million lines.
-namespace LoadTimes
+namespace LogLines
 {
 
 struct Stamp {
@@ -66,4 +66,4 @@ private:
     qint64 m_hourOffset = 0;
 };
 
-} // namespace LoadTimes
+} // namespace LogLines

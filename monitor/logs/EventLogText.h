@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LogEvent.h"
+
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

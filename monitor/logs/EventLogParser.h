@@ -1,0 +1,20 @@
+#pragma once
+
+#include "LogEvent.h"
+#include "LogStamp.h"
+
+namespace LogLines
+{
+
+// One line of the event log that a reader needs: an entry with its code (1 to 7), or the head of a
+// header block (kLogCreated), which says when the log was created.
+struct EventRecord {
+    qint64 time = 0; // seconds since the epoch
+    LogEvent code = kLogCreated;
+};
+
+// Reads one line of Tavisent.log (without its line end): a "* Create Date:" line or an entry. The
+// padding and the response text after the event text are not needed. Any other line is refused.
+bool ParseEventLine(const char* begin, const char* end, LocalTimeMapper& mapper, EventRecord& out);
+
+} // namespace LogLines
