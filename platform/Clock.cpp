@@ -27,14 +27,6 @@ int64_t SystemClock::InstantMs() const
     return timer.elapsed();
 }
 
-TestClock::TestClock(QDateTime start) : m_now(std::move(start)) {}
-
-void TestClock::Jump(const QDateTime& now)
-{
-    m_now = now;
-    NoticeClockSet();
-}
-
 namespace
 {
 SystemClock systemClock;

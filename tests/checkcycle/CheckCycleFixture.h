@@ -13,6 +13,7 @@
 #include "ScriptedInet.h"
 #include "Sound.h"
 #include "SystemBeep.h"
+#include "TestClock.h"
 #include "frmTavisent.h"
 
 #include <QIcon>

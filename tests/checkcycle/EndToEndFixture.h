@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "Sound.h"
 #include "SystemBeep.h"
+#include "TestClock.h"
 #include "frmTavisent.h"
 
 #include <QCheckBox>

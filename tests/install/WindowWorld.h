@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "CreateObject.h"
 #include "MsgBox.h"
+#include "TestClock.h"
 
 #include <QStringList>
 

@@ -8,6 +8,7 @@
 #include "OutageRules.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
+#include "TestClock.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -8,6 +8,7 @@
 #include "PlatformError.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
+#include "TestClock.h"
 #include "frmTavisent.h"
 #include "modGeneral.h"
 

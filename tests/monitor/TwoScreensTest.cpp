@@ -6,6 +6,7 @@
 #include "MsgBox.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
+#include "TestClock.h"
 #include "frmTavisent.h"
 
 #include <QGuiApplication>

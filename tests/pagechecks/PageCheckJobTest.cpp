@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 #include "ScriptedInet.h"
 #include "SettingsStore.h"
+#include "TestClock.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "DueTimer.h"
 #include "ResumeWatch.h"
+#include "TestClock.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 #include "ScriptedBrowser.h"
 #include "ScriptedUrlCache.h"
+#include "TestClock.h"
 
 #include <QFile>
 #include <QTest>

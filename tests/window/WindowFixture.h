@@ -9,6 +9,7 @@
 #include "PlatformError.h"
 #include "Sandbox.h"
 #include "SystemBeep.h"
+#include "TestClock.h"
 #include "frmTavisent.h"
 
 #include <QHostAddress>
