@@ -1,5 +1,8 @@
 #pragma once
 
+// The user-interface layer: the header checks of the layers below refuse a header that includes this.
+#define TAVISENT_UI_HEADER
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,8 @@
 #pragma once
 
+// The user-interface layer: the header checks of the layers below refuse a header that includes this.
+#define TAVISENT_UI_HEADER
+
 #include <QString>
 
 // Decides, before the application object exists, which display the program talks to.
