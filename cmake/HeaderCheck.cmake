@@ -27,8 +27,10 @@ endfunction()
 # tavisent_check_part_headers(<target>)
 #
 # The header check for one of the monitor's parts that stay below the user interface: every header in
-# the target's sources, with what the target itself links.
+# the target's sources, with what the target itself links. The target's own sources are compiled with
+# TAVISENT_BELOW_UI, which our user-interface headers refuse.
 function(tavisent_check_part_headers target)
+  target_compile_definitions(${target} PRIVATE TAVISENT_BELOW_UI)
   get_target_property(sources ${target} SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.h$")
   tavisent_header_check(${target}_header_check HEADERS ${sources} LIBS ${target})

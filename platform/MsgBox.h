@@ -1,9 +1,7 @@
 #pragma once
 
-// The user-interface layer: the header checks of the layers below refuse a header that includes this.
-#define TAVISENT_UI_HEADER
-
 #include "MessageStyle.h"
+#include "UiLayer.h"
 
 #include <QString>
 #include <functional>

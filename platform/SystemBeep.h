@@ -1,7 +1,6 @@
 #pragma once
 
-// The user-interface layer: the header checks of the layers below refuse a header that includes this.
-#define TAVISENT_UI_HEADER
+#include "UiLayer.h"
 
 #include <functional>
 
