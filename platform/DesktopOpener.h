@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiLayer.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiLayer.h"
+
 #include <QString>
 
 // Decides, before the application object exists, which display the program talks to.

@@ -1,23 +1,10 @@
 #pragma once
 
+#include "MessageStyle.h"
+#include "UiLayer.h"
+
 #include <QString>
 #include <functional>
-
-// Buttons, icons and answers of the modal message box, with the values the program's texts use.
-namespace Vb
-{
-enum MsgBoxStyle : int {
-    vbOKOnly = 0,
-    vbOKCancel = 1,
-    vbYesNoCancel = 3,
-    vbYesNo = 4,
-    vbCritical = 16,
-    vbQuestion = 32,
-    vbExclamation = 48,
-    vbInformation = 64,
-};
-enum MsgBoxResult : int { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
-} // namespace Vb
 
 // Shows a modal box and returns the button pressed. An empty title means the program's title.
 int MsgBox(const QString& prompt, int style = Vb::vbOKOnly, const QString& title = {});

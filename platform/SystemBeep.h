@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UiLayer.h"
+
 #include <functional>
 
 // The desktop's default warning sound, as for a key a box refuses.

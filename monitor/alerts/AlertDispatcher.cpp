@@ -4,22 +4,20 @@
 #include "AlertText.h"
 #include "AlertWording.h"
 #include "Clock.h"
+#include "Diagnostics.h"
 #include "FlagScope.h"
 #include "MailChannel.h"
-#include "MsgBox.h"
 #include "NetMessageChannel.h"
 #include "NotificationChannel.h"
 #include "Sound.h"
-#include "SystemBeep.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <optional>
 #include <utility>
 
-AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObject* parent)
+AlertDispatcher::AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface)
 {
     setObjectName(QStringLiteral("AlertDispatcher"));
@@ -35,9 +33,15 @@ AlertDispatcher::AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObj
     AddChannel(std::move(netMessage), [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
     AddChannel(std::make_unique<NotificationChannel>(m_inputs.bringForward),
                [this] { return m_inputs.notifications && m_inputs.notifications(); });
+    // The mail sender's boxes do not wait for OK.
+    MailReporter mailReport = m_inputs.mailReport
+                                  ? m_inputs.mailReport
+                                  : [&surface](const QString& text, MailIcon icon, const QString& title) {
+                                        surface.Message(text, MailChannel::BoxStyle(icon), title);
+                                    };
     auto mail = std::make_unique<MailChannel>(MailChannelInputs{m_inputs.mailServer, m_inputs.mailSender,
                                                                 m_inputs.emailList, m_inputs.mailOptions,
-                                                                m_inputs.mailReport});
+                                                                std::move(mailReport)});
     m_mail = mail.get();
     AddChannel(std::move(mail), [this] { return m_inputs.sendEmail() && m_inputs.addressCount() >= 1; });
 }
@@ -181,13 +185,14 @@ void AlertDispatcher::SendAlert()
         round->anyOn = true;
         try {
             m_surface.SetOnTop(true);
-            SystemBeep();
-            SystemBeep();
-            MsgBox(AlertWording::LocalMessage(event), Vb::vbOKOnly, QString());
+            m_surface.Beep();
+            m_surface.Beep();
+            m_surface.ModalMessage(AlertWording::LocalMessage(event), Vb::vbOKOnly, QString());
             m_surface.SetOnTop(false);
             round->anyDelivered = true;
-        } catch (const std::exception&) {
-            // The log line below is written in every case.
+        } catch (const std::exception& e) {
+            // The log line below is written in every case, and says the alert did not get out.
+            Diagnostic(QStringLiteral("local message not shown: %1").arg(QString::fromLocal8Bit(e.what())));
         }
     }
 
@@ -243,7 +248,7 @@ void AlertDispatcher::Timer2_Timer()
     // quiet; the window still flashes and blinks.
     if (m_inputs.playSound() && !(m_pause && m_pause->Paused())) {
         for (int frequency = 500; frequency <= 2500; frequency += 50) {
-            QCoreApplication::processEvents();
+            m_surface.KeepResponding();
             // Silenced while it sounds: the rest of the sweep is not played.
             if (m_silenced)
                 return;

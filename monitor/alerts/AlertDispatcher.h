@@ -5,6 +5,7 @@
 #include "JobState.h"
 #include "MailOptions.h"
 #include "MailReport.h"
+#include "MonitorSurface.h"
 
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ struct AlertInputs {
     // How the mail reaches its server (port, security, login); none: the plain session on port 25.
     // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
     std::function<MailOptions()> mailOptions = {};
-    // Where the mail sender's failures go; none (the window's choice): a box that does not wait.
+    // Where the mail sender's failures go; none: the surface's box that does not wait.
     MailReporter mailReport = {};
     // Desktop notifications switched on; none: off.
     std::function<bool()> notifications = {};
@@ -51,18 +52,6 @@ struct AlertInputs {
     std::function<QDateTime()> outageSince = {};
 };
 
-// What the alarm and the local message do to the window.
-class AlertSurface
-{
-public:
-    virtual ~AlertSurface() = default;
-    virtual void SetOnTop(bool onTop) = 0;
-    // Switches the caption and task-bar button once between the active and the inactive look.
-    virtual void Flash() = 0;
-    // The window, and the tray icon while it stands for the window, take this picture.
-    virtual void ShowPicture(WindowPicture picture) = 0;
-};
-
 // The alerts of an outage: one alert over each channel switched on (network messages, a desktop
 // notification, one e-mail to every address, and any channel added), then the local message, which
 // waits for OK, then the log line once every channel has answered; and the alarm that sounds,
@@ -73,7 +62,7 @@ class AlertDispatcher : public QObject
     Q_OBJECT
 
 public:
-    AlertDispatcher(AlertInputs inputs, AlertSurface& surface, QObject* parent = nullptr);
+    AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QObject* parent = nullptr);
     ~AlertDispatcher() override;
 
     // Sends the alert over every channel switched on and returns once the local message (if on) is
@@ -137,7 +126,7 @@ private:
     bool m_on = false;
 
     AlertInputs m_inputs;
-    AlertSurface& m_surface;
+    MonitorSurface& m_surface;
     QTimer* Timer2 = nullptr;
     // Never reset, so a later outage may begin with either picture.
     bool AlarmIconToggle = false;

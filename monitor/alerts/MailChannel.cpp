@@ -4,23 +4,12 @@
 #include "CreateObject.h"
 #include "FlagScope.h"
 #include "IWinsock.h"
-#include "MsgBox.h"
+#include "MessageStyle.h"
 #include "clsSendMail.h"
 
 #include <QTimer>
 
 #include <optional>
-
-namespace
-{
-
-// The mail sender's boxes, shown without waiting for OK.
-void showWithoutWaiting(const QString& text, MailIcon icon, const QString& title)
-{
-    ShowMessage(text, Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0), title);
-}
-
-} // namespace
 
 // Everything a session needs, read when the alert went out.
 struct MailChannel::Session {
@@ -33,6 +22,11 @@ MailChannel::MailChannel(MailChannelInputs inputs) : m_inputs(std::move(inputs))
 
 MailChannel::~MailChannel() = default;
 
+int MailChannel::BoxStyle(MailIcon icon)
+{
+    return Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0);
+}
+
 QString MailChannel::name() const
 {
     return QStringLiteral("E-mail");
@@ -44,9 +38,7 @@ void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult
     // Every failure is shown to the person as the mail sender shows it, and is the channel's result.
     auto said = std::make_shared<QString>();
     // A test's failure is listed where the test was asked for, not shown in a box of its own.
-    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter()
-                               : m_inputs.mailReport         ? m_inputs.mailReport
-                                                             : MailReporter(showWithoutWaiting);
+    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter() : m_inputs.mailReport;
     MailReporter report = [shown, said](const QString& message, MailIcon icon, const QString& title) {
         if (said->isEmpty())
             *said = message;

@@ -19,18 +19,21 @@ struct MailChannelInputs {
     // None: the plain session on port 25. May throw PlatformError (the password cannot be had),
     // which is shown and reported as the mail's failure.
     std::function<MailOptions()> mailOptions;
-    // Where the mail sender's failures go; none: a box that does not wait for OK.
+    // Where the mail sender's failures go; none: they are only the channel's result.
     MailReporter mailReport;
 };
 
 // One e-mail to every address of the list. The session runs from the event loop after send()
-// returns, so no mail server, slow or refusing, holds back the rest of the alert; its failures are
-// shown in the mail sender's boxes, which do not wait for OK either; a test's are only reported.
+// returns, so no mail server, slow or refusing, holds back the rest of the alert; its failures go to
+// the reporter (the mail sender's boxes, which do not wait for OK either); a test's are only reported.
 class MailChannel final : public AlertChannel
 {
 public:
     explicit MailChannel(MailChannelInputs inputs);
     ~MailChannel() override;
+
+    // The box style of the mail sender's icon.
+    static int BoxStyle(MailIcon icon);
 
     QString name() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;

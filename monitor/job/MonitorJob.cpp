@@ -4,10 +4,10 @@
 #include "CheckRules.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "Diagnostics.h"
 #include "DueTimer.h"
 #include "IInet.h"
 #include "LogEvent.h"
-#include "MsgBox.h"
 #include "OutageRules.h"
 #include "TickSchedule.h"
 
@@ -18,8 +18,8 @@ namespace
 const QString inetError = QStringLiteral("Inet Error");
 } // namespace
 
-MonitorJob::MonitorJob(JobInputs inputs, QObject* parent)
-    : QObject(parent), m_inputs(std::move(inputs)), LastCheckTime(ZeroDate())
+MonitorJob::MonitorJob(JobInputs inputs, MonitorSurface& surface, QObject* parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface), LastCheckTime(ZeroDate())
 {
     setObjectName(QStringLiteral("MonitorJob"));
     // Armed for the moment the next check falls due rather than polling twenty times a second, on
@@ -63,8 +63,8 @@ void MonitorJob::Command1_Click(int16_t Index)
         break;
     case 1: // Stop
         if (m_state == JobState::Alert) {
-            MsgBox(QStringLiteral("You can't stop Tavisent while in alert mode."), Vb::vbCritical,
-                   QStringLiteral("Stop Tavisent"));
+            m_surface.ModalMessage(QStringLiteral("You can't stop Tavisent while in alert mode."),
+                                   Vb::vbCritical, QStringLiteral("Stop Tavisent"));
             break;
         }
         emit settingsEnabled(true);
@@ -93,58 +93,70 @@ void MonitorJob::loadTransferControl()
     Inet1->StateChanged = [this](int16_t State) { Inet1_StateChanged(State); };
 }
 
-// One page request. An error raised at once is handled here; the repeated check after error 10 or
-// another error is made once, so a failure that repeats at once is reported instead of retried again.
-void MonitorJob::singleCheck(bool mayRepeat)
+// Loads the control if need be and sends the page request; the request then runs on the event loop.
+std::optional<MonitorJob::RequestFailure> MonitorJob::startRequest()
 {
-    int32_t number = 0;
-    QString description;
     try {
         loadTransferControl();
         if (Inet1->StillExecuting())
-            return;
+            return std::nullopt;
         Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
         m_pageChecks.Begin(*Inet1);
         m_checkClock.start();
         Inet1->Execute(QString(), QStringLiteral("GET"));
-        return;
+        return std::nullopt;
     } catch (const PlatformError& e) {
-        number = e.Number();
-        description = e.Description();
+        return RequestFailure{true, e.Number(), e.Description()};
+    } catch (const std::exception& e) {
+        return RequestFailure{false, 0, QString::fromLocal8Bit(e.what())};
     }
+}
+
+// One page request. An error raised at once is handled here; the repeated check after error 10 or
+// another error is made once, so a failure that repeats at once is reported instead of retried again.
+void MonitorJob::singleCheck(bool mayRepeat)
+{
+    const std::optional<RequestFailure> failure = startRequest();
+    if (!failure)
+        return;
+    // Not the control's refusal: nothing the person could act on. The next check comes when due.
+    if (!failure->platform) {
+        Diagnostic(QStringLiteral("check of %1 not made: %2")
+                       .arg(AlertText::TrimBlanks(m_inputs.address()), failure->description));
+        return;
+    }
+    const int32_t number = failure->number;
+    const QString& description = failure->description;
 
     if (number == IInet::icBadUrl) {
         Command1_Click(1);
         emit captionChanged(AlertText::BadUrlCaption());
-        MsgBox(QStringLiteral("URL is malformed."), Vb::vbExclamation, inetError);
+        m_surface.ModalMessage(QStringLiteral("URL is malformed."), Vb::vbExclamation, inetError);
         return;
     }
     if (mayRepeat)
         singleCheck(false);
     if (number == 10) {
         emit captionChanged(AlertText::ConnectionLostCaption());
-        MsgBox(QStringLiteral("The computer has been disconnected from the network."), Vb::vbExclamation,
-               inetError);
+        m_surface.ModalMessage(QStringLiteral("The computer has been disconnected from the network."),
+                               Vb::vbExclamation, inetError);
     } else {
         emit captionChanged(AlertText::ErrorCaption(number));
-        MsgBox(description, Vb::vbExclamation, inetError);
+        m_surface.ModalMessage(description, Vb::vbExclamation, inetError);
     }
 }
 
 void MonitorJob::Timer1_Timer()
 {
-    try {
-        if (AlertText::MinutesValue(m_inputs.checkMinutes()) < 1)
-            m_inputs.setCheckMinutes(QStringLiteral("1"));
-        const int64_t minutes = AlertText::MinutesValue(m_inputs.checkMinutes());
-        // Whole seconds: a check starts at the first tick after N minutes and one second.
-        const QDateTime now = CurrentClock().Now();
-        if (LastCheckTime.addSecs(minutes * 60) < now) {
-            LastCheckTime = now;
-            Command1_Click(2);
-        }
-    } catch (const std::exception&) {
-        // The tick comes again when the next check is due.
+    if (AlertText::MinutesValue(m_inputs.checkMinutes()) < 1)
+        m_inputs.setCheckMinutes(QStringLiteral("1"));
+    const int64_t minutes = AlertText::MinutesValue(m_inputs.checkMinutes());
+    // Whole seconds: a check starts at the first tick after N minutes and one second. A check that
+    // cannot be made is reported where it failed; the tick comes again when the next check is due.
+    const QDateTime now = CurrentClock().Now();
+    if (LastCheckTime.addSecs(minutes * 60) < now) {
+        LastCheckTime = now;
+        Command1_Click(2);
     }
     armCheckTick();
 }

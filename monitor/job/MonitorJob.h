@@ -3,6 +3,7 @@
 #include "AlertReason.h"
 #include "CheckRules.h"
 #include "JobState.h"
+#include "MonitorSurface.h"
 #include "PageChecks.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DueTimer;
 class IInet;
@@ -27,13 +29,14 @@ struct JobInputs {
 
 // The monitoring job: Start and Stop, the timed checks through the transfer control, and the
 // decision from each outcome whether the server is up or down. It owns the monitor's state and
-// tells the window what to show through its signals, in the order the user sees them happen.
+// tells the window what to show through its signals, in the order the user sees them happen; its
+// boxes go through the surface.
 class MonitorJob : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit MonitorJob(JobInputs inputs, QObject* parent = nullptr);
+    MonitorJob(JobInputs inputs, MonitorSurface& surface, QObject* parent = nullptr);
     ~MonitorJob() override;
 
     // 0 Start, 1 Stop, 2 a single check.
@@ -98,8 +101,17 @@ signals:
     void checkEnded(bool up, qint64 milliseconds, const QString& message);
 
 private:
+    // Why a request could not be started. `platform`: the control refused it with its number and words,
+    // which the person is told; otherwise the failure came from below the control and is for the
+    // terminal only.
+    struct RequestFailure {
+        bool platform = true;
+        int32_t number = 0;
+        QString description;
+    };
     void setState(JobState state);
     void singleCheck(bool mayRepeat);
+    std::optional<RequestFailure> startRequest();
     void armCheckTick();
     void loadTransferControl();
     void serverAnswered();
@@ -107,6 +119,7 @@ private:
     void nameNotResolved();
 
     JobInputs m_inputs;
+    MonitorSurface& m_surface;
     DueTimer* Timer1 = nullptr;
     std::unique_ptr<IInet> Inet1;
     QDateTime LastCheckTime;

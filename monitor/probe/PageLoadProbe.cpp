@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CreateObject.h"
+#include "Diagnostics.h"
 #include "DueTimer.h"
 #include "IWebBrowser.h"
 #include "PerformanceLog.h"
@@ -89,6 +90,14 @@ void PageLoadProbe::probeTick()
     // A browser still waiting is abandoned: its probe is never logged.
     mIE.reset();
     m_probeLimit->stop();
+    // A probe that cannot be made has no figure; the next comes when it is due.
+    if (const std::optional<QString> why = startBrowser())
+        Diagnostic(QStringLiteral("page-load probe of %1 not made: %2").arg(m_navigated, *why));
+}
+
+std::optional<QString> PageLoadProbe::startBrowser()
+{
+    m_navigated = m_inputs.address();
     try {
         mIE = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
         mIE->NavigateStarted = [this] { PageLoadStart = CurrentClock().InstantMs(); };
@@ -98,10 +107,11 @@ void PageLoadProbe::probeTick()
         // A page that never completes (a script spinning in a loop, a server that never ends the
         // page) is ended before it can hold a core until the next probe.
         m_probeLimit->start();
-        m_navigated = m_inputs.address();
         mIE->Navigate(m_navigated);
-    } catch (const PlatformError&) {
+    } catch (const PlatformError& e) {
+        return e.Description();
     }
+    return std::nullopt;
 }
 
 void PageLoadProbe::probeTimedOut()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ComObject;
 class IWebBrowser;
@@ -60,6 +61,8 @@ public:
 
 private:
     void probeTick();
+    // Starts a browser on the address; the reason when it cannot be had or refuses the address.
+    std::optional<QString> startBrowser();
     void probeTimedOut();
     void armProbeTick();
 

@@ -38,7 +38,7 @@ class PageLoadProbe;
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 //   frmTavisent_start.cpp     how the window first appears
-class frmTavisent : public QWidget, private AlertSurface
+class frmTavisent : public QWidget, private MonitorSurface
 {
     Q_OBJECT
 
@@ -104,10 +104,14 @@ private:
     void alarmSwitched(bool on);
     // How the alert mail reaches its server; throws PlatformError when the password cannot be had.
     MailOptions mailOptions() const;
-    // AlertSurface
+    // MonitorSurface: what the parts show
+    void Message(const QString& prompt, int style, const QString& title) override;
+    int ModalMessage(const QString& prompt, int style, const QString& title) override;
     void SetOnTop(bool onTop) override;
     void Flash() override;
     void ShowPicture(WindowPicture picture) override;
+    void Beep() override;
+    void KeepResponding() override;
 
     // ---- settings (frmTavisent_settings.cpp) ----
     std::vector<SettingRow> settingRows() const;

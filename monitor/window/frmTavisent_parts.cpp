@@ -9,14 +9,17 @@
 #include "LogEvent.h"
 #include "LogFolder.h"
 #include "MonitorJob.h"
+#include "MsgBox.h"
 #include "PageLoadProbe.h"
 #include "PartSecretStore.h"
 #include "StorePasswordKeeper.h"
+#include "SystemBeep.h"
 #include "WindowFlash.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,7 +73,7 @@ void frmTavisent::buildParts()
                                [&ui](const QString& text) { ui.Text1[CheckMinutes]->setText(text); },
                                [&ui] { return ui.Text1[FailMinutes]->text(); },
                            },
-                           this);
+                           *this, this);
     m_alerts = new AlertDispatcher(AlertInputs{
                                        [&ui] { return ui.Text1[WebSite]->text(); },
                                        [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
@@ -185,6 +188,26 @@ void frmTavisent::alarmSwitched(bool on)
     // The outage is over: the tray icon, while it stands for the window, takes the normal picture.
     if (wasOn && !on && TrayIconShown)
         m_ui->trayIcon->setIcon(windowIcon());
+}
+
+void frmTavisent::Message(const QString& prompt, int style, const QString& title)
+{
+    ShowMessage(prompt, style, title);
+}
+
+int frmTavisent::ModalMessage(const QString& prompt, int style, const QString& title)
+{
+    return MsgBox(prompt, style, title);
+}
+
+void frmTavisent::Beep()
+{
+    SystemBeep();
+}
+
+void frmTavisent::KeepResponding()
+{
+    QCoreApplication::processEvents();
 }
 
 void frmTavisent::SetOnTop(bool onTop)

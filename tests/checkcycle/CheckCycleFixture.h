@@ -9,6 +9,7 @@
 #include "LoggedCodes.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
+#include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
 #include "Sound.h"
@@ -141,11 +142,12 @@ protected:
     {
         CheckCycleEnvironment::SetUp();
         job = std::make_unique<MonitorJob>(JobInputs{
-            [this] { return address; },
-            [this] { return checkMinutes; },
-            [this](const QString& text) { checkMinutes = text; },
-            [this] { return failMinutes; },
-        });
+                                               [this] { return address; },
+                                               [this] { return checkMinutes; },
+                                               [this](const QString& text) { checkMinutes = text; },
+                                               [this] { return failMinutes; },
+                                           },
+                                           surface);
         MonitorJob* j = job.get();
         QObject::connect(j, &MonitorJob::stateChanged, [this](JobState s) { note("state ", StateName(s)); });
         QObject::connect(j, &MonitorJob::settingsEnabled, [this](bool on) { note("settings ", on); });
@@ -205,6 +207,7 @@ protected:
     QString address = QStringLiteral("http://localhost/");
     QString checkMinutes = QStringLiteral("1");
     QString failMinutes = QStringLiteral("1");
+    ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
     Trace trace;
     std::vector<int> logged;
@@ -216,7 +219,7 @@ private:
 };
 
 // What the alerts do to the window, as one trace.
-class RecordingSurface final : public AlertSurface
+class RecordingSurface final : public ResponderSurface
 {
 public:
     explicit RecordingSurface(Trace& trace) : m_trace(trace) {}

@@ -3,6 +3,7 @@
 #include "Icons.h"
 #include "PageLoadProbe.h"
 #include "Peers.h"
+#include "StderrCapture.h"
 
 #include <QDir>
 #include <QSettings>
@@ -285,6 +286,26 @@ TEST_F(Job, ImmediateErrorsRepeatTheCheckOnceAndReport)
             EXPECT_EQ(b.title, QStringLiteral("Inet Error"));
         }
     }
+}
+
+// A request that fails below the control, not refused in the control's words, is nothing the person
+// could act on: no box, one line on the terminal, and the next check comes when it is due.
+TEST_F(Job, AFailureBelowTheControlIsSaidOnTheTerminalAndTheChecksGoOn)
+{
+    inet->brokenBelow = QStringLiteral("no more file handles");
+    StderrCapture err(sb.Root() + "/stderr");
+    start();
+    const QByteArray said = err.Text();
+    inet->brokenBelow.clear();
+
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(said.toStdString(), "Tavisent: check of http://localhost/ not made: no more file handles\n");
+    EXPECT_EQ(inet->operations.size(), 1) << "not repeated at once";
+    EXPECT_EQ(job->State(), JobState::Safe);
+    ASSERT_TRUE(checkTimer()->isActive());
+    clock.AdvanceSeconds(61);
+    tick();
+    EXPECT_EQ(inet->requested.size(), 1);
 }
 
 TEST_F(Job, SingleCheckDoesNothingWhileARequestRuns)

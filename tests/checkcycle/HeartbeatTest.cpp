@@ -2,6 +2,7 @@
 #include "IInet.h"
 #include "MonitorJob.h"
 #include "OutboundFixture.h"
+#include "ResponderSurface.h"
 
 #include <QElapsedTimer>
 
@@ -115,8 +116,10 @@ TEST_F(Outbound, APingThatNeverEndsDelaysNoCheck)
     ASSERT_TRUE(receiver.Listen());
     HeartbeatSender sender(url(QStringLiteral("/ping/1")), HeartbeatFormat::Healthchecks, {}, 30);
     QString minutes = QStringLiteral("5");
+    ResponderSurface surface;
     MonitorJob job(JobInputs{[&] { return site; }, [&] { return minutes; },
-                             [&](const QString& m) { minutes = m; }, [] { return QStringLiteral("1"); }});
+                             [&](const QString& m) { minutes = m; }, [] { return QStringLiteral("1"); }},
+                   surface);
     int checks = 0;
     QObject::connect(&job, &MonitorJob::checkEnded, [&](bool up, qint64 ms, const QString& message) {
         EXPECT_TRUE(up) << message.toStdString();

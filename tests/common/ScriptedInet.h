@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QStringList>
 #include <deque>
+#include <stdexcept>
 
 // The transfer control as a test scripts it: requests are recorded, outcomes are reported by hand.
 class ScriptedInet final : public IInet
@@ -23,6 +24,8 @@ public:
         if (!url.isEmpty())
             m_url = url;
         operations << operation;
+        if (!brokenBelow.isEmpty())
+            throw std::runtime_error(brokenBelow.toStdString());
         if (!failures.empty()) {
             const PlatformError e = failures.front();
             failures.pop_front();
@@ -65,6 +68,8 @@ public:
     QStringList requested;
     QStringList operations;
     std::deque<PlatformError> failures;
+    // Not empty: every request fails below the control, with these words and no number.
+    QString brokenBelow;
     bool executing = false;
     int32_t code = 0;
     QString info;

@@ -6,6 +6,7 @@
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
+#include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
 #include "TestClock.h"
@@ -119,7 +120,8 @@ protected:
         });
         job = std::make_unique<MonitorJob>(
             JobInputs{[] { return QStringLiteral("http://a.example/"); }, [] { return QStringLiteral("1"); },
-                      [](const QString&) {}, [] { return QStringLiteral("2"); }});
+                      [](const QString&) {}, [] { return QStringLiteral("2"); }},
+            surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::logEvent, [this](int16_t c) { codes.push_back(c); });
         QObject::connect(job.get(), &MonitorJob::recovered, [this](int64_t s) { outages.push_back(s); });
@@ -142,6 +144,7 @@ protected:
     Sandbox sb;
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
     ScriptedInet* inet = nullptr;
+    ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
     int alerts = 0;
     std::vector<int16_t> codes;
@@ -244,7 +247,7 @@ TEST_F(JobUnderRules, AnOutageDeclaredLateCountsFromItsFirstFailedCheck)
 
 // ---- the alarm silenced ----
 
-class RecordingSurface final : public AlertSurface
+class RecordingSurface final : public ResponderSurface
 {
 public:
     void SetOnTop(bool) override {}

@@ -3,6 +3,7 @@
 #include "CreateObject.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
+#include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
 #include "SettingsStore.h"
@@ -29,7 +30,8 @@ protected:
         });
         job = std::make_unique<MonitorJob>(
             JobInputs{[this] { return address; }, [] { return QStringLiteral("1"); }, [](const QString&) {},
-                      [] { return QStringLiteral("2"); }});
+                      [] { return QStringLiteral("2"); }},
+            surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         QObject::connect(job.get(), &MonitorJob::pageNoteChanged, [this](const QString& n) { notes << n; });
@@ -56,6 +58,7 @@ protected:
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
     QString address = QStringLiteral("http://a.example/");
     ScriptedInet* inet = nullptr;
+    ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
     int alerts = 0;
     QStringList warnings;

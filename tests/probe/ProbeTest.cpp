@@ -6,6 +6,7 @@
 #include "Sandbox.h"
 #include "ScriptedBrowser.h"
 #include "ScriptedUrlCache.h"
+#include "StderrCapture.h"
 #include "TestClock.h"
 
 #include <QFile>
@@ -234,6 +235,23 @@ TEST_F(Probe, ABrowserThatCannotBeMadeOrRefusesTheAddressWritesNothing)
     probe->Timer4_Timer();
     EXPECT_EQ(browsers.made.size(), 1u);
     EXPECT_FALSE(QFile::exists(logPath()));
+}
+
+// Each probe that cannot be made is said once on the terminal, with the address and the reason.
+TEST_F(Probe, AProbeThatCannotBeMadeIsSaidOnTheTerminalOnce)
+{
+    StderrCapture err(sb.Root() + "/stderr");
+    browsers.failCreation = true;
+    probe->Timer4_Timer();
+    probe->Timer4_Timer(); // not due again: nothing more to say
+    browsers.failCreation = false;
+    browsers.refuseNavigate = true;
+    probe->ForgetLastProbe();
+    probe->Timer4_Timer();
+    EXPECT_EQ(err.Text().toStdString(),
+              "Tavisent: page-load probe of http://a.example/page not made: ActiveX component can't create "
+              "object\n"
+              "Tavisent: page-load probe of http://a.example/page not made: Method 'Navigate' failed\n");
 }
 
 TEST_F(Probe, AnUnwritableLogStillReleasesAndCleans)

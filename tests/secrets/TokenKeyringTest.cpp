@@ -4,6 +4,7 @@
 #include "KeyringSession.h"
 #include "OutboundOptions.h"
 #include "Receiver.h"
+#include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "StorePasswordKeeper.h"
 #include "WebhookChannel.h"
@@ -17,13 +18,7 @@ namespace
 
 const QString kToken = QStringLiteral("tk_Keyring-only-9f3b1c");
 
-class NoSurface final : public AlertSurface
-{
-public:
-    void SetOnTop(bool) override {}
-    void Flash() override {}
-    void ShowPicture(WindowPicture) override {}
-};
+using NoSurface = ResponderSurface;
 
 } // namespace
 

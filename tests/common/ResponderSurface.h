@@ -1,0 +1,28 @@
+#pragma once
+
+#include "MonitorSurface.h"
+#include "MsgBox.h"
+#include "SystemBeep.h"
+
+#include <QCoreApplication>
+
+// A part's surface in a test, in the window's place: its boxes go to the message-box responder the
+// test installed and its beeps to the beep hook, as the window's do; what it does to the window is
+// nothing, unless a test's surface says otherwise.
+class ResponderSurface : public MonitorSurface
+{
+public:
+    void Message(const QString& prompt, int style, const QString& title) override
+    {
+        ShowMessage(prompt, style, title);
+    }
+    int ModalMessage(const QString& prompt, int style, const QString& title) override
+    {
+        return MsgBox(prompt, style, title);
+    }
+    void SetOnTop(bool) override {}
+    void Flash() override {}
+    void ShowPicture(WindowPicture) override {}
+    void Beep() override { SystemBeep(); }
+    void KeepResponding() override { QCoreApplication::processEvents(); }
+};

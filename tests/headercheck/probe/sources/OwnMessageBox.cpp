@@ -1,0 +1,3 @@
+#include "MsgBox.h"
+
+int partAnchor = 0;
