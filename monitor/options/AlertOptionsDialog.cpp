@@ -13,8 +13,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace OptionsDialogParts;
 
@@ -82,14 +87,28 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     connect(m_buttons, &QDialogButtonBox::accepted, this, &AlertOptionsDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &AlertOptionsDialog::reject);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(down);
-    layout->addWidget(mail);
-    layout->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
-    layout->addWidget(buildChannels(current));
+    // The groups scroll inside the dialog, so OK and Cancel stay in sight on a laptop's screen.
+    auto* groups = new QWidget;
+    auto* column = new QVBoxLayout(groups);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(down);
+    column->addWidget(mail);
+    column->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
+    column->addWidget(buildChannels(current));
     buildOutboundGroup();
-    layout->addWidget(m_outbound);
-    layout->addWidget(start);
+    column->addWidget(m_outbound);
+    column->addWidget(start);
+    auto* scroller = named(new QScrollArea, "groups");
+    scroller->setWidget(groups);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int fits = screen() ? screen()->availableGeometry().height() * 3 / 4 : 600;
+    scroller->setMinimumWidth(groups->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width());
+    scroller->setMinimumHeight(std::min(groups->sizeHint().height(), fits));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroller);
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
