@@ -19,6 +19,7 @@ class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 class DueTimer;
+class LabelMenu;
 class RunningInstance;
 class SingleInstance;
 class TrayShell;
@@ -32,7 +33,7 @@ struct frmTavisent::Controls {
     std::array<QLabel*, 3> Image1{}; // hidden: normal, alert and alternate alert picture
     std::array<QLabel*, 4> Image2{}; // add / remove pictures of the two lists
     std::array<QLabel*, 4> Image2Captions{};
-    std::array<QLabel*, 11> lblMenu{};
+    LabelMenu* lblMenu = nullptr; // the hover "File" menu
     std::array<QLabel*, 20> Label1{};
     QCheckBox* chkMinimizeToTray = nullptr;
     QStatusBar* SB1 = nullptr;

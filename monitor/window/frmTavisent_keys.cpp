@@ -2,17 +2,15 @@
 #include "frmTavisentControls.h"
 
 #include "FormIndex.h"
+#include "LabelMenu.h"
 
 #include <QEvent>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QShortcut>
-
-#include <algorithm>
 
 using namespace FormIndex;
 
@@ -23,11 +21,6 @@ using namespace FormIndex;
 
 namespace
 {
-
-bool isSeparator(size_t index)
-{
-    return index == 3 || index == 6;
-}
 
 void showFocus(QLabel* picture, bool focused)
 {
@@ -44,20 +37,12 @@ void frmTavisent::buildKeys()
         s->setContext(Qt::WindowShortcut);
         connect(s, &QShortcut::activated, this, slot);
     };
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_F), "keyLabelMenu", &frmTavisent::toggleLabelMenuByKeys);
-    shortcut(QKeySequence(Qt::Key_F10), "keyLabelMenuF10", &frmTavisent::toggleLabelMenuByKeys);
+    const auto toggleLabelMenu = [this] { m_ui->lblMenu->ToggleByKeys(); };
+    shortcut(QKeySequence(Qt::ALT | Qt::Key_F), "keyLabelMenu", toggleLabelMenu);
+    shortcut(QKeySequence(Qt::Key_F10), "keyLabelMenuF10", toggleLabelMenu);
     shortcut(QKeySequence(Qt::Key_Menu), "keyExtrasMenu", &frmTavisent::showExtrasMenuByKeys);
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), "keyExtrasMenuShiftF10",
              &frmTavisent::showExtrasMenuByKeys);
-
-    // Entries top to bottom as the menu drops down, separators passed over; "  Display Links", under
-    // the computer list, comes last.
-    for (size_t i = 1; i < m_ui->lblMenu.size(); ++i)
-        if (!isSeparator(i))
-            m_menuKeyOrder.push_back(int16_t(i));
-    std::stable_sort(m_menuKeyOrder.begin(), m_menuKeyOrder.end(), [this](int16_t a, int16_t b) {
-        return m_ui->lblMenu[size_t(a)]->y() < m_ui->lblMenu[size_t(b)]->y();
-    });
 
     // Each picture right after its box, before its list.
     for (QLabel* picture : m_ui->Image2)
@@ -75,40 +60,6 @@ void frmTavisent::buildKeys()
     }
 }
 
-bool frmTavisent::labelMenuByKeys() const
-{
-    // The mouse may have closed it meanwhile.
-    return m_menuByKeys && m_ui->lblMenu[1]->isVisibleTo(this);
-}
-
-void frmTavisent::toggleLabelMenuByKeys()
-{
-    if (labelMenuByKeys()) {
-        closeLabelMenuByKeys();
-        return;
-    }
-    m_menuFocusBefore = focusWidget();
-    m_menuByKeys = true;
-    lblMenu_MouseMove(0);
-    m_menuKeyAt = 0;
-    lblMenu_MouseMove(m_menuKeyOrder.front());
-    // The title holds the keyboard while the menu is open, so the arrows do not reach a box.
-    m_ui->lblMenu[0]->setFocus(Qt::ShortcutFocusReason);
-}
-
-void frmTavisent::closeLabelMenuByKeys()
-{
-    m_menuByKeys = false;
-    HideMenu();
-    if (m_menuFocusBefore && m_ui->lblMenu[0]->hasFocus())
-        m_menuFocusBefore->setFocus(Qt::ShortcutFocusReason);
-}
-
-int16_t frmTavisent::labelMenuKeyEntry() const
-{
-    return labelMenuByKeys() ? m_menuKeyOrder.at(size_t(m_menuKeyAt)) : int16_t(-1);
-}
-
 void frmTavisent::showExtrasMenuByKeys()
 {
     QWidget* at = focusWidget();
@@ -122,58 +73,6 @@ void frmTavisent::showExtrasMenuByKeys()
 
 bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
 {
-    // The mouse closed a menu the keys opened: the keyboard goes back where it was.
-    if (watched == m_ui->lblMenu[0] && m_menuByKeys && !labelMenuByKeys() &&
-        event->type() == QEvent::KeyPress) {
-        closeLabelMenuByKeys();
-        return true;
-    }
-    if (watched == m_ui->lblMenu[0] && labelMenuByKeys()) {
-        if (event->type() == QEvent::FocusOut) {
-            // Tabbing or clicking away closes it; a box a command shows leaves it to the command.
-            const auto reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                reason == Qt::MouseFocusReason)
-                closeLabelMenuByKeys();
-            return false;
-        }
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int count = int(m_menuKeyOrder.size());
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Down:
-            m_menuKeyAt = (m_menuKeyAt + 1) % count;
-            break;
-        case Qt::Key_Up:
-            m_menuKeyAt = (m_menuKeyAt + count - 1) % count;
-            break;
-        case Qt::Key_Home:
-            m_menuKeyAt = 0;
-            break;
-        case Qt::Key_End:
-            m_menuKeyAt = count - 1;
-            break;
-        case Qt::Key_Escape:
-            closeLabelMenuByKeys();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space: {
-            const int16_t entry = labelMenuKeyEntry();
-            m_menuByKeys = false;
-            lblMenu_Click(entry);
-            // The command ends as a click's does; the keyboard goes back where it was.
-            if (m_menuFocusBefore && isVisible() && !m_ui->lblMenu[1]->isVisibleTo(this))
-                m_menuFocusBefore->setFocus(Qt::ShortcutFocusReason);
-            return true;
-        }
-        default:
-            return true; // nothing else reaches a box behind the menu
-        }
-        lblMenu_MouseMove(labelMenuKeyEntry());
-        return true;
-    }
-
     for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
         if (watched != m_ui->Image2[i])
             continue;
