@@ -229,7 +229,8 @@ bool LabelMenu::keysEvent(QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         // Tabbing or clicking away closes it; a box a command shows leaves it to the command.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason)
             closeByKeys();
         return false;
     }

@@ -157,7 +157,6 @@ private:
 
     // ---- the keyboard (frmTavisent_keys.cpp) ----
     void buildKeys();
-    bool keysEvent(QObject* watched, QEvent* event);
     void showExtrasMenuByKeys();
     // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
     void buildOutbound();

@@ -4,8 +4,6 @@
 #include "FormIndex.h"
 #include "LabelMenu.h"
 
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,16 +16,6 @@ using namespace FormIndex;
 // F10 and is worked with the arrow keys, Enter and Esc; the extras' menu opens with the Menu key or
 // Shift+F10; the add and remove pictures sit in the tab order and answer Space; Enter in a list's box
 // adds what it holds; a list shows that it has the focus.
-
-namespace
-{
-
-void showFocus(QLabel* picture, bool focused)
-{
-    picture->setFrameStyle(focused ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
-}
-
-} // namespace
 
 void frmTavisent::buildKeys()
 {
@@ -45,8 +33,6 @@ void frmTavisent::buildKeys()
              &frmTavisent::showExtrasMenuByKeys);
 
     // Each picture right after its box, before its list.
-    for (QLabel* picture : m_ui->Image2)
-        picture->setFocusPolicy(Qt::TabFocus); // a click works them as before, without taking the focus
     setTabOrder(m_ui->Text1[ComputerName], m_ui->Image2[AddComputer]);
     setTabOrder(m_ui->Image2[AddComputer], m_ui->Image2[RemoveComputer]);
     setTabOrder(m_ui->Image2[RemoveComputer], m_ui->List1[Computers]);
@@ -54,10 +40,8 @@ void frmTavisent::buildKeys()
     setTabOrder(m_ui->Image2[AddAddress], m_ui->Image2[RemoveAddress]);
     setTabOrder(m_ui->Image2[RemoveAddress], m_ui->List1[Addresses]);
 
-    for (QListWidget* list : m_ui->List1) {
+    for (QListWidget* list : m_ui->List1)
         list->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
-        list->installEventFilter(this);
-    }
 }
 
 void frmTavisent::showExtrasMenuByKeys()
@@ -69,45 +53,4 @@ void frmTavisent::showExtrasMenuByKeys()
     // The first entry is chosen at once, so Enter takes it as the arrows move on from it.
     if (!m_ui->mnuContext->actions().isEmpty())
         m_ui->mnuContext->setActiveAction(m_ui->mnuContext->actions().first());
-}
-
-bool frmTavisent::keysEvent(QObject* watched, QEvent* event)
-{
-    for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
-        if (watched != m_ui->Image2[i])
-            continue;
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            showFocus(m_ui->Image2[i], event->type() == QEvent::FocusIn);
-        } else if (event->type() == QEvent::KeyPress &&
-                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
-                   !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-            Image2_Click(int16_t(i));
-            return true;
-        }
-        return false;
-    }
-
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_ui->Text1[ComputerName]) {
-                Image2_Click(AddComputer);
-                return true;
-            }
-            if (watched == m_ui->Text1[EmailAddress]) {
-                Image2_Click(AddAddress);
-                return true;
-            }
-        }
-    }
-
-    // A list taking the focus marks an entry as current, without choosing it, so the focus shows.
-    if (event->type() == QEvent::FocusIn) {
-        for (QListWidget* list : m_ui->List1) {
-            if (watched == list && list->count() > 0 && !list->currentIndex().isValid())
-                list->selectionModel()->setCurrentIndex(list->model()->index(0, 0),
-                                                        QItemSelectionModel::NoUpdate);
-        }
-    }
-    return false;
 }

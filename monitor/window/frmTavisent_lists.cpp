@@ -10,6 +10,7 @@
 #include "KeyRules.h"
 #include "ListText.h"
 #include "MsgBox.h"
+#include "RecipientListEditor.h"
 #include "SystemBeep.h"
 
 #include <QComboBox>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -50,34 +50,6 @@ QPixmap listPicture(bool add)
     return pm;
 }
 
-void addEntry(QLineEdit* box, QListWidget* list)
-{
-    const QString text = box->text();
-    if (text.isEmpty())
-        return;
-    // Outer spaces do not make a new entry; letter case does.
-    const QString wanted = TextRules::TrimBlanks(text);
-    for (const QString& entry : ListEntries(list)) {
-        if (TextRules::TrimBlanks(entry) == wanted) {
-            MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
-            return;
-        }
-    }
-    list->addItem(text);
-    box->clear();
-}
-
-void removeSelected(QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    if (selected.isEmpty())
-        return;
-    delete list->takeItem(list->row(selected.first()));
-    // Nothing is selected after a removal, so a second click removes nothing.
-    list->clearSelection();
-    list->setCurrentItem(nullptr);
-}
-
 } // namespace
 
 void frmTavisent::buildLists()
@@ -101,9 +73,23 @@ void frmTavisent::buildLists()
         m_ui->Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
         m_ui->Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
         m_ui->Image2[i]->setCursor(Qt::PointingHandCursor);
-        m_ui->Image2[i]->installEventFilter(this);
         m_ui->Image2Captions[i] =
             MakeCaption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
+    }
+
+    // Each list with its box and its two pictures; a picture worked is a click on Image2 by its index.
+    const struct {
+        Text1Index box;
+        Image2Index add, remove;
+    } lists[] = {{ComputerName, AddComputer, RemoveComputer}, {EmailAddress, AddAddress, RemoveAddress}};
+    for (size_t i = 0; i < m_ui->recipients.size(); ++i) {
+        const auto& l = lists[i];
+        auto* editor = new RecipientListEditor(m_ui->Text1[l.box], m_ui->Image2[l.add],
+                                               m_ui->Image2[l.remove], m_ui->List1[i], this);
+        m_ui->recipients[i] = editor;
+        connect(editor, &RecipientListEditor::clicked, this, [this, l](RecipientListEditor::Picture picture) {
+            Image2_Click(int16_t(picture == RecipientListEditor::Picture::Add ? l.add : l.remove));
+        });
     }
 
     for (int i : {1, 3, 5, 7})
@@ -115,25 +101,16 @@ void frmTavisent::buildLists()
 
 void frmTavisent::Image2_Click(int16_t Index)
 {
-    switch (Index) {
-    case 0:
-        addEntry(m_ui->Text1[ComputerName], m_ui->List1[Computers]);
-        break;
-    case 1:
-        removeSelected(m_ui->List1[Computers]);
-        break;
-    case 2:
-        addEntry(m_ui->Text1[EmailAddress], m_ui->List1[Addresses]);
-        break;
-    case 3:
-        removeSelected(m_ui->List1[Addresses]);
-        break;
-    default:
-        break;
+    RecipientListEditor* list = m_ui->recipients.at(Index < AddAddress ? Computers : Addresses);
+    if (Index == AddComputer || Index == AddAddress) {
+        if (list->Add() == RecipientListEditor::Added::Duplicate)
+            MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
+    } else if (Index == RemoveComputer || Index == RemoveAddress) {
+        list->Remove();
     }
     // Whatever the click did, the next alert reads the lists as they are now.
-    NetSendList = ListText::Join(ListEntries(m_ui->List1[Computers]));
-    EmailList = ListText::Join(ListEntries(m_ui->List1[Addresses]));
+    NetSendList = ListText::Join(m_ui->recipients[Computers]->Entries());
+    EmailList = ListText::Join(m_ui->recipients[Addresses]->Entries());
 }
 
 void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
@@ -155,19 +132,6 @@ void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
 
 bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
-            if (watched != m_ui->Image2[i])
-                continue;
-            if (event->type() == QEvent::MouseButtonPress)
-                return true; // the image keeps the press, so the release comes back to it
-            const auto* m = static_cast<QMouseEvent*>(event);
-            if (m->button() == Qt::LeftButton && m_ui->Image2[i]->rect().contains(m->position().toPoint()))
-                Image2_Click(int16_t(i));
-            return true;
-        }
-        return false;
-    }
     if (event->type() != QEvent::KeyPress || m_rewritingKey)
         return false;
 

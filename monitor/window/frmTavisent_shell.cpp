@@ -211,7 +211,7 @@ void frmTavisent::mouseMoveEvent(QMouseEvent* event)
 
 bool frmTavisent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (listsEvent(watched, event) || keysEvent(watched, event))
+    if (listsEvent(watched, event))
         return true;
     return QWidget::eventFilter(watched, event);
 }

@@ -99,15 +99,13 @@ TEST_P(Entries, AskForTheirCommand)
     EXPECT_EQ(menu->IsOpen(), !c.hides);
 }
 
-INSTANTIATE_TEST_SUITE_P(LabelMenu, Entries,
-                         ::testing::Values(EntryCase{1, "openLog(Events)", true},
-                                           EntryCase{2, "deleteLog(Events)", true},
-                                           EntryCase{5, "createLog", true},
-                                           EntryCase{7, "openLog(PageLoads)", true},
-                                           EntryCase{8, "deleteLog(PageLoads)", true},
-                                           EntryCase{10, "about", false}, EntryCase{4, "exit", false},
-                                           EntryCase{9, "displayLinks", false}, EntryCase{3, "", false},
-                                           EntryCase{6, "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    LabelMenu, Entries,
+    ::testing::Values(EntryCase{1, "openLog(Events)", true}, EntryCase{2, "deleteLog(Events)", true},
+                      EntryCase{5, "createLog", true}, EntryCase{7, "openLog(PageLoads)", true},
+                      EntryCase{8, "deleteLog(PageLoads)", true}, EntryCase{10, "about", false},
+                      EntryCase{4, "exit", false}, EntryCase{9, "displayLinks", false},
+                      EntryCase{3, "", false}, EntryCase{6, "", false}));
 
 TEST_F(LabelMenuTest, TheKeysWalkTheEntriesTopToBottomAndRoundAgain)
 {
@@ -119,8 +117,8 @@ TEST_F(LabelMenuTest, TheKeysWalkTheEntriesTopToBottomAndRoundAgain)
         QTest::keyClick(menu->Label(0), Qt::Key_Down);
         walked << marked();
     }
-    EXPECT_EQ(walked, QStringList({"lblMenu_1", "lblMenu_2", "lblMenu_5", "lblMenu_7", "lblMenu_8", "lblMenu_10",
-                                   "lblMenu_4", "lblMenu_9", "lblMenu_1"}));
+    EXPECT_EQ(walked, QStringList({"lblMenu_1", "lblMenu_2", "lblMenu_5", "lblMenu_7", "lblMenu_8",
+                                   "lblMenu_10", "lblMenu_4", "lblMenu_9", "lblMenu_1"}));
     QTest::keyClick(menu->Label(0), Qt::Key_Up);
     EXPECT_EQ(menu->KeyEntry(), 9);
 }
