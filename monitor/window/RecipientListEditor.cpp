@@ -67,7 +67,8 @@ bool RecipientListEditor::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_list && event->type() == QEvent::FocusIn && m_list->count() > 0 &&
         !m_list->currentIndex().isValid())
-        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+        m_list->selectionModel()->setCurrentIndex(m_list->model()->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
     return false;
 }
 
@@ -84,7 +85,8 @@ bool RecipientListEditor::pictureEvent(QLabel* picture, Picture which, QEvent* e
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-        picture->setFrameStyle(event->type() == QEvent::FocusIn ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+        picture->setFrameStyle(event->type() == QEvent::FocusIn ? (QFrame::Box | QFrame::Plain)
+                                                                : QFrame::NoFrame);
         return false;
     case QEvent::KeyPress: {
         const auto* k = static_cast<QKeyEvent*>(event);

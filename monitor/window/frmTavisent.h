@@ -32,7 +32,8 @@ class PageLoadProbe;
 //   frmTavisent_settings.cpp  load and unload: settings, position, single instance
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
 //   frmTavisent_menu.cpp      the label menu's commands (LabelMenu holds the menu)
-//   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+//   frmTavisent_lists.cpp     the recipient lists and keystroke rules (RecipientListEditor and
+//                             KeyRuleFilter do the work)
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
@@ -77,7 +78,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Controls;
@@ -177,7 +177,6 @@ private:
 
     // ---- recipient lists (frmTavisent_lists.cpp) ----
     void buildLists();
-    bool listsEvent(QObject* watched, QEvent* event);
     void Image2_Click(int16_t Index);
     // KeyAscii is the typed character, which the handler may replace; 0 swallows it.
     void Text1_KeyPress(int16_t Index, int& KeyAscii);
@@ -205,7 +204,6 @@ private:
     QString EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
-    bool m_rewritingKey = false;
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;
     std::unique_ptr<StorePasswordKeeper> m_passwords;

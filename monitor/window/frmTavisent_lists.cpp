@@ -7,6 +7,7 @@
 #include "TextRules.h"
 
 #include "FormLayout.h"
+#include "KeyRuleFilter.h"
 #include "KeyRules.h"
 #include "ListText.h"
 #include "MsgBox.h"
@@ -14,8 +15,6 @@
 #include "SystemBeep.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -92,11 +91,14 @@ void frmTavisent::buildLists()
         });
     }
 
+    auto* rules = new KeyRuleFilter(this);
     for (int i : {1, 3, 5, 7})
-        m_ui->Text1[size_t(i)]->installEventFilter(this);
-    m_ui->Combo1[CheckPerformance]->installEventFilter(this);
+        rules->Watch(m_ui->Text1[size_t(i)],
+                     [this, i](int& KeyAscii) { Text1_KeyPress(int16_t(i), KeyAscii); });
+    const auto combo = [this](int& KeyAscii) { Combo1_KeyPress(CheckPerformance, KeyAscii); };
+    rules->Watch(m_ui->Combo1[CheckPerformance], combo);
     if (m_ui->Combo1[CheckPerformance]->lineEdit())
-        m_ui->Combo1[CheckPerformance]->lineEdit()->installEventFilter(this);
+        rules->Watch(m_ui->Combo1[CheckPerformance]->lineEdit(), combo);
 }
 
 void frmTavisent::Image2_Click(int16_t Index)
@@ -128,52 +130,4 @@ void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
     KeyAscii = o.keyAscii;
     if (o.beep)
         SystemBeep();
-}
-
-bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || m_rewritingKey)
-        return false;
-
-    int textIndex = -1;
-    for (int i : {1, 3, 5, 7})
-        if (watched == m_ui->Text1[size_t(i)])
-            textIndex = i;
-    const bool combo =
-        watched == m_ui->Combo1[CheckPerformance] ||
-        (m_ui->Combo1[CheckPerformance]->lineEdit() && watched == m_ui->Combo1[CheckPerformance]->lineEdit());
-    if (textIndex < 0 && !combo)
-        return false;
-
-    auto* key = static_cast<QKeyEvent*>(event);
-    // Only typed characters go through the rules: not keys without a character (arrows, Delete), not
-    // focus moves, not shortcuts such as Ctrl+V (pasted text is not changed).
-    // Delete arrives with the character 127 on X11; it is an editing key, not a typed character.
-    // A character beyond the 16-bit range arrives as two halves; it is one typed character.
-    const QList<uint> typedText = key->text().toUcs4();
-    if (typedText.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-        key->key() == Qt::Key_Delete || typedText.at(0) == 127)
-        return false;
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
-        return false;
-    // Characters beyond the single-byte range meet the same rules: the digit-only boxes refuse
-    // them with the beep, the case rules leave them as typed.
-    const int typed = int(typedText.at(0));
-
-    int keyAscii = typed;
-    if (combo)
-        Combo1_KeyPress(0, keyAscii);
-    else
-        Text1_KeyPress(int16_t(textIndex), keyAscii);
-    if (keyAscii == typed)
-        return false;
-    if (keyAscii != 0) {
-        // The box receives the replaced character as if it had been typed.
-        QKeyEvent replaced(QEvent::KeyPress, key->key(), mods, QString(QChar(keyAscii)), key->isAutoRepeat());
-        m_rewritingKey = true;
-        QCoreApplication::sendEvent(watched, &replaced);
-        m_rewritingKey = false;
-    }
-    return true;
 }

@@ -208,10 +208,3 @@ void frmTavisent::mouseMoveEvent(QMouseEvent* event)
     if (!Unloading)
         HideMenu();
 }
-
-bool frmTavisent::eventFilter(QObject* watched, QEvent* event)
-{
-    if (listsEvent(watched, event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}

@@ -81,15 +81,14 @@ TEST_P(Duplicates, AreFoundPastOuterBlanksButNotPastLetterCase)
     EXPECT_EQ(box->text().isEmpty(), c.added == Added::Yes);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecipientListEditor, Duplicates,
-                         ::testing::Values(DuplicateCase{"Same", "a@example.com", "a@example.com", Added::Duplicate},
-                                           DuplicateCase{"OuterBlanks", "a@example.com", "  a@example.com ",
-                                                         Added::Duplicate},
-                                           DuplicateCase{"ListedWithBlanks", " a@example.com", "a@example.com",
-                                                         Added::Duplicate},
-                                           DuplicateCase{"LetterCase", "a@example.com", "A@example.com", Added::Yes},
-                                           DuplicateCase{"Other", "a@example.com", "b@example.com", Added::Yes}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    RecipientListEditor, Duplicates,
+    ::testing::Values(DuplicateCase{"Same", "a@example.com", "a@example.com", Added::Duplicate},
+                      DuplicateCase{"OuterBlanks", "a@example.com", "  a@example.com ", Added::Duplicate},
+                      DuplicateCase{"ListedWithBlanks", " a@example.com", "a@example.com", Added::Duplicate},
+                      DuplicateCase{"LetterCase", "a@example.com", "A@example.com", Added::Yes},
+                      DuplicateCase{"Other", "a@example.com", "b@example.com", Added::Yes}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecipientListEditorTest, RemoveTakesTheSelectedEntryAndASecondRemovesNothing)
 {
