@@ -13,9 +13,9 @@
 using namespace FormIndex;
 
 // The window from the keyboard, the mouse's ways left as they are: the label menu opens with Alt+F or
-// F10 and is worked with the arrow keys, Enter and Esc; the extras' menu opens with the Menu key or
-// Shift+F10; the add and remove pictures sit in the tab order and answer Space; Enter in a list's box
-// adds what it holds; a list shows that it has the focus.
+// F10 (LabelMenu walks it); the extras' menu opens with the Menu key or Shift+F10; the add and remove
+// pictures sit in the tab order after their box (RecipientListEditor answers their keys); a list
+// shows that it has the focus.
 
 void frmTavisent::buildKeys()
 {
