@@ -5,7 +5,6 @@
 #include "JobState.h"
 #include "OutboundOptions.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -32,8 +31,9 @@ class PageLoadProbe;
 //   frmTavisent_parts.cpp     the parts and what the window shows of them
 //   frmTavisent_settings.cpp  load and unload: settings, position, single instance
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
-//   frmTavisent_menu.cpp      the label menu and its log commands
-//   frmTavisent_lists.cpp     the recipient lists and keystroke rules
+//   frmTavisent_menu.cpp      the label menu's commands (LabelMenu holds the menu)
+//   frmTavisent_lists.cpp     the recipient lists and keystroke rules (RecipientListEditor and
+//                             KeyRuleFilter do the work)
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
@@ -78,7 +78,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Controls;
@@ -158,12 +157,6 @@ private:
 
     // ---- the keyboard (frmTavisent_keys.cpp) ----
     void buildKeys();
-    bool keysEvent(QObject* watched, QEvent* event);
-    bool labelMenuByKeys() const;
-    void toggleLabelMenuByKeys();
-    void closeLabelMenuByKeys();
-    // The label menu's entry the keys are on; -1 while the keys do not drive it.
-    int16_t labelMenuKeyEntry() const;
     void showExtrasMenuByKeys();
     // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
     void buildOutbound();
@@ -176,16 +169,14 @@ private:
 
     // ---- label menu (frmTavisent_menu.cpp) ----
     void buildMenu();
-    bool menuEvent(QObject* watched, QEvent* event);
-    void lblMenu_Click(int16_t Index);
-    void lblMenu_MouseMove(int16_t Index);
+    void displayLinks();
+    void showAbout();
     void openLog(const QString& path);
     void deleteLog(const QString& path);
     void createLog();
 
     // ---- recipient lists (frmTavisent_lists.cpp) ----
     void buildLists();
-    bool listsEvent(QObject* watched, QEvent* event);
     void Image2_Click(int16_t Index);
     // KeyAscii is the typed character, which the handler may replace; 0 swallows it.
     void Text1_KeyPress(int16_t Index, int& KeyAscii);
@@ -198,12 +189,6 @@ private:
     PageLoadProbe* m_probe = nullptr;
     AlertPause* m_pause = nullptr;
     OutageReminders* m_reminders = nullptr;
-    // The label menu driven by keys: its entries top to bottom, the one the keys are on, and where
-    // the keyboard was before it opened.
-    std::vector<int16_t> m_menuKeyOrder;
-    int m_menuKeyAt = 0;
-    bool m_menuByKeys = false;
-    QPointer<QWidget> m_menuFocusBefore;
 
     // ---- main-window state ----
     QString EventLogPath;
@@ -219,7 +204,6 @@ private:
     QString EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
-    bool m_rewritingKey = false;
     std::function<bool()> m_trayAvailable;
     AlertOptions m_options;
     std::unique_ptr<StorePasswordKeeper> m_passwords;

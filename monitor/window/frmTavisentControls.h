@@ -19,6 +19,8 @@ class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 class DueTimer;
+class LabelMenu;
+class RecipientListEditor;
 class RunningInstance;
 class SingleInstance;
 class TrayShell;
@@ -32,7 +34,8 @@ struct frmTavisent::Controls {
     std::array<QLabel*, 3> Image1{}; // hidden: normal, alert and alternate alert picture
     std::array<QLabel*, 4> Image2{}; // add / remove pictures of the two lists
     std::array<QLabel*, 4> Image2Captions{};
-    std::array<QLabel*, 11> lblMenu{};
+    std::array<RecipientListEditor*, 2> recipients{}; // List1 with its box and pictures, by List1 index
+    LabelMenu* lblMenu = nullptr;                     // the hover "File" menu
     std::array<QLabel*, 20> Label1{};
     QCheckBox* chkMinimizeToTray = nullptr;
     QStatusBar* SB1 = nullptr;

@@ -7,18 +7,17 @@
 #include "TextRules.h"
 
 #include "FormLayout.h"
+#include "KeyRuleFilter.h"
 #include "KeyRules.h"
 #include "ListText.h"
 #include "MsgBox.h"
+#include "RecipientListEditor.h"
 #include "SystemBeep.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -50,34 +49,6 @@ QPixmap listPicture(bool add)
     return pm;
 }
 
-void addEntry(QLineEdit* box, QListWidget* list)
-{
-    const QString text = box->text();
-    if (text.isEmpty())
-        return;
-    // Outer spaces do not make a new entry; letter case does.
-    const QString wanted = TextRules::TrimBlanks(text);
-    for (const QString& entry : ListEntries(list)) {
-        if (TextRules::TrimBlanks(entry) == wanted) {
-            MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
-            return;
-        }
-    }
-    list->addItem(text);
-    box->clear();
-}
-
-void removeSelected(QListWidget* list)
-{
-    const QList<QListWidgetItem*> selected = list->selectedItems();
-    if (selected.isEmpty())
-        return;
-    delete list->takeItem(list->row(selected.first()));
-    // Nothing is selected after a removal, so a second click removes nothing.
-    list->clearSelection();
-    list->setCurrentItem(nullptr);
-}
-
 } // namespace
 
 void frmTavisent::buildLists()
@@ -101,39 +72,47 @@ void frmTavisent::buildLists()
         m_ui->Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
         m_ui->Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
         m_ui->Image2[i]->setCursor(Qt::PointingHandCursor);
-        m_ui->Image2[i]->installEventFilter(this);
         m_ui->Image2Captions[i] =
             MakeCaption(this, QString::fromLatin1(images[i].caption), 960, images[i].captionTop);
     }
 
+    // Each list with its box and its two pictures; a picture worked is a click on Image2 by its index.
+    const struct {
+        Text1Index box;
+        Image2Index add, remove;
+    } lists[] = {{ComputerName, AddComputer, RemoveComputer}, {EmailAddress, AddAddress, RemoveAddress}};
+    for (size_t i = 0; i < m_ui->recipients.size(); ++i) {
+        const auto& l = lists[i];
+        auto* editor = new RecipientListEditor(m_ui->Text1[l.box], m_ui->Image2[l.add],
+                                               m_ui->Image2[l.remove], m_ui->List1[i], this);
+        m_ui->recipients[i] = editor;
+        connect(editor, &RecipientListEditor::clicked, this, [this, l](RecipientListEditor::Picture picture) {
+            Image2_Click(int16_t(picture == RecipientListEditor::Picture::Add ? l.add : l.remove));
+        });
+    }
+
+    auto* rules = new KeyRuleFilter(this);
     for (int i : {1, 3, 5, 7})
-        m_ui->Text1[size_t(i)]->installEventFilter(this);
-    m_ui->Combo1[CheckPerformance]->installEventFilter(this);
+        rules->Watch(m_ui->Text1[size_t(i)],
+                     [this, i](int& KeyAscii) { Text1_KeyPress(int16_t(i), KeyAscii); });
+    const auto combo = [this](int& KeyAscii) { Combo1_KeyPress(CheckPerformance, KeyAscii); };
+    rules->Watch(m_ui->Combo1[CheckPerformance], combo);
     if (m_ui->Combo1[CheckPerformance]->lineEdit())
-        m_ui->Combo1[CheckPerformance]->lineEdit()->installEventFilter(this);
+        rules->Watch(m_ui->Combo1[CheckPerformance]->lineEdit(), combo);
 }
 
 void frmTavisent::Image2_Click(int16_t Index)
 {
-    switch (Index) {
-    case 0:
-        addEntry(m_ui->Text1[ComputerName], m_ui->List1[Computers]);
-        break;
-    case 1:
-        removeSelected(m_ui->List1[Computers]);
-        break;
-    case 2:
-        addEntry(m_ui->Text1[EmailAddress], m_ui->List1[Addresses]);
-        break;
-    case 3:
-        removeSelected(m_ui->List1[Addresses]);
-        break;
-    default:
-        break;
+    RecipientListEditor* list = m_ui->recipients.at(Index < AddAddress ? Computers : Addresses);
+    if (Index == AddComputer || Index == AddAddress) {
+        if (list->Add() == RecipientListEditor::Added::Duplicate)
+            MsgBox(QStringLiteral("Duplicated record"), Vb::vbCritical, QStringLiteral("Tavisent"));
+    } else if (Index == RemoveComputer || Index == RemoveAddress) {
+        list->Remove();
     }
     // Whatever the click did, the next alert reads the lists as they are now.
-    NetSendList = ListText::Join(ListEntries(m_ui->List1[Computers]));
-    EmailList = ListText::Join(ListEntries(m_ui->List1[Addresses]));
+    NetSendList = ListText::Join(m_ui->recipients[Computers]->Entries());
+    EmailList = ListText::Join(m_ui->recipients[Addresses]->Entries());
 }
 
 void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)
@@ -151,65 +130,4 @@ void frmTavisent::Combo1_KeyPress(int16_t Index, int& KeyAscii)
     KeyAscii = o.keyAscii;
     if (o.beep)
         SystemBeep();
-}
-
-bool frmTavisent::listsEvent(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-        for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
-            if (watched != m_ui->Image2[i])
-                continue;
-            if (event->type() == QEvent::MouseButtonPress)
-                return true; // the image keeps the press, so the release comes back to it
-            const auto* m = static_cast<QMouseEvent*>(event);
-            if (m->button() == Qt::LeftButton && m_ui->Image2[i]->rect().contains(m->position().toPoint()))
-                Image2_Click(int16_t(i));
-            return true;
-        }
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress || m_rewritingKey)
-        return false;
-
-    int textIndex = -1;
-    for (int i : {1, 3, 5, 7})
-        if (watched == m_ui->Text1[size_t(i)])
-            textIndex = i;
-    const bool combo =
-        watched == m_ui->Combo1[CheckPerformance] ||
-        (m_ui->Combo1[CheckPerformance]->lineEdit() && watched == m_ui->Combo1[CheckPerformance]->lineEdit());
-    if (textIndex < 0 && !combo)
-        return false;
-
-    auto* key = static_cast<QKeyEvent*>(event);
-    // Only typed characters go through the rules: not keys without a character (arrows, Delete), not
-    // focus moves, not shortcuts such as Ctrl+V (pasted text is not changed).
-    // Delete arrives with the character 127 on X11; it is an editing key, not a typed character.
-    // A character beyond the 16-bit range arrives as two halves; it is one typed character.
-    const QList<uint> typedText = key->text().toUcs4();
-    if (typedText.size() != 1 || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-        key->key() == Qt::Key_Delete || typedText.at(0) == 127)
-        return false;
-    const Qt::KeyboardModifiers mods = key->modifiers();
-    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
-        return false;
-    // Characters beyond the single-byte range meet the same rules: the digit-only boxes refuse
-    // them with the beep, the case rules leave them as typed.
-    const int typed = int(typedText.at(0));
-
-    int keyAscii = typed;
-    if (combo)
-        Combo1_KeyPress(0, keyAscii);
-    else
-        Text1_KeyPress(int16_t(textIndex), keyAscii);
-    if (keyAscii == typed)
-        return false;
-    if (keyAscii != 0) {
-        // The box receives the replaced character as if it had been typed.
-        QKeyEvent replaced(QEvent::KeyPress, key->key(), mods, QString(QChar(keyAscii)), key->isAutoRepeat());
-        m_rewritingKey = true;
-        QCoreApplication::sendEvent(watched, &replaced);
-        m_rewritingKey = false;
-    }
-    return true;
 }

@@ -208,10 +208,3 @@ void frmTavisent::mouseMoveEvent(QMouseEvent* event)
     if (!Unloading)
         HideMenu();
 }
-
-bool frmTavisent::eventFilter(QObject* watched, QEvent* event)
-{
-    if (menuEvent(watched, event) || listsEvent(watched, event) || keysEvent(watched, event))
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
