@@ -49,8 +49,7 @@ const std::vector<MonitorSettingKey>& MonitorSettingKeys()
 MonitorSettings MonitorSettingsFromTexts(const StoredSettingText& stored, MonitorSettings current)
 {
     for (const MonitorSettingKey& row : MonitorSettingKeys()) {
-        const std::optional<QString> text =
-            stored(QLatin1String(row.group), QLatin1String(row.key));
+        const std::optional<QString> text = stored(QLatin1String(row.group), QLatin1String(row.key));
         switch (row.kind) {
         case MonitorSettingKey::Text:
         case MonitorSettingKey::KeptIfEmpty:

@@ -61,9 +61,9 @@ struct MonitorSettingKey {
     Kind kind;
     // What a missing key loads; empty: the model's value stays.
     std::optional<QString> loadDefault = std::nullopt;
-    QString MonitorSettings::* text = nullptr;         // Text, KeptIfEmpty; List: the joined text
-    QStringList MonitorSettings::* entries = nullptr;  // List
-    Qt::CheckState MonitorSettings::* check = nullptr; // Check
+    QString MonitorSettings::*text = nullptr;         // Text, KeptIfEmpty; List: the joined text
+    QStringList MonitorSettings::*entries = nullptr;  // List
+    Qt::CheckState MonitorSettings::*check = nullptr; // Check
 };
 
 // The one table of stored settings, in the order they are loaded and written.

@@ -3,6 +3,7 @@
 #include "AlertDispatcher.h"
 #include "AlertOptions.h"
 #include "JobState.h"
+#include "MonitorSettings.h"
 #include "OutboundOptions.h"
 
 #include <QPointer>
@@ -82,7 +83,6 @@ protected:
 
 private:
     struct Controls;
-    struct SettingRow;
 
     // ---- building (frmTavisent.cpp) ----
     void buildControls();
@@ -114,7 +114,9 @@ private:
     void KeepResponding() override;
 
     // ---- settings (frmTavisent_settings.cpp) ----
-    std::vector<SettingRow> settingRows() const;
+    // The boxes write their settings into the model as they change; loading fills them from it.
+    void bindSettings();
+    void showSettings(const MonitorSettings& settings);
     void loadSettings();
     enum class ListTexts { Rebuild, Keep };
     void SaveSettings(ListTexts lists);
@@ -214,9 +216,14 @@ private:
     // On the way out (closing, or a refused second instance): nothing more is saved or logged.
     bool Unloading = false;
     bool TrayIconShown = false;
+    // What the boxes show, as the parts read it.
+    MonitorSettings m_settings;
+    // The context of the boxes' connections into the model: gone before the model, so boxes taken
+    // down with the window write nowhere.
+    std::unique_ptr<QObject> m_settingsBinding;
     // The joined list texts, alive for the whole run.
-    QString NetSendList;
-    QString EmailList;
+    QString& NetSendList = m_settings.NetSendList;
+    QString& EmailList = m_settings.EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     bool m_rewritingKey = false;

@@ -40,13 +40,20 @@ TEST(MonitorSettingKeys, NameEveryStoredSettingOnce)
 {
     using K = MonitorSettingKey;
     const std::pair<const char*, K::Kind> expected[] = {
-        {"Settings/WebSite", K::Text},         {"Settings/CheckMinutes", K::Text},
-        {"Settings/FailMinutes", K::Text},     {"Settings/MailServer", K::KeptIfEmpty},
-        {"Settings/MailSender", K::KeptIfEmpty}, {"Settings/CheckPerformance", K::Text},
-        {"Alert/NetSend", K::List},            {"Alert/Email", K::List},
-        {"Settings/DisplayMessage", K::Check}, {"Settings/NetSend", K::Check},
-        {"Settings/SendEmail", K::Check},      {"Settings/PlaySound", K::Check},
-        {"Settings/AppOnTop", K::Check},       {"Settings/MinimizeToTray", K::Check},
+        {"Settings/WebSite", K::Text},
+        {"Settings/CheckMinutes", K::Text},
+        {"Settings/FailMinutes", K::Text},
+        {"Settings/MailServer", K::KeptIfEmpty},
+        {"Settings/MailSender", K::KeptIfEmpty},
+        {"Settings/CheckPerformance", K::Text},
+        {"Alert/NetSend", K::List},
+        {"Alert/Email", K::List},
+        {"Settings/DisplayMessage", K::Check},
+        {"Settings/NetSend", K::Check},
+        {"Settings/SendEmail", K::Check},
+        {"Settings/PlaySound", K::Check},
+        {"Settings/AppOnTop", K::Check},
+        {"Settings/MinimizeToTray", K::Check},
     };
     const std::vector<MonitorSettingKey>& keys = MonitorSettingKeys();
     ASSERT_EQ(keys.size(), std::size(expected));
@@ -81,18 +88,17 @@ TEST(MonitorSettings, NothingStoredKeepsTheShownTextsAndClearsTheRest)
 // What a stored text makes of each kind of row.
 TEST(MonitorSettings, StoredTextsFillTheirFields)
 {
-    const MonitorSettings loaded = MonitorSettingsFromTexts(
-        from({{"Settings/WebSite", "http://example.org/"},
-              {"Settings/CheckMinutes", "5"},
-              {"Settings/MailServer", ""},
-              {"Settings/CheckPerformance", "30"},
-              {"Alert/NetSend", "pc1,pc2"},
-              {"Alert/Email", ",a@example.org,"},
-              {"Settings/DisplayMessage", "1"},
-              {"Settings/NetSend", " 1 "},
-              {"Settings/SendEmail", "2"},
-              {"Settings/PlaySound", "yes"}}),
-        shown());
+    const MonitorSettings loaded = MonitorSettingsFromTexts(from({{"Settings/WebSite", "http://example.org/"},
+                                                                  {"Settings/CheckMinutes", "5"},
+                                                                  {"Settings/MailServer", ""},
+                                                                  {"Settings/CheckPerformance", "30"},
+                                                                  {"Alert/NetSend", "pc1,pc2"},
+                                                                  {"Alert/Email", ",a@example.org,"},
+                                                                  {"Settings/DisplayMessage", "1"},
+                                                                  {"Settings/NetSend", " 1 "},
+                                                                  {"Settings/SendEmail", "2"},
+                                                                  {"Settings/PlaySound", "yes"}}),
+                                                            shown());
     EXPECT_EQ(loaded.WebSite, QStringLiteral("http://example.org/"));
     EXPECT_EQ(loaded.CheckMinutes, QStringLiteral("5"));
     EXPECT_EQ(loaded.FailMinutes, QStringLiteral("1"));
