@@ -116,7 +116,6 @@ private:
     // ---- settings (frmTavisent_settings.cpp) ----
     // The boxes write their settings into the model as they change; loading fills them from it.
     void bindSettings();
-    void showSettings(const MonitorSettings& settings);
     void loadSettings();
     enum class ListTexts { Rebuild, Keep };
     void SaveSettings(ListTexts lists);
@@ -221,6 +220,8 @@ private:
     // The context of the boxes' connections into the model: gone before the model, so boxes taken
     // down with the window write nowhere.
     std::unique_ptr<QObject> m_settingsBinding;
+    // How each bound control is filled from the model.
+    std::vector<std::function<void(const MonitorSettings&)>> m_showSettings;
     // The joined list texts, alive for the whole run.
     QString& NetSendList = m_settings.NetSendList;
     QString& EmailList = m_settings.EmailList;

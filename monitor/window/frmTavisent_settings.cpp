@@ -30,7 +30,7 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <tuple>
 
 namespace
 {
@@ -65,10 +65,12 @@ using namespace FormIndex;
 
 void frmTavisent::bindSettings()
 {
+    // One row per control: it writes its field as it changes and is filled from it at load.
     Controls& ui = *m_ui;
     MonitorSettings& model = m_settings;
     m_settingsBinding = std::make_unique<QObject>();
     QObject* const context = m_settingsBinding.get();
+    m_showSettings.clear();
     const std::pair<QLineEdit*, QString MonitorSettings::*> texts[] = {
         {ui.Text1[WebSite], &MonitorSettings::WebSite},
         {ui.Text1[CheckMinutes], &MonitorSettings::CheckMinutes},
@@ -80,12 +82,31 @@ void frmTavisent::bindSettings()
         model.*field = box->text();
         connect(box, &QLineEdit::textChanged, context,
                 [&model, field](const QString& text) { model.*field = text; });
+        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setText(s.*field); });
     }
     QComboBox* combo = ui.Combo1[CheckPerformance];
     model.CheckPerformance = combo->currentText();
     const auto comboText = [&model, combo] { model.CheckPerformance = combo->currentText(); };
     connect(combo, &QComboBox::currentTextChanged, context, comboText);
     connect(combo, &QComboBox::editTextChanged, context, comboText);
+    m_showSettings.push_back([combo](const MonitorSettings& s) { combo->setEditText(s.CheckPerformance); });
+    // The lists' stored entries are added to any shown already.
+    const std::tuple<QListWidget*, QStringList MonitorSettings::*, QString MonitorSettings::*> lists[] = {
+        {ui.List1[Computers], &MonitorSettings::Computers, &MonitorSettings::NetSendList},
+        {ui.List1[Addresses], &MonitorSettings::Addresses, &MonitorSettings::EmailList},
+    };
+    for (const auto& [list, field, joined] : lists) {
+        const auto entries = [&model, field, list = list] { model.*field = ListEntries(list); };
+        entries();
+        QAbstractItemModel* items = list->model();
+        connect(items, &QAbstractItemModel::rowsInserted, context, entries);
+        connect(items, &QAbstractItemModel::rowsRemoved, context, entries);
+        connect(items, &QAbstractItemModel::rowsMoved, context, entries);
+        connect(items, &QAbstractItemModel::dataChanged, context, entries);
+        connect(items, &QAbstractItemModel::modelReset, context, entries);
+        m_showSettings.push_back(
+            [list, joined](const MonitorSettings& s) { list->addItems(ListText::Split(s.*joined)); });
+    }
     const std::pair<QCheckBox*, Qt::CheckState MonitorSettings::*> checks[] = {
         {ui.Check1[DisplayMessage], &MonitorSettings::DisplayMessage},
         {ui.Check1[NetSend], &MonitorSettings::NetSend},
@@ -98,49 +119,17 @@ void frmTavisent::bindSettings()
         model.*field = box->checkState();
         connect(box, &QCheckBox::stateChanged, context,
                 [&model, field, box = box] { model.*field = box->checkState(); });
+        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setCheckState(s.*field); });
     }
-    const std::pair<QListWidget*, QStringList MonitorSettings::*> lists[] = {
-        {ui.List1[Computers], &MonitorSettings::Computers},
-        {ui.List1[Addresses], &MonitorSettings::Addresses},
-    };
-    for (const auto& [list, field] : lists) {
-        const auto entries = [&model, field, list = list] { model.*field = ListEntries(list); };
-        entries();
-        QAbstractItemModel* items = list->model();
-        connect(items, &QAbstractItemModel::rowsInserted, context, entries);
-        connect(items, &QAbstractItemModel::rowsRemoved, context, entries);
-        connect(items, &QAbstractItemModel::rowsMoved, context, entries);
-        connect(items, &QAbstractItemModel::dataChanged, context, entries);
-        connect(items, &QAbstractItemModel::modelReset, context, entries);
-    }
-}
-
-void frmTavisent::showSettings(const MonitorSettings& settings)
-{
-    Controls& ui = *m_ui;
-    ui.Text1[WebSite]->setText(settings.WebSite);
-    ui.Text1[CheckMinutes]->setText(settings.CheckMinutes);
-    ui.Text1[FailMinutes]->setText(settings.FailMinutes);
-    ui.Text1[MailServer]->setText(settings.MailServer);
-    ui.Text1[MailSender]->setText(settings.MailSender);
-    ui.Combo1[CheckPerformance]->setEditText(settings.CheckPerformance);
-    ui.List1[Computers]->addItems(ListText::Split(settings.NetSendList));
-    ui.List1[Addresses]->addItems(ListText::Split(settings.EmailList));
-    ui.Check1[DisplayMessage]->setCheckState(settings.DisplayMessage);
-    ui.Check1[NetSend]->setCheckState(settings.NetSend);
-    ui.Check1[SendEmail]->setCheckState(settings.SendEmail);
-    ui.Check1[PlaySound]->setCheckState(settings.PlaySound);
-    ui.Check1[AppOnTop]->setCheckState(settings.AppOnTop);
-    ui.chkMinimizeToTray->setCheckState(settings.MinimizeToTray);
 }
 
 void frmTavisent::loadSettings()
 {
-    // The boxes write back into the model as they are filled, so they are filled from a copy; the
-    // lists' entries are added to any shown already.
+    // The boxes write back into the model as they are filled, so they are filled from a copy.
     const MonitorSettings loaded = LoadMonitorSettings(m_settings);
     m_settings = loaded;
-    showSettings(loaded);
+    for (const auto& show : m_showSettings)
+        show(loaded);
 }
 
 void frmTavisent::SaveSettings(ListTexts lists)
