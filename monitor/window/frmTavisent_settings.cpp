@@ -220,7 +220,7 @@ bool frmTavisent::Form_Load(UnseenWork unseen)
     m_ui->Image1[NormalPicture]->setPixmap(windowIcon().pixmap(32, 32));
 
     // 10.
-    if (m_ui->Check1[AppOnTop]->isChecked())
+    if (m_settings.AppOnTop != Qt::Unchecked)
         SetWindowOnTop();
     else
         SetWindowNotOnTop();
