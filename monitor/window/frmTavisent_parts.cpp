@@ -98,14 +98,9 @@ void frmTavisent::buildParts()
                                        },
                                    },
                                    *this, this);
-    m_probe = new PageLoadProbe(
-        PageLoadLogPath,
-        ProbeInputs{
-            [&model] { return model.WebSite; },
-            [&model] { return model.CheckPerformance; },
-            [&ui](const QString& text) { ui.Combo1[CheckPerformance]->setCurrentText(text); },
-        },
-        this);
+    m_probe = new PageLoadProbe(PageLoadLogPath, m_settings, this);
+    connect(m_probe, &PageLoadProbe::intervalCorrected, ui.Combo1[CheckPerformance],
+            &QComboBox::setCurrentText);
 
     for (int i = 0; i < int(ui.Command1.size()); ++i)
         connect(ui.Command1[size_t(i)], &QPushButton::clicked, m_job,
