@@ -64,13 +64,8 @@ void frmTavisent::buildParts()
     // The parts read the settings model; a text a part corrects goes into its box, which writes the
     // model, so both show the same.
     const MonitorSettings& model = m_settings;
-    m_job = new MonitorJob(JobInputs{
-                               [&model] { return model.WebSite; },
-                               [&model] { return model.CheckMinutes; },
-                               [&ui](const QString& text) { ui.Text1[CheckMinutes]->setText(text); },
-                               [&model] { return model.FailMinutes; },
-                           },
-                           *this, this);
+    m_job = new MonitorJob(m_settings, *this, this);
+    connect(m_job, &MonitorJob::checkMinutesCorrected, ui.Text1[CheckMinutes], &QLineEdit::setText);
     m_alerts = new AlertDispatcher(AlertInputs{
                                        [&model] { return model.WebSite; },
                                        [&model] { return SwitchedOn(model.DisplayMessage); },

@@ -141,13 +141,7 @@ protected:
     void SetUp() override
     {
         CheckCycleEnvironment::SetUp();
-        job = std::make_unique<MonitorJob>(JobInputs{
-                                               [this] { return address; },
-                                               [this] { return checkMinutes; },
-                                               [this](const QString& text) { checkMinutes = text; },
-                                               [this] { return failMinutes; },
-                                           },
-                                           surface);
+        job = std::make_unique<MonitorJob>(settings, surface);
         MonitorJob* j = job.get();
         QObject::connect(j, &MonitorJob::stateChanged, [this](JobState s) { note("state ", StateName(s)); });
         QObject::connect(j, &MonitorJob::settingsEnabled, [this](bool on) { note("settings ", on); });
@@ -204,9 +198,16 @@ protected:
         take();
     }
 
-    QString address = QStringLiteral("http://localhost/");
-    QString checkMinutes = QStringLiteral("1");
-    QString failMinutes = QStringLiteral("1");
+    MonitorSettings settings = [] {
+        MonitorSettings s;
+        s.WebSite = QStringLiteral("http://localhost/");
+        s.CheckMinutes = QStringLiteral("1");
+        s.FailMinutes = QStringLiteral("1");
+        return s;
+    }();
+    QString& address = settings.WebSite;
+    QString& checkMinutes = settings.CheckMinutes;
+    QString& failMinutes = settings.FailMinutes;
     ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
     Trace trace;

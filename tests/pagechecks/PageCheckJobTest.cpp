@@ -28,10 +28,7 @@ protected:
             inet = made.get();
             return std::unique_ptr<ComObject>(std::move(made));
         });
-        job = std::make_unique<MonitorJob>(
-            JobInputs{[this] { return address; }, [] { return QStringLiteral("1"); }, [](const QString&) {},
-                      [] { return QStringLiteral("2"); }},
-            surface);
+        job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         QObject::connect(job.get(), &MonitorJob::pageNoteChanged, [this](const QString& n) { notes << n; });
@@ -56,7 +53,14 @@ protected:
 
     Sandbox sb;
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
-    QString address = QStringLiteral("http://a.example/");
+    MonitorSettings settings = [] {
+        MonitorSettings s;
+        s.WebSite = QStringLiteral("http://a.example/");
+        s.CheckMinutes = QStringLiteral("1");
+        s.FailMinutes = QStringLiteral("2");
+        return s;
+    }();
+    QString& address = settings.WebSite;
     ScriptedInet* inet = nullptr;
     ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
