@@ -5,6 +5,7 @@
 #include "CreateObject.h"
 #include "EventLogText.h"
 #include "FormDriver.h"
+#include "JobSettings.h"
 #include "JobState.h"
 #include "LoggedCodes.h"
 #include "MonitorJob.h"
@@ -198,13 +199,8 @@ protected:
         take();
     }
 
-    MonitorSettings settings = [] {
-        MonitorSettings s;
-        s.WebSite = QStringLiteral("http://localhost/");
-        s.CheckMinutes = QStringLiteral("1");
-        s.FailMinutes = QStringLiteral("1");
-        return s;
-    }();
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://localhost/"), QStringLiteral("1"), QStringLiteral("1"));
     QString& address = settings.WebSite;
     QString& checkMinutes = settings.CheckMinutes;
     QString& failMinutes = settings.FailMinutes;

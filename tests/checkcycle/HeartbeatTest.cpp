@@ -1,5 +1,6 @@
 #include "HeartbeatSender.h"
 #include "IInet.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "OutboundFixture.h"
 #include "ResponderSurface.h"
@@ -115,10 +116,7 @@ TEST_F(Outbound, APingThatNeverEndsDelaysNoCheck)
     receiver.silent = true;
     ASSERT_TRUE(receiver.Listen());
     HeartbeatSender sender(url(QStringLiteral("/ping/1")), HeartbeatFormat::Healthchecks, {}, 30);
-    MonitorSettings settings;
-    settings.WebSite = site;
-    settings.CheckMinutes = QStringLiteral("5");
-    settings.FailMinutes = QStringLiteral("1");
+    MonitorSettings settings = JobSettings(site, QStringLiteral("5"), QStringLiteral("1"));
     ResponderSurface surface;
     MonitorJob job(settings, surface);
     int checks = 0;

@@ -3,6 +3,7 @@
 #include "CheckRules.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
@@ -142,13 +143,8 @@ protected:
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
     ScriptedInet* inet = nullptr;
     ResponderSurface surface;
-    MonitorSettings settings = [] {
-        MonitorSettings s;
-        s.WebSite = QStringLiteral("http://a.example/");
-        s.CheckMinutes = QStringLiteral("1");
-        s.FailMinutes = QStringLiteral("2");
-        return s;
-    }();
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
     std::unique_ptr<MonitorJob> job;
     int alerts = 0;
     std::vector<int16_t> codes;

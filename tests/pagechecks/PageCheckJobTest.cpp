@@ -1,6 +1,7 @@
 #include "AlertOptions.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "ResponderSurface.h"
@@ -53,13 +54,8 @@ protected:
 
     Sandbox sb;
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
-    MonitorSettings settings = [] {
-        MonitorSettings s;
-        s.WebSite = QStringLiteral("http://a.example/");
-        s.CheckMinutes = QStringLiteral("1");
-        s.FailMinutes = QStringLiteral("2");
-        return s;
-    }();
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
     QString& address = settings.WebSite;
     ScriptedInet* inet = nullptr;
     ResponderSurface surface;
