@@ -18,8 +18,8 @@ namespace
 const QString inetError = QStringLiteral("Inet Error");
 } // namespace
 
-MonitorJob::MonitorJob(JobInputs inputs, MonitorSurface& surface, QObject* parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface), LastCheckTime(ZeroDate())
+MonitorJob::MonitorJob(MonitorSettings& settings, MonitorSurface& surface, QObject* parent)
+    : QObject(parent), m_settings(settings), m_surface(surface), LastCheckTime(ZeroDate())
 {
     setObjectName(QStringLiteral("MonitorJob"));
     // Armed for the moment the next check falls due rather than polling twenty times a second, on
@@ -56,7 +56,7 @@ void MonitorJob::Command1_Click(int16_t Index)
         // The reference address waits for the timers' first ticks, 50 and 500 ms away.
         Timer1->Start(50);
         emit probeSwitched(true);
-        if (m_inputs.address() != QString::fromLatin1(AlertText::ReferenceAddress)) {
+        if (m_settings.WebSite != QString::fromLatin1(AlertText::ReferenceAddress)) {
             Timer1_Timer();
             emit probeTickNeeded();
         }
@@ -100,7 +100,7 @@ std::optional<MonitorJob::RequestFailure> MonitorJob::startRequest()
         loadTransferControl();
         if (Inet1->StillExecuting())
             return std::nullopt;
-        Inet1->SetURL(AlertText::TrimBlanks(m_inputs.address()));
+        Inet1->SetURL(AlertText::TrimBlanks(m_settings.WebSite));
         m_pageChecks.Begin(*Inet1);
         m_checkClock.start();
         Inet1->Execute(QString(), QStringLiteral("GET"));
@@ -122,7 +122,7 @@ void MonitorJob::singleCheck(bool mayRepeat)
     // Not the control's refusal: nothing the person could act on. The next check comes when due.
     if (!failure->platform) {
         Diagnostic(QStringLiteral("check of %1 not made: %2")
-                       .arg(AlertText::TrimBlanks(m_inputs.address()), failure->description));
+                       .arg(AlertText::TrimBlanks(m_settings.WebSite), failure->description));
         return;
     }
     const int32_t number = failure->number;
@@ -148,9 +148,11 @@ void MonitorJob::singleCheck(bool mayRepeat)
 
 void MonitorJob::Timer1_Timer()
 {
-    if (AlertText::MinutesValue(m_inputs.checkMinutes()) < 1)
-        m_inputs.setCheckMinutes(QStringLiteral("1"));
-    const int64_t minutes = AlertText::MinutesValue(m_inputs.checkMinutes());
+    if (AlertText::MinutesValue(m_settings.CheckMinutes) < 1) {
+        m_settings.CheckMinutes = QStringLiteral("1");
+        emit checkMinutesCorrected(m_settings.CheckMinutes);
+    }
+    const int64_t minutes = AlertText::MinutesValue(m_settings.CheckMinutes);
     // Whole seconds: a check starts at the first tick after N minutes and one second. A check that
     // cannot be made is reported where it failed; the tick comes again when the next check is due.
     const QDateTime now = CurrentClock().Now();
@@ -165,7 +167,7 @@ void MonitorJob::armCheckTick()
 {
     if (!Timer1->IsActive())
         return;
-    const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(m_inputs.checkMinutes()));
+    const int64_t minutes = std::max<int64_t>(1, AlertText::MinutesValue(m_settings.CheckMinutes));
     const TickSchedule::Instant at = TickSchedule::ReadInstant();
     Timer1->Start(TickSchedule::MsUntilDue(LastCheckTime, minutes * 60, at.now, at.msIntoSecond));
 }
@@ -243,7 +245,7 @@ void MonitorJob::serverAnswered()
         emit logEvent(kServerUp);
     }
     emit repaintNeeded();
-    emit captionChanged(AlertText::UpCaption(m_inputs.address()));
+    emit captionChanged(AlertText::UpCaption(m_settings.WebSite));
     setState(JobState::Safe);
     emit pictureChanged(WindowPicture::Normal);
     emit alarmSwitched(false);
@@ -262,9 +264,9 @@ void MonitorJob::serverUnreachable()
         --m_alertsUnderWay;
     }
     m_serverDown = true;
-    LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_inputs.failMinutes()) * 60);
+    LastCheckTime = CurrentClock().Now().addSecs(AlertText::MinutesValue(m_settings.FailMinutes) * 60);
     armCheckTick();
-    emit captionChanged(AlertText::DownCaption(m_inputs.address()));
+    emit captionChanged(AlertText::DownCaption(m_settings.WebSite));
     setState(JobState::Alert);
     emit pictureChanged(WindowPicture::Alert);
     emit alarmSwitched(true);

@@ -3,6 +3,7 @@
 #include "AlertReason.h"
 #include "CheckRules.h"
 #include "JobState.h"
+#include "MonitorSettings.h"
 #include "MonitorSurface.h"
 #include "PageChecks.h"
 
@@ -18,15 +19,6 @@
 class DueTimer;
 class IInet;
 
-// What the job reads of the window: the watched address, the minutes between checks (which it
-// corrects to "1" below one) and the minutes to wait after a failure.
-struct JobInputs {
-    std::function<QString()> address;
-    std::function<QString()> checkMinutes;
-    std::function<void(const QString&)> setCheckMinutes;
-    std::function<QString()> failMinutes;
-};
-
 // The monitoring job: Start and Stop, the timed checks through the transfer control, and the
 // decision from each outcome whether the server is up or down. It owns the monitor's state and
 // tells the window what to show through its signals, in the order the user sees them happen; its
@@ -36,7 +28,9 @@ class MonitorJob : public QObject
     Q_OBJECT
 
 public:
-    MonitorJob(JobInputs inputs, MonitorSurface& surface, QObject* parent = nullptr);
+    // The job reads the watched address, the minutes between checks (which it corrects to "1" below
+    // one) and the minutes to wait after a failure from `settings`.
+    MonitorJob(MonitorSettings& settings, MonitorSurface& surface, QObject* parent = nullptr);
     ~MonitorJob() override;
 
     // 0 Start, 1 Stop, 2 a single check.
@@ -69,6 +63,8 @@ public:
     QDateTime StampOf(int16_t code) const;
 
 signals:
+    // The minutes between checks were below one and are now this.
+    void checkMinutesCorrected(const QString& text);
     void stateChanged(JobState state);
     // The settings boxes are locked while a job runs.
     void settingsEnabled(bool enabled);
@@ -118,7 +114,7 @@ private:
     void serverUnreachable();
     void nameNotResolved();
 
-    JobInputs m_inputs;
+    MonitorSettings& m_settings;
     MonitorSurface& m_surface;
     DueTimer* Timer1 = nullptr;
     std::unique_ptr<IInet> Inet1;

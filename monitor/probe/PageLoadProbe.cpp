@@ -12,8 +12,9 @@
 
 #include <QTimer>
 
-PageLoadProbe::PageLoadProbe(QString pageLoadLogPath, ProbeInputs inputs, QObject* parent, int probeLimitMs)
-    : QObject(parent), PageLoadLogPath(std::move(pageLoadLogPath)), m_inputs(std::move(inputs)),
+PageLoadProbe::PageLoadProbe(QString pageLoadLogPath, MonitorSettings& settings, QObject* parent,
+                             int probeLimitMs)
+    : QObject(parent), PageLoadLogPath(std::move(pageLoadLogPath)), m_settings(settings),
       LastPerformanceTime(ZeroDate())
 {
     setObjectName(QStringLiteral("PageLoadProbe"));
@@ -62,7 +63,7 @@ void PageLoadProbe::armProbeTick()
 {
     if (!Timer4->IsActive())
         return;
-    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
+    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_settings.CheckPerformance);
     const int64_t seconds = ProbeSchedule::IntervalSeconds(interval.minutes);
     // An interval too long for the calendar never falls due; the timer only looks again later.
     const TickSchedule::Instant at = TickSchedule::ReadInstant();
@@ -76,9 +77,11 @@ void PageLoadProbe::probeTick()
 {
     // A failing step never stops the tick: LastPerformanceTime is already set, so the next probe
     // comes when it is due again.
-    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_inputs.intervalText());
-    if (interval.corrected)
-        m_inputs.setIntervalText(QStringLiteral("30"));
+    const ProbeSchedule::Interval interval = ProbeSchedule::ProbeInterval(m_settings.CheckPerformance);
+    if (interval.corrected) {
+        m_settings.CheckPerformance = QStringLiteral("30");
+        emit intervalCorrected(m_settings.CheckPerformance);
+    }
     const QDateTime now = CurrentClock().Now();
     if (!ProbeSchedule::ProbeDue(LastPerformanceTime, now, interval.minutes))
         return;
@@ -97,7 +100,7 @@ void PageLoadProbe::probeTick()
 
 std::optional<QString> PageLoadProbe::startBrowser()
 {
-    m_navigated = m_inputs.address();
+    m_navigated = m_settings.WebSite;
     try {
         mIE = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
         mIE->NavigateStarted = [this] { PageLoadStart = CurrentClock().InstantMs(); };

@@ -2,6 +2,7 @@
 
 #include "LogFailures.h"
 #include "LogFileObjects.h"
+#include "MonitorSettings.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -16,13 +17,6 @@ class IWebBrowser;
 class DueTimer;
 class QTimer;
 
-// What the probe reads of the window: the address as typed and the interval box, which it corrects.
-struct ProbeInputs {
-    std::function<QString()> address;
-    std::function<QString()> intervalText;
-    std::function<void(const QString&)> setIntervalText;
-};
-
 // The page-load probe: while a job runs, loads the watched page in an invisible browser at its own
 // interval, writes the load time to Tavisent_PageLoad.log and empties the browser's cache.
 class PageLoadProbe : public QObject
@@ -33,7 +27,9 @@ public:
     // How long a probe may take before its browser is ended unlogged.
     static constexpr int kProbeLimitMs = 120'000;
 
-    PageLoadProbe(QString pageLoadLogPath, ProbeInputs inputs, QObject* parent = nullptr,
+    // The probe reads the address as typed and the interval from `settings`, and corrects the interval
+    // there.
+    PageLoadProbe(QString pageLoadLogPath, MonitorSettings& settings, QObject* parent = nullptr,
                   int probeLimitMs = kProbeLimitMs);
     ~PageLoadProbe() override;
 
@@ -59,6 +55,10 @@ public:
     // The browser loading the page now, or none.
     IWebBrowser* Browser() const { return mIE.get(); }
 
+signals:
+    // The interval was no number of minutes and is now this one.
+    void intervalCorrected(const QString& text);
+
 private:
     void probeTick();
     // Starts a browser on the address; the reason when it cannot be had or refuses the address.
@@ -67,7 +67,7 @@ private:
     void armProbeTick();
 
     QString PageLoadLogPath;
-    ProbeInputs m_inputs;
+    MonitorSettings& m_settings;
     DueTimer* Timer4 = nullptr;
     QTimer* m_probeLimit = nullptr;
     QDateTime LastPerformanceTime;

@@ -23,5 +23,4 @@ namespace Defaults
 inline constexpr const char* WebSite = "http://localhost/";
 inline constexpr const char* MailServerPlaceholder = "smtp.example.com";
 inline constexpr const char* SenderPlaceholder = "monitor@example.com";
-inline constexpr const char* MailSenderDefault = "tavisent@example.com";
 } // namespace Defaults

@@ -67,6 +67,7 @@ using namespace FormIndex;
 frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
 {
     buildControls();
+    bindSettings();
     buildStatusBar();
     buildShell();
     buildMenu();

@@ -3,6 +3,7 @@
 #include "AlertDispatcher.h"
 #include "AlertOptions.h"
 #include "JobState.h"
+#include "MonitorSettings.h"
 #include "OutboundOptions.h"
 
 #include <QWidget>
@@ -81,7 +82,6 @@ protected:
 
 private:
     struct Controls;
-    struct SettingRow;
 
     // ---- building (frmTavisent.cpp) ----
     void buildControls();
@@ -113,7 +113,8 @@ private:
     void KeepResponding() override;
 
     // ---- settings (frmTavisent_settings.cpp) ----
-    std::vector<SettingRow> settingRows() const;
+    // The boxes write their settings into the model as they change; loading fills them from it.
+    void bindSettings();
     void loadSettings();
     enum class ListTexts { Rebuild, Keep };
     void SaveSettings(ListTexts lists);
@@ -199,9 +200,16 @@ private:
     // On the way out (closing, or a refused second instance): nothing more is saved or logged.
     bool Unloading = false;
     bool TrayIconShown = false;
+    // What the boxes show, as the parts read it.
+    MonitorSettings m_settings;
+    // The context of the boxes' connections into the model: gone before the model, so boxes taken
+    // down with the window write nowhere.
+    std::unique_ptr<QObject> m_settingsBinding;
+    // How each bound control is filled from the model.
+    std::vector<std::function<void(const MonitorSettings&)>> m_showSettings;
     // The joined list texts, alive for the whole run.
-    QString NetSendList;
-    QString EmailList;
+    QString& NetSendList = m_settings.NetSendList;
+    QString& EmailList = m_settings.EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     std::function<bool()> m_trayAvailable;

@@ -107,7 +107,7 @@ void frmTavisent::buildOutbound()
     connect(m_job, &MonitorJob::checkEnded, this,
             [this](bool up, qint64 milliseconds, const QString& message) {
                 if (m_heartbeat)
-                    m_heartbeat->Ping(m_ui->Text1[WebSite]->text(), CheckReport{up, milliseconds, message});
+                    m_heartbeat->Ping(m_settings.WebSite, CheckReport{up, milliseconds, message});
             });
 }
 
@@ -137,8 +137,8 @@ void frmTavisent::applyOutboundOptions()
 ExportSite frmTavisent::exportSite() const
 {
     ExportSite site;
-    site.url = AlertText::TrimBlanks(m_ui->Text1[WebSite]->text());
-    site.checkMinutes = int(std::max<int64_t>(1, AlertText::MinutesValue(m_ui->Text1[CheckMinutes]->text())));
+    site.url = AlertText::TrimBlanks(m_settings.WebSite);
+    site.checkMinutes = int(std::max<int64_t>(1, AlertText::MinutesValue(m_settings.CheckMinutes)));
     site.downOnHttpError = m_options.DownOnHttpError;
     const PageCheckRules page = LoadPageCheckOptions();
     site.mustContain = page.MustContain;
@@ -147,7 +147,7 @@ ExportSite frmTavisent::exportSite() const
     site.contentIgnoreCase = page.ContentIgnoreCase;
     site.certWarnDays = page.CertWarnDays;
     site.slowSeconds = page.SlowSeconds;
-    if (m_ui->Check1[SendEmail]->checkState() == Qt::Checked)
+    if (SwitchedOn(m_settings.SendEmail))
         site.emailAddresses = ListText::Split(EmailList);
     return site;
 }

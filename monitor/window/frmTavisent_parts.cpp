@@ -31,12 +31,6 @@ using namespace FormIndex;
 namespace
 {
 
-bool switchedOn(const QCheckBox* box)
-{
-    // Greyed counts as off, as clear does.
-    return box->checkState() == Qt::Checked;
-}
-
 QIcon pictureIcon(WindowPicture picture)
 {
     switch (picture) {
@@ -52,7 +46,7 @@ QIcon pictureIcon(WindowPicture picture)
 
 } // namespace
 
-// The window is where the parts meet: each reads the boxes it needs through the inputs given here,
+// The window is where the parts meet: each reads the settings it needs through the inputs given here,
 // and what each reports is drawn, logged or handed on to the next part.
 void frmTavisent::buildParts()
 {
@@ -67,25 +61,23 @@ void frmTavisent::buildParts()
         std::make_unique<PartSecretStore>(KeychainSecretStore::kAlertWaitMs));
 
     Controls& ui = *m_ui;
-    m_job = new MonitorJob(JobInputs{
-                               [&ui] { return ui.Text1[WebSite]->text(); },
-                               [&ui] { return ui.Text1[CheckMinutes]->text(); },
-                               [&ui](const QString& text) { ui.Text1[CheckMinutes]->setText(text); },
-                               [&ui] { return ui.Text1[FailMinutes]->text(); },
-                           },
-                           *this, this);
+    // The parts read the settings model; a text a part corrects goes into its box, which writes the
+    // model, so both show the same.
+    const MonitorSettings& model = m_settings;
+    m_job = new MonitorJob(m_settings, *this, this);
+    connect(m_job, &MonitorJob::checkMinutesCorrected, ui.Text1[CheckMinutes], &QLineEdit::setText);
     m_alerts = new AlertDispatcher(AlertInputs{
-                                       [&ui] { return ui.Text1[WebSite]->text(); },
-                                       [&ui] { return switchedOn(ui.Check1[DisplayMessage]); },
-                                       [&ui] { return switchedOn(ui.Check1[NetSend]); },
-                                       [&ui] { return switchedOn(ui.Check1[SendEmail]); },
-                                       [&ui] { return switchedOn(ui.Check1[PlaySound]); },
-                                       [&ui] { return ui.List1[Computers]->count(); },
-                                       [&ui] { return ui.List1[Addresses]->count(); },
-                                       [this] { return NetSendList; },
-                                       [this] { return EmailList; },
-                                       [&ui] { return ui.Text1[MailServer]->text(); },
-                                       [&ui] { return ui.Text1[MailSender]->text(); },
+                                       [&model] { return model.WebSite; },
+                                       [&model] { return SwitchedOn(model.DisplayMessage); },
+                                       [&model] { return SwitchedOn(model.NetSend); },
+                                       [&model] { return SwitchedOn(model.SendEmail); },
+                                       [&model] { return SwitchedOn(model.PlaySound); },
+                                       [&model] { return int(model.Computers.size()); },
+                                       [&model] { return int(model.Addresses.size()); },
+                                       [&model] { return model.NetSendList; },
+                                       [&model] { return model.EmailList; },
+                                       [&model] { return model.MailServer; },
+                                       [&model] { return model.MailSender; },
                                        [this] { return mailOptions(); },
                                        {},
                                        [this] { return m_options.Notifications; },
@@ -101,14 +93,9 @@ void frmTavisent::buildParts()
                                        },
                                    },
                                    *this, this);
-    m_probe = new PageLoadProbe(
-        PageLoadLogPath,
-        ProbeInputs{
-            [&ui] { return ui.Text1[WebSite]->text(); },
-            [&ui] { return ui.Combo1[CheckPerformance]->currentText(); },
-            [&ui](const QString& text) { ui.Combo1[CheckPerformance]->setCurrentText(text); },
-        },
-        this);
+    m_probe = new PageLoadProbe(PageLoadLogPath, m_settings, this);
+    connect(m_probe, &PageLoadProbe::intervalCorrected, ui.Combo1[CheckPerformance],
+            &QComboBox::setCurrentText);
 
     for (int i = 0; i < int(ui.Command1.size()); ++i)
         connect(ui.Command1[size_t(i)], &QPushButton::clicked, m_job,

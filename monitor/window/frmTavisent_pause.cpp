@@ -72,8 +72,7 @@ void frmTavisent::buildPause()
 
 void frmTavisent::showTrayTip()
 {
-    const QString tip =
-        TrayTip(m_job->State(), m_ui->Text1[WebSite]->text(), m_job->DownSince(), m_pause->UntilText());
+    const QString tip = TrayTip(m_job->State(), m_settings.WebSite, m_job->DownSince(), m_pause->UntilText());
     // What a page check has to say (a certificate about to end) goes under the state's line.
     m_ui->tray->SetTip(m_pageNote.isEmpty() ? tip : tip + QStringLiteral("\n") + m_pageNote);
 }

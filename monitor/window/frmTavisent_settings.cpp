@@ -30,7 +30,7 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <tuple>
 
 namespace
 {
@@ -59,98 +59,77 @@ QString edgeText(int twips)
     return QString::number(twips);
 }
 
-void fillList(QListWidget* list, const QString& text)
-{
-    for (const QString& entry : ListText::Split(text))
-        list->addItem(entry);
-}
-
-QString checkValue(const QCheckBox* box)
-{
-    return QString::number(box->isChecked() ? 1 : 0);
-}
-
-// A box is ticked only by a stored 1; anything else leaves it clear.
-void restoreCheck(QCheckBox* box, const QString& stored)
-{
-    bool ok = false;
-    const int v = stored.trimmed().toInt(&ok);
-    box->setChecked(ok && v == 1);
-}
-
 } // namespace
 
 using namespace FormIndex;
 
-// One row per stored setting: where it lives in the store, which control shows it, and how. The
-// same table loads the settings at start and saves them at Start and when the program closes.
-struct frmTavisent::SettingRow {
-    enum Kind {
-        Text,        // a text box's text
-        KeptIfEmpty, // a text box's text, not saved while empty (the stored one comes back)
-        EditText,    // the editable combo box's text
-        List,        // a list's entries joined by ","
-        Check,       // a check box, stored as 1 or 0
-    };
-    const char* group;
-    const char* key;
-    Kind kind;
-    QWidget* control;
-    // What a missing key loads; empty: what the control shows already.
-    std::optional<QString> loadDefault = std::nullopt;
-};
-
-std::vector<frmTavisent::SettingRow> frmTavisent::settingRows() const
+void frmTavisent::bindSettings()
 {
-    const Controls& ui = *m_ui;
-    return {
-        {"Settings", "WebSite", SettingRow::Text, ui.Text1[WebSite]},
-        {"Settings", "CheckMinutes", SettingRow::Text, ui.Text1[CheckMinutes]},
-        {"Settings", "FailMinutes", SettingRow::Text, ui.Text1[FailMinutes]},
-        {"Settings", "MailServer", SettingRow::KeptIfEmpty, ui.Text1[MailServer], QString()},
-        {"Settings", "MailSender", SettingRow::KeptIfEmpty, ui.Text1[MailSender],
-         QString::fromLatin1(Defaults::MailSenderDefault)},
-        {"Settings", "CheckPerformance", SettingRow::EditText, ui.Combo1[CheckPerformance]},
-        {"Alert", "NetSend", SettingRow::List, ui.List1[Computers], QString()},
-        {"Alert", "Email", SettingRow::List, ui.List1[Addresses], QString()},
-        {"Settings", "DisplayMessage", SettingRow::Check, ui.Check1[DisplayMessage], QStringLiteral("0")},
-        {"Settings", "NetSend", SettingRow::Check, ui.Check1[NetSend], QStringLiteral("0")},
-        {"Settings", "SendEmail", SettingRow::Check, ui.Check1[SendEmail], QStringLiteral("0")},
-        {"Settings", "PlaySound", SettingRow::Check, ui.Check1[PlaySound], QStringLiteral("0")},
-        {"Settings", "AppOnTop", SettingRow::Check, ui.Check1[AppOnTop], QStringLiteral("0")},
-        {"Settings", "MinimizeToTray", SettingRow::Check, ui.chkMinimizeToTray, QStringLiteral("0")},
+    // One row per control: it writes its field as it changes and is filled from it at load.
+    Controls& ui = *m_ui;
+    MonitorSettings& model = m_settings;
+    m_settingsBinding = std::make_unique<QObject>();
+    QObject* const context = m_settingsBinding.get();
+    m_showSettings.clear();
+    const std::pair<QLineEdit*, QString MonitorSettings::*> texts[] = {
+        {ui.Text1[WebSite], &MonitorSettings::WebSite},
+        {ui.Text1[CheckMinutes], &MonitorSettings::CheckMinutes},
+        {ui.Text1[FailMinutes], &MonitorSettings::FailMinutes},
+        {ui.Text1[MailServer], &MonitorSettings::MailServer},
+        {ui.Text1[MailSender], &MonitorSettings::MailSender},
     };
+    for (const auto& [box, field] : texts) {
+        model.*field = box->text();
+        connect(box, &QLineEdit::textChanged, context,
+                [&model, field](const QString& text) { model.*field = text; });
+        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setText(s.*field); });
+    }
+    QComboBox* combo = ui.Combo1[CheckPerformance];
+    model.CheckPerformance = combo->currentText();
+    const auto comboText = [&model, combo] { model.CheckPerformance = combo->currentText(); };
+    connect(combo, &QComboBox::currentTextChanged, context, comboText);
+    connect(combo, &QComboBox::editTextChanged, context, comboText);
+    m_showSettings.push_back([combo](const MonitorSettings& s) { combo->setEditText(s.CheckPerformance); });
+    // The lists' stored entries are added to any shown already.
+    const std::tuple<QListWidget*, QStringList MonitorSettings::*, QString MonitorSettings::*> lists[] = {
+        {ui.List1[Computers], &MonitorSettings::Computers, &MonitorSettings::NetSendList},
+        {ui.List1[Addresses], &MonitorSettings::Addresses, &MonitorSettings::EmailList},
+    };
+    for (const auto& [list, field, joined] : lists) {
+        const auto entries = [&model, field, list = list] { model.*field = ListEntries(list); };
+        entries();
+        QAbstractItemModel* items = list->model();
+        connect(items, &QAbstractItemModel::rowsInserted, context, entries);
+        connect(items, &QAbstractItemModel::rowsRemoved, context, entries);
+        connect(items, &QAbstractItemModel::rowsMoved, context, entries);
+        connect(items, &QAbstractItemModel::dataChanged, context, entries);
+        connect(items, &QAbstractItemModel::modelReset, context, entries);
+        m_showSettings.push_back(
+            [list, joined](const MonitorSettings& s) { list->addItems(ListText::Split(s.*joined)); });
+    }
+    const std::pair<QCheckBox*, Qt::CheckState MonitorSettings::*> checks[] = {
+        {ui.Check1[DisplayMessage], &MonitorSettings::DisplayMessage},
+        {ui.Check1[NetSend], &MonitorSettings::NetSend},
+        {ui.Check1[SendEmail], &MonitorSettings::SendEmail},
+        {ui.Check1[PlaySound], &MonitorSettings::PlaySound},
+        {ui.Check1[AppOnTop], &MonitorSettings::AppOnTop},
+        {ui.chkMinimizeToTray, &MonitorSettings::MinimizeToTray},
+    };
+    for (const auto& [box, field] : checks) {
+        model.*field = box->checkState();
+        connect(box, &QCheckBox::stateChanged, context,
+                [&model, field, box = box] { model.*field = box->checkState(); });
+        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setCheckState(s.*field); });
+    }
 }
 
 void frmTavisent::loadSettings()
 {
-    for (const SettingRow& row : settingRows()) {
-        const QString group = QLatin1String(row.group), key = QLatin1String(row.key);
-        switch (row.kind) {
-        case SettingRow::Text:
-        case SettingRow::KeptIfEmpty: {
-            auto* box = static_cast<QLineEdit*>(row.control);
-            box->setText(get(group, key, row.loadDefault.value_or(box->text())));
-            break;
-        }
-        case SettingRow::EditText: {
-            auto* combo = static_cast<QComboBox*>(row.control);
-            combo->setEditText(get(group, key, row.loadDefault.value_or(combo->currentText())));
-            break;
-        }
-        case SettingRow::List: {
-            auto* list = static_cast<QListWidget*>(row.control);
-            const QString joined = get(group, key, row.loadDefault.value_or(QString()));
-            (list == m_ui->List1[Computers] ? NetSendList : EmailList) = joined;
-            fillList(list, joined);
-            break;
-        }
-        case SettingRow::Check:
-            restoreCheck(static_cast<QCheckBox*>(row.control),
-                         get(group, key, row.loadDefault.value_or(QString())));
-            break;
-        }
-    }
+    // The boxes write back into the model as they are filled, so they are filled from a copy.
+    const MonitorSettings loaded = LoadMonitorSettings(m_settings);
+    m_settings = loaded;
+    for (const auto& show : m_showSettings)
+        show(loaded);
 }
 
 void frmTavisent::SaveSettings(ListTexts lists)
@@ -162,36 +141,11 @@ void frmTavisent::SaveSettings(ListTexts lists)
     if (at.y() > 0)
         save(QStringLiteral("Window"), QStringLiteral("Y"), edgeText(at.y() * TwipsPerPixel));
 
-    // The joined texts as the lists hold them. Closing makes them the program's own, as it always
-    // has; a save while the job runs leaves the texts the next alert reads as they are.
-    const QString computers = ListText::Join(ListEntries(m_ui->List1[Computers]));
-    const QString addresses = ListText::Join(ListEntries(m_ui->List1[Addresses]));
-    if (lists == ListTexts::Rebuild) {
-        NetSendList = computers;
-        EmailList = addresses;
-    }
-    for (const SettingRow& row : settingRows()) {
-        const QString group = QLatin1String(row.group), key = QLatin1String(row.key);
-        switch (row.kind) {
-        case SettingRow::Text:
-            save(group, key, static_cast<QLineEdit*>(row.control)->text());
-            break;
-        case SettingRow::KeptIfEmpty:
-            // Empty boxes are not saved, so the stored server and sender come back next time.
-            if (const QString text = static_cast<QLineEdit*>(row.control)->text(); !text.isEmpty())
-                save(group, key, text);
-            break;
-        case SettingRow::EditText:
-            save(group, key, static_cast<QComboBox*>(row.control)->currentText());
-            break;
-        case SettingRow::List:
-            save(group, key, row.control == m_ui->List1[Computers] ? computers : addresses);
-            break;
-        case SettingRow::Check:
-            save(group, key, checkValue(static_cast<QCheckBox*>(row.control)));
-            break;
-        }
-    }
+    // The lists are saved as they show. Closing makes their joined texts the program's own, as it
+    // always has; a save while the job runs leaves the texts the next alert reads as they are.
+    if (lists == ListTexts::Rebuild)
+        m_settings.RebuildListTexts();
+    SaveMonitorSettings(m_settings);
 
     QString why;
     if (!Settings().Flush(&why))
@@ -266,7 +220,7 @@ bool frmTavisent::Form_Load(UnseenWork unseen)
     m_ui->Image1[NormalPicture]->setPixmap(windowIcon().pixmap(32, 32));
 
     // 10.
-    if (m_ui->Check1[AppOnTop]->isChecked())
+    if (m_settings.AppOnTop != Qt::Unchecked)
         SetWindowOnTop();
     else
         SetWindowNotOnTop();

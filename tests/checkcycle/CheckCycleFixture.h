@@ -5,6 +5,7 @@
 #include "CreateObject.h"
 #include "EventLogText.h"
 #include "FormDriver.h"
+#include "JobSettings.h"
 #include "JobState.h"
 #include "LoggedCodes.h"
 #include "MonitorJob.h"
@@ -141,13 +142,7 @@ protected:
     void SetUp() override
     {
         CheckCycleEnvironment::SetUp();
-        job = std::make_unique<MonitorJob>(JobInputs{
-                                               [this] { return address; },
-                                               [this] { return checkMinutes; },
-                                               [this](const QString& text) { checkMinutes = text; },
-                                               [this] { return failMinutes; },
-                                           },
-                                           surface);
+        job = std::make_unique<MonitorJob>(settings, surface);
         MonitorJob* j = job.get();
         QObject::connect(j, &MonitorJob::stateChanged, [this](JobState s) { note("state ", StateName(s)); });
         QObject::connect(j, &MonitorJob::settingsEnabled, [this](bool on) { note("settings ", on); });
@@ -204,9 +199,11 @@ protected:
         take();
     }
 
-    QString address = QStringLiteral("http://localhost/");
-    QString checkMinutes = QStringLiteral("1");
-    QString failMinutes = QStringLiteral("1");
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://localhost/"), QStringLiteral("1"), QStringLiteral("1"));
+    QString& address = settings.WebSite;
+    QString& checkMinutes = settings.CheckMinutes;
+    QString& failMinutes = settings.FailMinutes;
     ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;
     Trace trace;

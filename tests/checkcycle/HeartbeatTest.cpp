@@ -1,5 +1,6 @@
 #include "HeartbeatSender.h"
 #include "IInet.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "OutboundFixture.h"
 #include "ResponderSurface.h"
@@ -115,11 +116,9 @@ TEST_F(Outbound, APingThatNeverEndsDelaysNoCheck)
     receiver.silent = true;
     ASSERT_TRUE(receiver.Listen());
     HeartbeatSender sender(url(QStringLiteral("/ping/1")), HeartbeatFormat::Healthchecks, {}, 30);
-    QString minutes = QStringLiteral("5");
+    MonitorSettings settings = JobSettings(site, QStringLiteral("5"), QStringLiteral("1"));
     ResponderSurface surface;
-    MonitorJob job(JobInputs{[&] { return site; }, [&] { return minutes; },
-                             [&](const QString& m) { minutes = m; }, [] { return QStringLiteral("1"); }},
-                   surface);
+    MonitorJob job(settings, surface);
     int checks = 0;
     QObject::connect(&job, &MonitorJob::checkEnded, [&](bool up, qint64 ms, const QString& message) {
         EXPECT_TRUE(up) << message.toStdString();

@@ -3,6 +3,7 @@
 #include "CheckRules.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "OutageRules.h"
@@ -118,10 +119,7 @@ protected:
             inet = made.get();
             return std::unique_ptr<ComObject>(std::move(made));
         });
-        job = std::make_unique<MonitorJob>(
-            JobInputs{[] { return QStringLiteral("http://a.example/"); }, [] { return QStringLiteral("1"); },
-                      [](const QString&) {}, [] { return QStringLiteral("2"); }},
-            surface);
+        job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::logEvent, [this](int16_t c) { codes.push_back(c); });
         QObject::connect(job.get(), &MonitorJob::recovered, [this](int64_t s) { outages.push_back(s); });
@@ -145,6 +143,8 @@ protected:
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
     ScriptedInet* inet = nullptr;
     ResponderSurface surface;
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
     std::unique_ptr<MonitorJob> job;
     int alerts = 0;
     std::vector<int16_t> codes;

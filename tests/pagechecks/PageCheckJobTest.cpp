@@ -1,6 +1,7 @@
 #include "AlertOptions.h"
 #include "Clock.h"
 #include "CreateObject.h"
+#include "JobSettings.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
 #include "ResponderSurface.h"
@@ -28,10 +29,7 @@ protected:
             inet = made.get();
             return std::unique_ptr<ComObject>(std::move(made));
         });
-        job = std::make_unique<MonitorJob>(
-            JobInputs{[this] { return address; }, [] { return QStringLiteral("1"); }, [](const QString&) {},
-                      [] { return QStringLiteral("2"); }},
-            surface);
+        job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         QObject::connect(job.get(), &MonitorJob::pageNoteChanged, [this](const QString& n) { notes << n; });
@@ -56,7 +54,9 @@ protected:
 
     Sandbox sb;
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
-    QString address = QStringLiteral("http://a.example/");
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
+    QString& address = settings.WebSite;
     ScriptedInet* inet = nullptr;
     ResponderSurface surface;
     std::unique_ptr<MonitorJob> job;

@@ -43,10 +43,7 @@ protected:
     }
     void make(int limitMs = PageLoadProbe::kProbeLimitMs)
     {
-        probe = std::make_unique<PageLoadProbe>(sb.ProgramFolder() + "/Tavisent_PageLoad.log",
-                                                ProbeInputs{[this] { return address; },
-                                                            [this] { return interval; },
-                                                            [this](const QString& text) { interval = text; }},
+        probe = std::make_unique<PageLoadProbe>(sb.ProgramFolder() + "/Tavisent_PageLoad.log", settings,
                                                 nullptr, limitMs);
     }
 
@@ -68,8 +65,14 @@ protected:
     TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(21, 5, 7))};
     ScriptedBrowsers browsers;
     ScriptedUrlCache cache;
-    QString address = QStringLiteral("http://a.example/page");
-    QString interval = QStringLiteral("10");
+    MonitorSettings settings = [] {
+        MonitorSettings s;
+        s.WebSite = QStringLiteral("http://a.example/page");
+        s.CheckPerformance = QStringLiteral("10");
+        return s;
+    }();
+    QString& address = settings.WebSite;
+    QString& interval = settings.CheckPerformance;
     std::unique_ptr<PageLoadProbe> probe;
 };
 

@@ -14,9 +14,8 @@ void RealProbe::SetUp()
 {
     SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
     SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-    part = std::make_unique<PageLoadProbe>(
-        sb.ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log"),
-        ProbeInputs{[this] { return watched; }, [] { return QStringLiteral("10"); }, [](const QString&) {}});
+    part = std::make_unique<PageLoadProbe>(sb.ProgramFolder() + QStringLiteral("/Tavisent_PageLoad.log"),
+                                           settings);
 }
 
 void RealProbe::TearDown()

@@ -34,6 +34,11 @@ protected:
 
     Sandbox sb;
     FixtureHttpServer server;
-    QString watched;
+    MonitorSettings settings = [] {
+        MonitorSettings s;
+        s.CheckPerformance = QStringLiteral("10");
+        return s;
+    }();
+    QString& watched = settings.WebSite;
     std::unique_ptr<PageLoadProbe> part;
 };
