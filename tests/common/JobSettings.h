@@ -3,7 +3,8 @@
 #include "MonitorSettings.h"
 
 // The settings a job reads, as a test starts it: the address and the two intervals.
-inline MonitorSettings JobSettings(const QString& address, const QString& checkMinutes, const QString& failMinutes)
+inline MonitorSettings JobSettings(const QString& address, const QString& checkMinutes,
+                                   const QString& failMinutes)
 {
     MonitorSettings s;
     s.WebSite = address;
