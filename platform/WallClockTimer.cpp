@@ -29,10 +29,10 @@ bool WallClockTimer::ArmAt(int64_t epochMs)
         return false;
     // A zero expiry would disarm: the earliest moment is the first millisecond of 1970.
     const int64_t ms = epochMs > 0 ? epochMs : 1;
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(ms / 1000);
-    spec.it_value.tv_nsec = long(ms % 1000) * 1'000'000L;
-    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    itimerspec due{};
+    due.it_value.tv_sec = time_t(ms / 1000);
+    due.it_value.tv_nsec = long(ms % 1000) * 1'000'000L;
+    if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0) {
         // The clock was set between reading it and arming: the moment must be worked out again.
         if (errno == ECANCELED) {
             m_armed = true;

@@ -49,7 +49,7 @@ Text Mail(const AlertEvent& event)
                                stamp(QStringLiteral("detected"), event.time),
                            CrLf, event.reason)};
     case AlertKind::Reminder:
-        return {AlertText::Subject() + QStringLiteral(" (reminder %1)").arg(event.reminder),
+        return {AlertText::ReminderSubject(event.reminder),
                 withReason(AlertText::Body(event.url, event.time, event.time), CrLf, event.reason)};
     case AlertKind::Down:
         break;

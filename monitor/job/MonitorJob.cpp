@@ -196,7 +196,6 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     // connection does.
     if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
         outcome = CheckOutcome::Down;
-    m_pageReason = page.failed ? page.reason : QString();
     emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
                     Inet1->ResponseInfo());
     switch (outcome) {

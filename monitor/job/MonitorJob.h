@@ -53,7 +53,7 @@ public:
     // What a check looks at beyond the answer: content, certificate, speed. All off as they come.
     void SetPageChecks(const PageCheckRules& rules) { m_pageChecks.SetRules(rules); }
     // Why the last check that failed over its page or certificate failed; empty otherwise.
-    QString PageReason() const { return m_pageReason; }
+    QString PageReason() const { return m_lastEnd.page; }
     // How the last finished request ended, for the reason an alert gives.
     const AlertReason::CheckEnd& LastCheckEnd() const { return m_lastEnd; }
     // The moment the event log's entry of an outage stands for, so that the log tells the outage's
@@ -124,7 +124,6 @@ private:
     CheckRules m_rules;
     int m_failuresInARow = 0;
     PageChecks m_pageChecks;
-    QString m_pageReason;
     QString m_pageNote;
     AlertReason::CheckEnd m_lastEnd;
     QElapsedTimer m_checkClock;

@@ -1,6 +1,7 @@
 #include "AlertReason.h"
 
 #include "IInet.h"
+#include "ProxyNotice.h"
 
 #include <QRegularExpression>
 
@@ -31,6 +32,10 @@ QString Text(const CheckEnd& end)
 {
     if (!end.page.isEmpty())
         return end.page;
+    // A check that went direct because a proxy variable made no sense says so, not what the direct
+    // attempt met.
+    if (const QString proxy = ProxyNotice::AlertReason(end.info); !proxy.isEmpty())
+        return proxy;
     if (end.state == IInet::icResponseCompleted) {
         const QString status = end.info.trimmed();
         return status.isEmpty() ? QString() : QStringLiteral("HTTP ") + status;

@@ -6,6 +6,7 @@
 #include "ExportText.h"
 #include "FormIndex.h"
 #include "HeartbeatSender.h"
+#include "KeychainSecretStore.h"
 #include "ListText.h"
 #include "MonitorJob.h"
 #include "PartSecretStore.h"
@@ -22,10 +23,6 @@ using namespace FormIndex;
 
 namespace
 {
-
-// A token is asked for at each alert or ping; a store that does not answer soon must not hold the
-// message back for long.
-constexpr int kTokenWaitMs = 2000;
 
 // The webhook is made anew whenever its options change, so the alerts hold this stand-in for the one
 // of the moment. A failure is told as the mail's is, except for a test, whose results the dialog
@@ -95,8 +92,8 @@ private:
 
 void frmTavisent::buildOutbound()
 {
-    m_tokens = std::make_unique<StorePasswordKeeper>(std::make_unique<PartSecretStore>(kTokenWaitMs),
-                                                     QLatin1String(kTokenService));
+    m_tokens = std::make_unique<StorePasswordKeeper>(
+        std::make_unique<PartSecretStore>(KeychainSecretStore::kAlertWaitMs), QLatin1String(kTokenService));
     QPointer<frmTavisent> self(this);
     m_alerts->AddChannel(std::make_unique<CurrentWebhook>([this] { return m_webhook.get(); },
                                                           [self](const QString& name, const QString& why) {
