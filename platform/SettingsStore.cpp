@@ -86,9 +86,15 @@ QSettings& SettingsStore::open(const QString& application) const
 QString SettingsStore::GetSetting(const QString& application, const QString& section, const QString& key,
                                   const QString& defaultValue) const
 {
+    return StoredSetting(application, section, key).value_or(defaultValue);
+}
+
+std::optional<QString> SettingsStore::StoredSetting(const QString& application, const QString& section,
+                                                    const QString& key) const
+{
     const QVariant v = open(application).value(section + QLatin1Char('/') + key);
     if (!v.isValid())
-        return defaultValue;
+        return std::nullopt;
     // A text with commas must come back as the text, not as a list.
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList().join(QLatin1Char(','));

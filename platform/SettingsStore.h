@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -18,6 +19,9 @@ public:
 
     QString GetSetting(const QString& application, const QString& section, const QString& key,
                        const QString& defaultValue = {}) const;
+    // The stored text, or nothing when the key is absent (an empty text is a stored value).
+    std::optional<QString> StoredSetting(const QString& application, const QString& section,
+                                         const QString& key) const;
     void SaveSetting(const QString& application, const QString& section, const QString& key,
                      const QString& value);
     // Writes what was saved to disk; false (with the reason) when the file could not be written.

@@ -10,15 +10,9 @@ namespace
 
 const QString Section = QStringLiteral("Options");
 
-// No stored text is this one non-character, so reading it back means the key is absent.
-const QString Absent = QString(QChar(0xFFFF));
-
 std::optional<QString> storedOption(const QString& key)
 {
-    QString text = Settings().GetSetting(ExeName(), Section, key, Absent);
-    if (text == Absent)
-        return std::nullopt;
-    return text;
+    return Settings().StoredSetting(ExeName(), Section, key);
 }
 
 std::optional<int> wholeNumber(const std::optional<QString>& text)

@@ -97,14 +97,9 @@ QList<StoredSetting> MonitorSettingsTexts(const MonitorSettings& settings)
 
 MonitorSettings LoadMonitorSettings(MonitorSettings current)
 {
-    // A text no stored value can hold stands for a missing key.
-    static const QString Absent = QString(QChar(0xFFFF));
     return MonitorSettingsFromTexts(
-        [](const QString& group, const QString& key) -> std::optional<QString> {
-            QString text = Settings().GetSetting(ExeName(), group, key, Absent);
-            if (text == Absent)
-                return std::nullopt;
-            return text;
+        [](const QString& group, const QString& key) {
+            return Settings().StoredSetting(ExeName(), group, key);
         },
         std::move(current));
 }

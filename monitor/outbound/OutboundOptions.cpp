@@ -7,7 +7,6 @@ namespace
 {
 
 const QString Section = QStringLiteral("Options");
-const QString Absent = QString(QChar(0xFFFF));
 
 const QString KeyWebhookUrl = QStringLiteral("WebhookUrl");
 const QString KeyWebhookFormat = QStringLiteral("WebhookFormat");
@@ -16,10 +15,7 @@ const QString KeyHeartbeatFormat = QStringLiteral("HeartbeatFormat");
 
 std::optional<QString> storedOption(const QString& key)
 {
-    QString text = Settings().GetSetting(ExeName(), Section, key, Absent);
-    if (text == Absent)
-        return std::nullopt;
-    return text;
+    return Settings().StoredSetting(ExeName(), Section, key);
 }
 
 } // namespace
