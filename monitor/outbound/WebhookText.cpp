@@ -1,5 +1,6 @@
 #include "WebhookText.h"
 
+#include "AlertText.h"
 #include "OutboundRequest.h"
 
 #include <QJsonArray>
@@ -13,15 +14,6 @@ QByteArray jsonString(const QString& text)
     // One string in an array, its brackets taken off: the escaping is Qt's.
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
-}
-
-QString duration(qint64 seconds)
-{
-    if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
-    if (seconds < 3600)
-        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
-    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds % 3600 / 60);
 }
 
 } // namespace
@@ -86,7 +78,7 @@ WebhookRequest Ntfy(const AlertEvent& event)
     case AlertKind::Up:
         title = QStringLiteral("%1 is up").arg(site);
         body = event.outageSeconds >= 0 ? QStringLiteral("Web Site %1 is up again at %2, after %3 down.")
-                                              .arg(url, when, duration(event.outageSeconds))
+                                              .arg(url, when, AlertText::OutageLength(event.outageSeconds))
                                         : QStringLiteral("Web Site %1 is up again at %2.").arg(url, when);
         priority = QStringLiteral("3");
         tags = QStringLiteral("white_check_mark");
