@@ -188,16 +188,17 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     const bool completed = State == IInet::icResponseCompleted;
     const PageVerdict page = m_pageChecks.Finish(
         *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
+    // How the request ended, read once: the reason, the verdict and the heartbeat all tell the same.
     m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(),
                  page.failed ? page.reason : QString()};
-    CheckOutcome outcome = ClassifyCheck(State, completed ? 0 : Inet1->ResponseCode(),
-                                         completed ? Inet1->ResponseInfo() : QString(), m_rules);
+    CheckOutcome outcome =
+        ClassifyCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), m_rules);
     // A page that fails its content rule, or a certificate that has ended, fails as a refused
     // connection does.
     if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
         outcome = CheckOutcome::Down;
     emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
-                    Inet1->ResponseInfo());
+                    m_lastEnd.info);
     switch (outcome) {
     case CheckOutcome::Up:
         m_failuresInARow = 0;

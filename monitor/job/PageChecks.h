@@ -30,7 +30,6 @@ class PageChecks
 {
 public:
     void SetRules(const PageCheckRules& rules) { m_rules = rules; }
-    const PageCheckRules& Rules() const { return m_rules; }
 
     // Just before the request goes out.
     void Begin(IInet& inet);
