@@ -6,9 +6,11 @@
 #include "Clock.h"
 #include "Diagnostics.h"
 #include "FlagScope.h"
+#include "LogEvent.h"
 #include "MailChannel.h"
 #include "NetMessageChannel.h"
 #include "NotificationChannel.h"
+#include "OutageFacts.h"
 #include "Sound.h"
 
 #include <QPointer>
@@ -17,8 +19,9 @@
 #include <optional>
 #include <utility>
 
-AlertDispatcher::AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QObject* parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_surface(surface)
+AlertDispatcher::AlertDispatcher(const MonitorSettings& settings, const AlertOptions& options,
+                                 MonitorSurface& surface, QObject* parent)
+    : QObject(parent), m_settings(settings), m_options(options), m_surface(surface)
 {
     setObjectName(QStringLiteral("AlertDispatcher"));
     Timer2 = new QTimer(this);
@@ -28,25 +31,28 @@ AlertDispatcher::AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QO
 
     // The order the channels go out in: the network messages, the notification, then the mail,
     // whose password may take the secret store a moment.
-    auto netMessage = std::make_unique<NetMessageChannel>(m_inputs.netSendList);
+    auto netMessage = std::make_unique<NetMessageChannel>(m_settings);
     m_netMessage = netMessage.get();
-    AddChannel(std::move(netMessage), [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
-    AddChannel(std::make_unique<NotificationChannel>(m_inputs.bringForward),
-               [this] { return m_inputs.notifications && m_inputs.notifications(); });
+    AddChannel(std::move(netMessage),
+               [this] { return SwitchedOn(m_settings.NetSend) && !m_settings.Computers.isEmpty(); });
+    AddChannel(std::make_unique<NotificationChannel>([this] { m_surface.BringForward(); }),
+               [this] { return m_options.Notifications; });
     // The mail sender's boxes do not wait for OK.
-    MailReporter mailReport = m_inputs.mailReport
-                                  ? m_inputs.mailReport
-                                  : [&surface](const QString& text, MailIcon icon, const QString& title) {
-                                        surface.Message(text, MailChannel::BoxStyle(icon), title);
-                                    };
-    auto mail = std::make_unique<MailChannel>(MailChannelInputs{m_inputs.mailServer, m_inputs.mailSender,
-                                                                m_inputs.emailList, m_inputs.mailOptions,
-                                                                std::move(mailReport)});
+    auto mail = std::make_unique<MailChannel>(
+        m_settings, m_options, [this](const QString& text, MailIcon icon, const QString& title) {
+            m_surface.Message(text, MailChannel::BoxStyle(icon), title);
+        });
     m_mail = mail.get();
-    AddChannel(std::move(mail), [this] { return m_inputs.sendEmail() && m_inputs.addressCount() >= 1; });
+    AddChannel(std::move(mail),
+               [this] { return SwitchedOn(m_settings.SendEmail) && !m_settings.Addresses.isEmpty(); });
 }
 
 AlertDispatcher::~AlertDispatcher() = default;
+
+void AlertDispatcher::SetMailPassword(MailPasswordFor password)
+{
+    m_mail->SetPasswordSource(std::move(password));
+}
 
 void AlertDispatcher::SetAlarm(bool on)
 {
@@ -111,10 +117,10 @@ AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
 {
     AlertEvent event;
     event.kind = kind;
-    event.url = AlertText::TrimBlanks(m_inputs.address());
+    event.url = AlertText::TrimBlanks(m_settings.WebSite);
     event.time = CurrentClock().Now();
-    if (m_inputs.sayWhy && m_inputs.sayWhy() && m_inputs.checkEnd && kind != AlertKind::Test)
-        event.reason = AlertReason::Text(m_inputs.checkEnd());
+    if (m_options.SayWhy && m_outage && kind != AlertKind::Test)
+        event.reason = AlertReason::Text(m_outage->LastCheckEnd());
     return event;
 }
 
@@ -149,7 +155,7 @@ void AlertDispatcher::SendRecovery(int64_t outageSeconds)
     AlertEvent event = eventNow(AlertKind::Up);
     event.reason.clear();
     event.outageSeconds = outageSeconds;
-    const bool mailToo = !m_inputs.recoveryMail || m_inputs.recoveryMail();
+    const bool mailToo = m_options.RecoveryMail;
     fanOut(event, {}, [this, mailToo](const AlertChannel& channel) { return mailToo || &channel != m_mail; });
 }
 
@@ -164,7 +170,7 @@ void AlertDispatcher::SendAlert()
 {
     const std::optional<int> again = std::exchange(m_again, std::nullopt);
     if (m_pause &&
-        m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_inputs.address()))) {
+        m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_settings.WebSite))) {
         // Paused, the log still has the outage.
         if (!again)
             emit alertLogged(CurrentClock().Now(), false);
@@ -174,14 +180,17 @@ void AlertDispatcher::SendAlert()
     // carries its count; the alert a pause held back goes out as the alert itself.
     AlertEvent event = eventNow(again.value_or(0) > 0 ? AlertKind::Reminder : AlertKind::Down);
     event.reminder = again.value_or(0);
-    const QDateTime outageAt = m_inputs.outageSince ? m_inputs.outageSince() : CurrentClock().Now();
+    // The alert's line stands for the outage's first failed check, so the log tells the outage's
+    // length as the recovery mail does.
+    const QDateTime since = m_outage ? m_outage->StampOf(kServerDown) : QDateTime();
+    const QDateTime outageAt = since.isValid() ? since : CurrentClock().Now();
 
     // 2. and 3. Network messages, the notification, the e-mail and any added channel: each started
     // and left to answer from the event loop.
     const std::shared_ptr<Round> round = fanOut(event, {});
 
     // 4. The local message, the one channel that waits for the person by design.
-    if (m_inputs.displayMessage()) {
+    if (SwitchedOn(m_settings.DisplayMessage)) {
         round->anyOn = true;
         try {
             m_surface.SetOnTop(true);
@@ -227,7 +236,7 @@ int AlertDispatcher::SendTest(ChannelReport each)
 void AlertDispatcher::SendWarning(const QString& detail)
 {
     if (m_pause &&
-        m_pause->HoldBack(QStringLiteral("a warning for ") + AlertText::TrimBlanks(m_inputs.address())))
+        m_pause->HoldBack(QStringLiteral("a warning for ") + AlertText::TrimBlanks(m_settings.WebSite)))
         return;
     AlertEvent event = eventNow(AlertKind::Warning);
     event.reason.clear();
@@ -246,7 +255,7 @@ void AlertDispatcher::Timer2_Timer()
 
     // 1. The rising sweep; the window keeps responding between tones. A pause of the alerts keeps it
     // quiet; the window still flashes and blinks.
-    if (m_inputs.playSound() && !(m_pause && m_pause->Paused())) {
+    if (SwitchedOn(m_settings.PlaySound) && !(m_pause && m_pause->Paused())) {
         for (int frequency = 500; frequency <= 2500; frequency += 50) {
             m_surface.KeepResponding();
             // Silenced while it sounds: the rest of the sweep is not played.

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "AlertChannel.h"
-#include "AlertReason.h"
+#include "AlertOptions.h"
 #include "JobState.h"
-#include "MailOptions.h"
-#include "MailReport.h"
+#include "MonitorSettings.h"
 #include "MonitorSurface.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -16,54 +16,30 @@
 
 class AlertPause;
 class MailChannel;
+class OutageFacts;
 class QTimer;
-
-// What the alerts read of the window when an alert goes out: the address, which channels are
-// switched on (a greyed box counts as off), the two lists and the mail settings.
-struct AlertInputs {
-    std::function<QString()> address;
-    std::function<bool()> displayMessage; // Check1(0)
-    std::function<bool()> netSend;        // Check1(1)
-    std::function<bool()> sendEmail;      // Check1(2)
-    std::function<bool()> playSound;      // Check1(3)
-    std::function<int()> computerCount;   // entries of List1(0)
-    std::function<int()> addressCount;    // entries of List1(1)
-    std::function<QString()> netSendList;
-    std::function<QString()> emailList;
-    std::function<QString()> mailServer;
-    std::function<QString()> mailSender;
-    // How the mail reaches its server (port, security, login); none: the plain session on port 25.
-    // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
-    std::function<MailOptions()> mailOptions = {};
-    // Where the mail sender's failures go; none: the surface's box that does not wait.
-    MailReporter mailReport = {};
-    // Desktop notifications switched on; none: off.
-    std::function<bool()> notifications = {};
-    // Whether the alerts say why; none: they do not.
-    std::function<bool()> sayWhy = {};
-    // How the check that declared the outage ended, for the reason.
-    std::function<AlertReason::CheckEnd()> checkEnd = {};
-    // Whether the recovery goes out by mail too; none: it does.
-    std::function<bool()> recoveryMail = {};
-    // Brings the window forward, for a notification's "Open".
-    std::function<void()> bringForward = {};
-    // The moment the outage's log line stands for (its first failed check); none: when the alert goes
-    // out.
-    std::function<QDateTime()> outageSince = {};
-};
 
 // The alerts of an outage: one alert over each channel switched on (network messages, a desktop
 // notification, one e-mail to every address, and any channel added), then the local message, which
 // waits for OK, then the log line once every channel has answered; and the alarm that sounds,
 // flashes and blinks every 500 ms while the server is down. No channel holds back another, the
-// local message, the log line or the alarm.
+// local message, the log line or the alarm. What goes out, and over which channels (a greyed box
+// counts as off), is read from the settings and the alert options as they stand at the alert.
 class AlertDispatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QObject* parent = nullptr);
+    AlertDispatcher(const MonitorSettings& settings, const AlertOptions& options, MonitorSurface& surface,
+                    QObject* parent = nullptr);
     ~AlertDispatcher() override;
+
+    // The outage the alerts speak of: why the check that declared it failed, and the moment its log
+    // line stands for (its first failed check). Null: no reason is given and the line takes the
+    // moment the alert goes out.
+    void SetOutage(const OutageFacts* outage) { m_outage = outage; }
+    // Where the mail login's password comes from at an alert; none: no login is made.
+    void SetMailPassword(MailPasswordFor password);
 
     // Sends the alert over every channel switched on and returns once the local message (if on) is
     // closed; the channels' answers come later, from the event loop. May be entered again from within
@@ -102,7 +78,7 @@ public:
     void SetPause(const AlertPause* pause) { m_pause = pause; }
 
 signals:
-    // Event code 4, stamped with the outage's moment (AlertInputs::outageSince), once its channels
+    // Event code 4, stamped with the outage's moment (see SetOutage), once its channels
     // have answered. `failed`: at least one channel was on and none delivered.
     void alertLogged(const QDateTime& at, bool failed);
     // The alarm started sounding, or stopped (the outage ended, or it was silenced).
@@ -125,8 +101,10 @@ private:
     bool m_silenced = false;
     bool m_on = false;
 
-    AlertInputs m_inputs;
+    const MonitorSettings& m_settings;
+    const AlertOptions& m_options;
     MonitorSurface& m_surface;
+    const OutageFacts* m_outage = nullptr;
     QTimer* Timer2 = nullptr;
     // Never reset, so a later outage may begin with either picture.
     bool AlarmIconToggle = false;

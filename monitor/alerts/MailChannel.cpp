@@ -18,7 +18,10 @@ struct MailChannel::Session {
     MailReporter report;
 };
 
-MailChannel::MailChannel(MailChannelInputs inputs) : m_inputs(std::move(inputs)) {}
+MailChannel::MailChannel(const MonitorSettings& settings, const AlertOptions& options, MailReporter report)
+    : m_settings(settings), m_options(options), m_report(std::move(report))
+{
+}
 
 MailChannel::~MailChannel() = default;
 
@@ -38,23 +41,22 @@ void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult
     // Every failure is shown to the person as the mail sender shows it, and is the channel's result.
     auto said = std::make_shared<QString>();
     // A test's failure is listed where the test was asked for, not shown in a box of its own.
-    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter() : m_inputs.mailReport;
+    const MailReporter shown = event.kind == AlertKind::Test ? MailReporter() : m_report;
     MailReporter report = [shown, said](const QString& message, MailIcon icon, const QString& title) {
         if (said->isEmpty())
             *said = message;
         if (shown)
             shown(message, icon, title);
     };
-    Session session{m_inputs.mailServer(),
-                    m_inputs.mailSender(),
-                    m_inputs.emailList(),
+    Session session{m_settings.MailServer,
+                    m_settings.MailSender,
+                    m_settings.EmailList,
                     text.subject,
                     text.body,
                     {},
                     report};
     try {
-        if (m_inputs.mailOptions)
-            session.options = m_inputs.mailOptions();
+        session.options = AlertMailOptions(m_options, m_password);
     } catch (const PlatformError& e) {
         clsSendMail(report).ShowSendingError(e.Description());
         QTimer::singleShot(0, &m_context, [done, said] { done({false, *said}); });

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "AlertChannel.h"
-#include "MailOptions.h"
+#include "AlertOptions.h"
 #include "MailReport.h"
+#include "MonitorSettings.h"
 
 #include <QObject>
 #include <functional>
@@ -10,30 +11,24 @@
 
 class IWinsock;
 
-// What the mail channel reads when an alert goes out: the server, the sender, the joined addresses
-// and how the mail reaches its server.
-struct MailChannelInputs {
-    std::function<QString()> mailServer;
-    std::function<QString()> mailSender;
-    std::function<QString()> emailList;
-    // None: the plain session on port 25. May throw PlatformError (the password cannot be had),
-    // which is shown and reported as the mail's failure.
-    std::function<MailOptions()> mailOptions;
-    // Where the mail sender's failures go; none: they are only the channel's result.
-    MailReporter mailReport;
-};
-
 // One e-mail to every address of the list. The session runs from the event loop after send()
 // returns, so no mail server, slow or refusing, holds back the rest of the alert; its failures go to
 // the reporter (the mail sender's boxes, which do not wait for OK either); a test's are only reported.
 class MailChannel final : public AlertChannel
 {
 public:
-    explicit MailChannel(MailChannelInputs inputs);
+    // Reads the server, the sender and the joined addresses of `settings` and how the mail reaches
+    // its server from `options` when an alert goes out. `report`: where the mail sender's failures
+    // go; none: they are only the channel's result.
+    MailChannel(const MonitorSettings& settings, const AlertOptions& options, MailReporter report);
     ~MailChannel() override;
 
     // The box style of the mail sender's icon.
     static int BoxStyle(MailIcon icon);
+
+    // Where the login's password comes from; none: no login is made. A password that cannot be had
+    // is shown and reported as the mail's failure.
+    void SetPasswordSource(MailPasswordFor password) { m_password = std::move(password); }
 
     QString name() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
@@ -42,7 +37,10 @@ private:
     struct Session;
     ChannelResult runSession(const Session& session);
 
-    MailChannelInputs m_inputs;
+    const MonitorSettings& m_settings;
+    const AlertOptions& m_options;
+    MailReporter m_report;
+    MailPasswordFor m_password;
     // The sessions queued from the event loop end with the channel.
     QObject m_context;
     // The socket lent to the mail sender, made at the first e-mail alert.

@@ -6,10 +6,7 @@
 
 #include <QTimer>
 
-NetMessageChannel::NetMessageChannel(std::function<QString()> netSendList)
-    : m_netSendList(std::move(netSendList))
-{
-}
+NetMessageChannel::NetMessageChannel(const MonitorSettings& settings) : m_settings(settings) {}
 
 QString NetMessageChannel::name() const
 {
@@ -19,7 +16,7 @@ QString NetMessageChannel::name() const
 void NetMessageChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
 {
     const QString message = AlertWording::NetworkMessage(event);
-    for (const QString& name : AlertText::NetSendNames(m_netSendList())) {
+    for (const QString& name : AlertText::NetSendNames(m_settings.NetSendList)) {
         try {
             Messenger::Send(name, message);
         } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include "JobState.h"
 #include "MonitorSettings.h"
 #include "MonitorSurface.h"
+#include "OutageFacts.h"
 #include "PageChecks.h"
 
 #include <QDateTime>
@@ -23,7 +24,7 @@ class IInet;
 // decision from each outcome whether the server is up or down. It owns the monitor's state and
 // tells the window what to show through its signals, in the order the user sees them happen; its
 // boxes go through the surface.
-class MonitorJob : public QObject
+class MonitorJob : public QObject, public OutageFacts
 {
     Q_OBJECT
 
@@ -55,12 +56,12 @@ public:
     // Why the last check that failed over its page or certificate failed; empty otherwise.
     QString PageReason() const { return m_lastEnd.page; }
     // How the last finished request ended, for the reason an alert gives.
-    const AlertReason::CheckEnd& LastCheckEnd() const { return m_lastEnd; }
+    const AlertReason::CheckEnd& LastCheckEnd() const override { return m_lastEnd; }
     // The moment the event log's entry of an outage stands for, so that the log tells the outage's
     // length as the recovery mail does: the first failed check for the outage (code 4, written only
     // once the alerts have gone out), the first answer for its end (code 5). Invalid for the other
     // codes: their entries take the clock as they are written.
-    QDateTime StampOf(int16_t code) const;
+    QDateTime StampOf(int16_t code) const override;
 
 signals:
     // The minutes between checks were below one and are now this.

@@ -28,4 +28,6 @@ public:
     // Lets the person's clicks and the window's painting in while a part works on in one go (between
     // two tones of the alarm's sweep).
     virtual void KeepResponding() = 0;
+    // Brings the window forward, from the tray if need be (a notification's "Open").
+    virtual void BringForward() = 0;
 };

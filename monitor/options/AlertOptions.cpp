@@ -211,3 +211,15 @@ bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText&
     return std::any_of(keys().begin(), keys().end(),
                        [&](const QString& key) { return stored(key).has_value(); });
 }
+
+MailOptions AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password)
+{
+    MailOptions mail;
+    mail.Port = options.MailPort;
+    mail.Security = options.Security;
+    if (password && mail.Security != MailSecurity::None && !options.MailUser.isEmpty()) {
+        mail.User = options.MailUser;
+        mail.Password = password(MailPasswordAccount(options));
+    }
+    return mail;
+}

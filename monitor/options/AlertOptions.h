@@ -67,3 +67,10 @@ bool SavePageCheckOptions(const PageCheckRules& rules, QString* why = nullptr);
 
 // The secret store's account for the mail login's password.
 QString MailPasswordAccount(const AlertOptions& options);
+
+// The mail login's password by its secret-store account, asked at the alert. Throws PlatformError
+// saying why there is none.
+using MailPasswordFor = std::function<QString(const QString& account)>;
+// How alert mail reaches its server under these options. The password is asked for only when a login
+// will be made (security on and a user set); `password` none: no login is made.
+MailOptions AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password);

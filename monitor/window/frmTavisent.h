@@ -101,8 +101,6 @@ private:
     // DisableControls and EnableControls: the job locks the settings while it runs.
     void setSettingsEnabled(bool enabled);
     void alarmSwitched(bool on);
-    // How the alert mail reaches its server; throws PlatformError when the password cannot be had.
-    MailOptions mailOptions() const;
     // MonitorSurface: what the parts show
     void Message(const QString& prompt, int style, const QString& title) override;
     int ModalMessage(const QString& prompt, int style, const QString& title) override;
@@ -111,6 +109,7 @@ private:
     void ShowPicture(WindowPicture picture) override;
     void Beep() override;
     void KeepResponding() override;
+    void BringForward() override;
 
     // ---- settings (frmTavisent_settings.cpp) ----
     // The boxes write their settings into the model as they change; loading fills them from it.

@@ -1,12 +1,10 @@
 #include "frmTavisent.h"
 #include "frmTavisentControls.h"
 
-#include "Clock.h"
 #include "EventLog.h"
 #include "FormIndex.h"
 #include "Icons.h"
 #include "KeychainSecretStore.h"
-#include "LogEvent.h"
 #include "LogFolder.h"
 #include "MonitorJob.h"
 #include "MsgBox.h"
@@ -46,7 +44,7 @@ QIcon pictureIcon(WindowPicture picture)
 
 } // namespace
 
-// The window is where the parts meet: each reads the settings it needs through the inputs given here,
+// The window is where the parts meet: each reads the settings model and the alert options it needs,
 // and what each reports is drawn, logged or handed on to the next part.
 void frmTavisent::buildParts()
 {
@@ -63,36 +61,11 @@ void frmTavisent::buildParts()
     Controls& ui = *m_ui;
     // The parts read the settings model; a text a part corrects goes into its box, which writes the
     // model, so both show the same.
-    const MonitorSettings& model = m_settings;
     m_job = new MonitorJob(m_settings, *this, this);
     connect(m_job, &MonitorJob::checkMinutesCorrected, ui.Text1[CheckMinutes], &QLineEdit::setText);
-    m_alerts = new AlertDispatcher(AlertInputs{
-                                       [&model] { return model.WebSite; },
-                                       [&model] { return SwitchedOn(model.DisplayMessage); },
-                                       [&model] { return SwitchedOn(model.NetSend); },
-                                       [&model] { return SwitchedOn(model.SendEmail); },
-                                       [&model] { return SwitchedOn(model.PlaySound); },
-                                       [&model] { return int(model.Computers.size()); },
-                                       [&model] { return int(model.Addresses.size()); },
-                                       [&model] { return model.NetSendList; },
-                                       [&model] { return model.EmailList; },
-                                       [&model] { return model.MailServer; },
-                                       [&model] { return model.MailSender; },
-                                       [this] { return mailOptions(); },
-                                       {},
-                                       [this] { return m_options.Notifications; },
-                                       [this] { return m_options.SayWhy; },
-                                       [this] { return m_job->LastCheckEnd(); },
-                                       [this] { return m_options.RecoveryMail; },
-                                       [this] { comeForward(); },
-                                       // The alert's line stands for the outage's first failed check, so the
-                                       // log tells the outage's length as the recovery mail does.
-                                       [this] {
-                                           const QDateTime since = m_job->StampOf(kServerDown);
-                                           return since.isValid() ? since : CurrentClock().Now();
-                                       },
-                                   },
-                                   *this, this);
+    m_alerts = new AlertDispatcher(m_settings, m_options, *this, this);
+    m_alerts->SetOutage(m_job);
+    m_alerts->SetMailPassword([this](const QString& account) { return m_passwords->PasswordFor(account); });
     m_probe = new PageLoadProbe(PageLoadLogPath, m_settings, this);
     connect(m_probe, &PageLoadProbe::intervalCorrected, ui.Combo1[CheckPerformance],
             &QComboBox::setCurrentText);
@@ -127,19 +100,6 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::recovered, this,
             [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
     buildOutbound();
-}
-
-MailOptions frmTavisent::mailOptions() const
-{
-    MailOptions mail;
-    mail.Port = m_options.MailPort;
-    mail.Security = m_options.Security;
-    // The password is asked of the secret store only when a login will be made, at the alert.
-    if (mail.Security != MailSecurity::None && !m_options.MailUser.isEmpty()) {
-        mail.User = m_options.MailUser;
-        mail.Password = m_passwords->PasswordFor(MailPasswordAccount(m_options));
-    }
-    return mail;
 }
 
 void frmTavisent::showState(JobState state)
@@ -203,6 +163,11 @@ void frmTavisent::SetOnTop(bool onTop)
         SetWindowOnTop();
     else
         SetWindowNotOnTop();
+}
+
+void frmTavisent::BringForward()
+{
+    comeForward();
 }
 
 void frmTavisent::Flash()

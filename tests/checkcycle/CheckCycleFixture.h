@@ -239,20 +239,10 @@ protected:
     void SetUp() override
     {
         CheckCycleEnvironment::SetUp();
-        alerts = std::make_unique<AlertDispatcher>(AlertInputs{
-                                                       [this] { return address; },
-                                                       [this] { return displayMessage; },
-                                                       [this] { return netSend; },
-                                                       [this] { return sendEmail; },
-                                                       [this] { return playSound; },
-                                                       [this] { return computerCount; },
-                                                       [this] { return addressCount; },
-                                                       [this] { return netSendList; },
-                                                       [this] { return emailList; },
-                                                       [this] { return mailServer; },
-                                                       [this] { return mailSender; },
-                                                   },
-                                                   surface);
+        settings.WebSite = QStringLiteral("http://localhost/");
+        settings.MailServer = QStringLiteral("127.0.0.1");
+        settings.MailSender = QStringLiteral("monitor@example.org");
+        alerts = std::make_unique<AlertDispatcher>(settings, options, surface);
         QObject::connect(alerts.get(), &AlertDispatcher::alertLogged, [this](const QDateTime&, bool) {
             logged.push_back(4);
             Note(trace, QStringLiteral("log %1").arg(4));
@@ -269,17 +259,16 @@ protected:
     }
     Trace take() { return std::exchange(trace, {}); }
 
-    QString address = QStringLiteral("http://localhost/");
-    bool displayMessage = false;
-    bool netSend = false;
-    bool sendEmail = false;
-    bool playSound = false;
-    int computerCount = 0;
-    int addressCount = 0;
-    QString netSendList;
-    QString emailList;
-    QString mailServer = QStringLiteral("127.0.0.1");
-    QString mailSender = QStringLiteral("monitor@example.org");
+    // The computers' list: `entries` of them shown, and the joined text the alert reads, which need
+    // not follow them.
+    void computers(int entries, const QString& joined)
+    {
+        settings.Computers = QStringList(entries, QStringLiteral("computer"));
+        settings.NetSendList = joined;
+    }
+
+    MonitorSettings settings;
+    AlertOptions options;
     Trace trace;
     RecordingSurface surface{trace};
     std::unique_ptr<AlertDispatcher> alerts;

@@ -400,7 +400,7 @@ TEST_F(Job, ReportsOfAStoppedJobAreDropped)
 
 TEST_F(Alerts, AlarmTickSweepsFlashesAndSwapsThePicture)
 {
-    playSound = true;
+    settings.PlaySound = Qt::Checked;
     alerts->SetAlarm(true);
     EXPECT_TRUE(alerts->AlarmSounding());
     EXPECT_EQ(take(), Trace{"sounding on"});
@@ -417,7 +417,7 @@ TEST_F(Alerts, AlarmTickSweepsFlashesAndSwapsThePicture)
     EXPECT_EQ(tones.size(), 82u);
     EXPECT_EQ(take(), (Trace{"flash", "picture Alert"}));
 
-    playSound = false;
+    settings.PlaySound = Qt::Unchecked;
     alerts->Timer2_Timer();
     EXPECT_EQ(tones.size(), 82u);
     EXPECT_EQ(take(), (Trace{"flash", "picture AlternateAlert"}));
@@ -426,7 +426,7 @@ TEST_F(Alerts, AlarmTickSweepsFlashesAndSwapsThePicture)
 
 TEST_F(Alerts, AlarmTicksNeverNest)
 {
-    playSound = true;
+    settings.PlaySound = Qt::Checked;
     alerts->SetAlarm(true);
     take();
     // A tick that falls due in the middle of the sweep is dropped.
@@ -442,7 +442,7 @@ TEST_F(Alerts, AlarmTicksNeverNest)
 // The server answered while the sweep sounded: the window keeps the picture its recovery set.
 TEST_F(Alerts, AlarmSwitchedOffDuringTheSweepLeavesThePicture)
 {
-    playSound = true;
+    settings.PlaySound = Qt::Checked;
     alerts->SetAlarm(true);
     take();
     onTone = [this] {
@@ -487,10 +487,9 @@ TEST_F(Alerts, TheAlarmTicksEveryHalfSecondWhileOn)
 
 TEST_F(Alerts, SendAlertWithEveryChannelOffStillLogs)
 {
-    computerCount = 1;
-    addressCount = 1;
-    netSendList = QStringLiteral("alpha");
-    emailList = QStringLiteral("ops@example.org");
+    computers(1, QStringLiteral("alpha"));
+    settings.Addresses = QStringList{QStringLiteral("ops@example.org")};
+    settings.EmailList = QStringLiteral("ops@example.org");
     alerts->SendAlert();
     EXPECT_EQ(take(), Trace{"log 4"});
     EXPECT_TRUE(boxes.empty());
@@ -498,8 +497,8 @@ TEST_F(Alerts, SendAlertWithEveryChannelOffStillLogs)
 
 TEST_F(Alerts, LocalMessageIsTheSubjectAndTheBody)
 {
-    displayMessage = true;
-    address = QStringLiteral("  http://www.example.org/shop  ");
+    settings.DisplayMessage = Qt::Checked;
+    settings.WebSite = QStringLiteral("  http://www.example.org/shop  ");
     alerts->SendAlert();
 
     const QString prompt = QStringLiteral("Message Subject:   Web Alert\r\n\r\n\r\nAttention! Web Site "
@@ -517,7 +516,7 @@ TEST_F(Alerts, LocalMessageIsTheSubjectAndTheBody)
 // own log line.
 TEST_F(Alerts, AlertEnteredAgainWhileItsMessageIsOpen)
 {
-    displayMessage = true;
+    settings.DisplayMessage = Qt::Checked;
     onBox = [this](const QString&) {
         if (boxes.size() == 1)
             alerts->SendAlert();
@@ -532,10 +531,9 @@ TEST_F(Alerts, AMessengerThatCannotStartIsSkipped)
 {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", (sb.Root() + "/empty").toLocal8Bit());
-    displayMessage = true;
-    netSend = true;
-    computerCount = 1;
-    netSendList = QStringLiteral("alpha,,beta");
+    settings.DisplayMessage = Qt::Checked;
+    settings.NetSend = Qt::Checked;
+    computers(1, QStringLiteral("alpha,,beta"));
     alerts->SendAlert();
     QTest::qWait(50);
     qputenv("PATH", path);
@@ -569,9 +567,8 @@ TEST_F(Alerts, NetworkMessagesGoToEveryListedNameWhenSwitchedOn)
         const QString inbox = sb.Root() + QStringLiteral("/inbox%1%2").arg(r.on).arg(r.computers);
         QDir().mkpath(inbox);
         qputenv("TAVISENT_MESSENGER_INBOX", inbox.toLocal8Bit());
-        netSend = r.on;
-        computerCount = r.computers;
-        netSendList = QString::fromLatin1(r.list);
+        settings.NetSend = r.on ? Qt::Checked : Qt::Unchecked;
+        computers(r.computers, QString::fromLatin1(r.list));
         alerts->SendAlert();
 
         const auto calls = [&] { return QDir(inbox).entryInfoList({"*.done"}, QDir::Files); };

@@ -25,4 +25,5 @@ public:
     void ShowPicture(WindowPicture) override {}
     void Beep() override { SystemBeep(); }
     void KeepResponding() override { QCoreApplication::processEvents(); }
+    void BringForward() override {}
 };

@@ -257,18 +257,12 @@ public:
     std::vector<WindowPicture> pictures;
 };
 
-AlertInputs quietInputs()
-{
-    const auto off = [] { return false; };
-    const auto none = [] { return 0; };
-    const auto empty = [] { return QString(); };
-    return AlertInputs{empty, off, off, off, off, none, none, empty, empty, empty, empty};
-}
-
 TEST(SilenceAlarm, QuietsTheOutageInProgressOnlyAndTheNextOutageSoundsAgain)
 {
     RecordingSurface surface;
-    AlertDispatcher alerts(quietInputs(), surface);
+    const MonitorSettings settings; // every channel off
+    const AlertOptions options;
+    AlertDispatcher alerts(settings, options, surface);
     std::vector<bool> sounding;
     QObject::connect(&alerts, &AlertDispatcher::alarmSounding, [&](bool on) { sounding.push_back(on); });
 

@@ -43,11 +43,10 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
         StorePasswordKeeper tokens(std::make_unique<KeychainSecretStore>(20000),
                                    QLatin1String(kTokenService));
         NoSurface surface;
-        AlertInputs inputs;
-        inputs.address = [] { return QStringLiteral("http://site.test/"); };
-        inputs.netSend = [] { return false; };
-        inputs.sendEmail = [] { return false; };
-        AlertDispatcher alerts(inputs, surface);
+        MonitorSettings settings;
+        settings.WebSite = QStringLiteral("http://site.test/");
+        const AlertOptions alertOptions;
+        AlertDispatcher alerts(settings, alertOptions, surface);
         alerts.AddChannel(
             std::make_unique<WebhookChannel>(
                 LoadOutboundOptions().WebhookUrl, WebhookFormat::Json,
