@@ -79,7 +79,7 @@ void frmTavisent::Check1_Click(int16_t Index)
 {
     if (Index != 4)
         return;
-    if (m_ui->Check1[AppOnTop]->isChecked())
+    if (m_settings.AppOnTop != Qt::Unchecked)
         SetWindowOnTop();
     else
         SetWindowNotOnTop();
@@ -119,7 +119,7 @@ void frmTavisent::trayToggle()
 void frmTavisent::Form_Resize()
 {
     m_ui->chkMinimizeToTray->setChecked(true);
-    if (!m_ui->chkMinimizeToTray->isChecked() || !(windowState() & Qt::WindowMinimized))
+    if (m_settings.MinimizeToTray == Qt::Unchecked || !(windowState() & Qt::WindowMinimized))
         return;
     // A hidden window without a tray icon could never be brought back: without a notification
     // area the window stays minimised on the task bar.

@@ -10,7 +10,6 @@
 #include "LoginStart.h"
 #include "MsgBox.h"
 
-#include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -21,7 +20,7 @@ void frmTavisent::ShowAtStart(bool minimized)
     applyStartAtLogin(false);
     const bool resume = m_options.ResumeAtStart;
     // A resumed job goes where a minimised window would: to the tray when that is ticked.
-    if (resume && m_ui->chkMinimizeToTray->isChecked())
+    if (resume && m_settings.MinimizeToTray != Qt::Unchecked)
         minimized = true;
     if (!minimized)
         show();
