@@ -50,13 +50,15 @@ const QString KeySayWhy = QStringLiteral("SayWhy");
 const QString KeyStartAtLogin = QStringLiteral("StartAtLogin");
 const QString KeyResumeAtStart = QStringLiteral("ResumeAtStart");
 
-// Keys that came after the first eight: a file that never had them gets them only once they leave
-// their default, so a user who never touches them keeps the settings file byte for byte.
+// Keys that came after the first eight, and every key added since: a file that never had them gets
+// them only once they leave their default, so a user who never touches them keeps the settings file
+// byte for byte.
 bool writtenOnlyOnceChosen(const QString& key)
 {
-    static const QStringList later{KeyRemindMinutes, KeyNotifications, KeySayWhy, KeyStartAtLogin,
-                                   KeyResumeAtStart};
-    return later.contains(key);
+    static const QStringList firstEight{KeyDownOnHttpError,     KeyDownOnTimeout, KeyDownOnNameNotFound,
+                                        KeyFailuresBeforeAlert, KeyRecoveryMail,  KeyMailPort,
+                                        KeyMailSecurity,        KeyMailUser};
+    return !firstEight.contains(key);
 }
 
 } // namespace

@@ -91,7 +91,7 @@ void frmTavisent::showAlertOptions()
         return;
     m_options = dialog.options();
     applyAlertOptions();
-    if (dialog.DisplayMessage() != (m_ui->Check1[FormIndex::DisplayMessage]->checkState() == Qt::Checked)) {
+    if (dialog.DisplayMessage() != SwitchedOn(m_settings.DisplayMessage)) {
         m_ui->Check1[FormIndex::DisplayMessage]->setCheckState(dialog.DisplayMessage() ? Qt::Checked
                                                                                        : Qt::Unchecked);
         SaveSettings(ListTexts::Keep);
@@ -103,7 +103,7 @@ void frmTavisent::showAlertOptions()
 // the test, which goes over the channels as the dialog shows them.
 void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 {
-    dialog.SetDisplayMessage(m_ui->Check1[FormIndex::DisplayMessage]->checkState() == Qt::Checked);
+    dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
     dialog.SetNotificationCheck([](QObject* context, std::function<void(QString)> answer) {
         NotificationChannel::AskForServer(context, std::move(answer));
     });
