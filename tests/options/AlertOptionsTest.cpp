@@ -171,3 +171,42 @@ TEST(AlertOptions, UnwritableFileIsReported)
     EXPECT_FALSE(SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }), &why));
     EXPECT_TRUE(why.contains(folder + "/Tavisent.ini")) << why.toStdString();
 }
+
+// The mail login at an alert: the secret store is asked for the password only when a login will be
+// made, and under the login's own account.
+TEST(AlertMailOptions, ThePasswordIsAskedForOnlyWhenALoginWillBeMade)
+{
+    struct Row {
+        const char* name;
+        MailSecurity security;
+        const char* user;
+        bool withSource;
+        bool login;
+    };
+    const Row rows[] = {
+        {"plain session with a user", MailSecurity::None, "ops@example.org", true, false},
+        {"tls without a user", MailSecurity::Tls, "", true, false},
+        {"tls with a user", MailSecurity::Tls, "ops@example.org", true, true},
+        {"starttls with a user", MailSecurity::StartTls, "ops@example.org", true, true},
+        {"no password source", MailSecurity::Tls, "ops@example.org", false, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        AlertOptions options;
+        options.MailPort = 2525;
+        options.Security = r.security;
+        options.MailUser = QString::fromLatin1(r.user);
+        QStringList asked;
+        const MailPasswordFor source = [&](const QString& account) {
+            asked.append(account);
+            return QStringLiteral("secret");
+        };
+        const MailOptions mail = AlertMailOptions(options, r.withSource ? source : MailPasswordFor());
+        EXPECT_EQ(mail.Port, 2525);
+        EXPECT_EQ(mail.Security, r.security);
+        EXPECT_EQ(mail.WaitLimitSeconds, MailOptions{}.WaitLimitSeconds);
+        EXPECT_EQ(asked, r.login ? QStringList{MailPasswordAccount(options)} : QStringList{});
+        EXPECT_EQ(mail.User, r.login ? options.MailUser : QString());
+        EXPECT_EQ(mail.Password, r.login ? QStringLiteral("secret") : QString());
+    }
+}
