@@ -1,5 +1,6 @@
 #include "CheckRules.h"
 
+#include "AlertOptions.h"
 #include "IInet.h"
 
 #include <algorithm>
@@ -37,4 +38,14 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
 bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules)
 {
     return serverDown || failuresInARow >= std::clamp(rules.failuresBeforeAlert, 1, 10);
+}
+
+CheckRules CheckRulesOf(const AlertOptions& options)
+{
+    CheckRules rules;
+    rules.httpErrorIsDown = options.DownOnHttpError;
+    rules.timeoutIsDown = options.DownOnTimeout;
+    rules.nameNotFoundIsDown = options.DownOnNameNotFound;
+    rules.failuresBeforeAlert = options.FailuresBeforeAlert;
+    return rules;
 }

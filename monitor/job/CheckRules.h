@@ -32,3 +32,7 @@ int HttpStatusOf(const QString& responseInfo);
 // Whether this failure, the `failuresInARow`-th in a row, declares the outage: an outage already
 // declared stays so at every further failure.
 bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules);
+
+struct AlertOptions;
+// The rules the alert options choose.
+CheckRules CheckRulesOf(const AlertOptions& options);

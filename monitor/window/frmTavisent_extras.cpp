@@ -119,12 +119,7 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 
 void frmTavisent::applyAlertOptions()
 {
-    CheckRules rules;
-    rules.httpErrorIsDown = m_options.DownOnHttpError;
-    rules.timeoutIsDown = m_options.DownOnTimeout;
-    rules.nameNotFoundIsDown = m_options.DownOnNameNotFound;
-    rules.failuresBeforeAlert = m_options.FailuresBeforeAlert;
-    m_job->SetRules(rules);
+    m_job->SetRules(CheckRulesOf(m_options));
     if (m_reminders)
         m_reminders->SetMinutes(m_options.RemindMinutes);
     m_job->SetPageChecks(LoadPageCheckOptions());
