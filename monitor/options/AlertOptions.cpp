@@ -114,19 +114,17 @@ AlertOptions LoadAlertOptions()
 bool SaveAlertOptions(const AlertOptions& options, QString* why)
 {
     const QList<QPair<QString, QString>> texts = AlertOptionsTexts(options);
-    if (options == AlertOptions{}) {
-        const bool sectionExists =
-            std::any_of(texts.begin(), texts.end(), [](const auto& kv) { return storedOption(kv.first); });
-        if (!sectionExists)
-            return true;
-    }
     const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
+    QList<OptionText> group;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const auto& [key, text] = texts[i];
-        if (writtenOnlyOnceChosen(key) && text == defaults[i].second && !storedOption(key))
-            continue;
-        Settings().SaveSetting(ExeName(), Section, key, text);
+        group.append({key, text, text != defaults[i].second, writtenOnlyOnceChosen(key)});
     }
+    const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, storedOption);
+    if (written.isEmpty())
+        return true;
+    for (const auto& [key, text] : written)
+        Settings().SaveSetting(ExeName(), Section, key, text);
     return Settings().Flush(why);
 }
 
@@ -161,13 +159,6 @@ const QString KeyContentIgnoreCase = QStringLiteral("ContentIgnoreCase");
 const QString KeyCertWarnDays = QStringLiteral("CertWarnDays");
 const QString KeySlowSeconds = QStringLiteral("SlowSeconds");
 const QString KeySlowTimes = QStringLiteral("SlowTimes");
-
-const QStringList& keys()
-{
-    static const QStringList all{KeyMustContain,  KeyMustNotContain, KeyContentRegex, KeyContentIgnoreCase,
-                                 KeyCertWarnDays, KeySlowSeconds,    KeySlowTimes};
-    return all;
-}
 
 } // namespace
 
@@ -206,8 +197,10 @@ QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& r)
 
 bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored)
 {
-    if (!(rules == PageCheckRules{}))
-        return true;
-    return std::any_of(keys().begin(), keys().end(),
-                       [&](const QString& key) { return stored(key).has_value(); });
+    // The group is written whole: a rule set anywhere in it counts for each of its keys.
+    const bool chosen = !(rules == PageCheckRules{});
+    QList<OptionText> group;
+    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
+        group.append({key, text, chosen});
+    return !OptionTextsToWrite(group, stored).isEmpty();
 }
