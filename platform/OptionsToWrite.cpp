@@ -1,11 +1,16 @@
 #include "OptionsToWrite.h"
 
+#include "AppPaths.h"
+#include "SettingsStore.h"
+
 #include <algorithm>
 
-QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group, const StoredOptionText& stored)
+QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group,
+                                                  const StoredOptionText& stored)
 {
-    const bool written = std::any_of(group.begin(), group.end(),
-                                     [&](const OptionText& o) { return o.chosen || stored(o.key).has_value(); });
+    const bool written = std::any_of(group.begin(), group.end(), [&](const OptionText& o) {
+        return o.chosen || stored(o.key).has_value();
+    });
     QList<QPair<QString, QString>> texts;
     if (!written)
         return texts;
@@ -13,4 +18,20 @@ QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group
         if (!o.onlyOnceChosen || o.chosen || stored(o.key))
             texts.append({o.key, o.text});
     return texts;
+}
+
+namespace
+{
+const QString Section = QStringLiteral("Options");
+} // namespace
+
+std::optional<QString> StoredOption(const QString& key)
+{
+    return Settings().StoredSetting(ExeName(), Section, key);
+}
+
+void SaveOptionTexts(const QList<QPair<QString, QString>>& texts)
+{
+    for (const auto& [key, text] : texts)
+        Settings().SaveSetting(ExeName(), Section, key, text);
 }

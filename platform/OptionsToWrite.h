@@ -22,4 +22,10 @@ struct OptionText {
 };
 
 // The keys and texts to write, in the group's order; empty when nothing is to be written.
-QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group, const StoredOptionText& stored);
+QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group,
+                                                  const StoredOptionText& stored);
+
+// The program's "Options" section of the settings store: a key's stored text there, and the texts
+// saved there (Settings().Flush writes the file).
+std::optional<QString> StoredOption(const QString& key);
+void SaveOptionTexts(const QList<QPair<QString, QString>>& texts);

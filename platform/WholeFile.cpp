@@ -6,7 +6,8 @@ std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& data
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) >= 0 &&
-        (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) && file.commit())
+        (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        file.commit())
         return std::nullopt;
     return file.errorString();
 }

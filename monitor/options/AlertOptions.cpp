@@ -1,19 +1,11 @@
 #include "AlertOptions.h"
 
-#include "AppPaths.h"
 #include "SettingsStore.h"
 
 #include <algorithm>
 
 namespace
 {
-
-const QString Section = QStringLiteral("Options");
-
-std::optional<QString> storedOption(const QString& key)
-{
-    return Settings().StoredSetting(ExeName(), Section, key);
-}
 
 std::optional<int> wholeNumber(const std::optional<QString>& text)
 {
@@ -108,7 +100,7 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
 
 AlertOptions LoadAlertOptions()
 {
-    return AlertOptionsFromTexts(storedOption);
+    return AlertOptionsFromTexts(StoredOption);
 }
 
 bool SaveAlertOptions(const AlertOptions& options, QString* why)
@@ -120,25 +112,23 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
         const auto& [key, text] = texts[i];
         group.append({key, text, text != defaults[i].second, writtenOnlyOnceChosen(key)});
     }
-    const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, storedOption);
+    const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, StoredOption);
     if (written.isEmpty())
         return true;
-    for (const auto& [key, text] : written)
-        Settings().SaveSetting(ExeName(), Section, key, text);
+    SaveOptionTexts(written);
     return Settings().Flush(why);
 }
 
 PageCheckRules LoadPageCheckOptions()
 {
-    return PageCheckOptionsFromTexts(storedOption);
+    return PageCheckOptionsFromTexts(StoredOption);
 }
 
 bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
 {
-    if (!PageCheckOptionsToSave(rules, storedOption))
+    if (!PageCheckOptionsToSave(rules, StoredOption))
         return true;
-    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
-        Settings().SaveSetting(ExeName(), Section, key, text);
+    SaveOptionTexts(PageCheckOptionsTexts(rules));
     return Settings().Flush(why);
 }
 

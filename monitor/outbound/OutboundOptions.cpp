@@ -1,23 +1,15 @@
 #include "OutboundOptions.h"
 
-#include "AppPaths.h"
 #include "SettingsStore.h"
 #include "TextRules.h"
 
 namespace
 {
 
-const QString Section = QStringLiteral("Options");
-
 const QString KeyWebhookUrl = QStringLiteral("WebhookUrl");
 const QString KeyWebhookFormat = QStringLiteral("WebhookFormat");
 const QString KeyHeartbeatUrl = QStringLiteral("HeartbeatUrl");
 const QString KeyHeartbeatFormat = QStringLiteral("HeartbeatFormat");
-
-std::optional<QString> storedOption(const QString& key)
-{
-    return Settings().StoredSetting(ExeName(), Section, key);
-}
 
 } // namespace
 
@@ -80,15 +72,14 @@ QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& o,
 
 OutboundOptions LoadOutboundOptions()
 {
-    return OutboundOptionsFromTexts(storedOption);
+    return OutboundOptionsFromTexts(StoredOption);
 }
 
 bool SaveOutboundOptions(const OutboundOptions& options, QString* why)
 {
-    const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, storedOption);
+    const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, StoredOption);
     if (texts.isEmpty())
         return true;
-    for (const auto& [key, text] : texts)
-        Settings().SaveSetting(ExeName(), Section, key, text);
+    SaveOptionTexts(texts);
     return Settings().Flush(why);
 }
