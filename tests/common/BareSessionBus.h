@@ -2,7 +2,8 @@
 
 // A bus of the session's kind that starts no service on demand: a service is on it only when the
 // test starts one.
-inline constexpr char kBareSessionBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+inline constexpr char kBareSessionBusConfig[] =
+    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
