@@ -1,15 +1,11 @@
 #include "MailOptions.h"
 
+#include "TextRules.h"
+
 std::optional<MailSecurity> MailSecurityFromText(const QString& text)
 {
-    const QString word = text.trimmed().toLower();
-    if (word == QLatin1String("none"))
-        return MailSecurity::None;
-    if (word == QLatin1String("starttls"))
-        return MailSecurity::StartTls;
-    if (word == QLatin1String("tls"))
-        return MailSecurity::Tls;
-    return std::nullopt;
+    return TextRules::ValueOfWord(text, {MailSecurity::None, MailSecurity::StartTls, MailSecurity::Tls},
+                                  MailSecurityText);
 }
 
 QString MailSecurityText(MailSecurity security)

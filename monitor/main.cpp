@@ -5,7 +5,6 @@
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -14,12 +13,8 @@ int main(int argc, char* argv[])
         argc, argv, QStringLiteral("Tavisent"),
         QStringLiteral("Watches a web site, raises an alarm and sends alerts when it stops answering."),
         true);
-    if (request.action != CommandLineRequest::Action::Run)
-        return Answer(request);
-    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
+    if (const std::optional<int> end = EndBeforeDisplay(request))
+        return *end;
     // A window that only repaints its clock once a second gains nothing from X's shared-memory
     // images, and on each flush Qt waits for the server to release the last one: three or four
     // extra wake-ups a second, all day, for a program that sits in the tray.

@@ -1,6 +1,7 @@
 #include "DisplayChoice.h"
 
 #include <QtGlobal>
+#include <cstdio>
 
 QString ChooseDisplayPlatform()
 {
@@ -15,4 +16,15 @@ QString ChooseDisplayPlatform()
             "Tavisent needs a desktop: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
             "set).");
     return {};
+}
+
+std::optional<int> EndBeforeDisplay(const CommandLineRequest& request)
+{
+    if (request.action != CommandLineRequest::Action::Run)
+        return Answer(request);
+    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+        return 1;
+    }
+    return std::nullopt;
 }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QString>
+#include <initializer_list>
+#include <optional>
 
 namespace TextRules
 {
@@ -34,6 +36,18 @@ inline QString XdgFolder(const char* variable, const QString& homeDefault)
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + homeDefault;
     return base;
+}
+
+// The one of `values` whose word, as `wordOf` writes it, a stored text is (white space around and
+// letter case aside); nothing for a text that is none of them. One table of words serves both ways.
+template <typename Value, typename WordOf>
+std::optional<Value> ValueOfWord(const QString& text, std::initializer_list<Value> values, WordOf wordOf)
+{
+    const QString word = text.trimmed().toLower();
+    for (Value v : values)
+        if (wordOf(v) == word)
+            return v;
+    return std::nullopt;
 }
 
 } // namespace TextRules

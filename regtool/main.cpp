@@ -4,7 +4,6 @@
 #include "ToolIcons.h"
 
 #include <QApplication>
-#include <cstdio>
 
 // One source, two programs: the build says which one this is.
 #if !defined(TAVISENT_REGTOOL_UNREGISTER)
@@ -21,12 +20,8 @@ int main(int argc, char* argv[])
             ? QStringLiteral("Registers Tavisent's four components for this user.")
             : QStringLiteral("Removes this user's registration of Tavisent's four components."),
         false);
-    if (request.action != CommandLineRequest::Action::Run)
-        return Answer(request);
-    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
+    if (const std::optional<int> end = EndBeforeDisplay(request))
+        return *end;
     // Beyond --help and --version the tool takes no arguments: Qt gets the program's name alone, so
     // nothing else given on the command line changes what it does.
     int qtArgc = argc > 0 ? 1 : 0;

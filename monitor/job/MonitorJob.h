@@ -128,6 +128,9 @@ private:
     QString m_pageNote;
     AlertReason::CheckEnd m_lastEnd;
     QElapsedTimer m_checkClock;
+    // Two moments, not one: a new run of failures (after an answer that came while an outage's alert
+    // was going out, or after a restart that left the site down) starts again, while the outage
+    // already declared keeps its own first failed check.
     QDateTime m_downSince;    // the first failed check of the outage under way
     QDateTime m_firstFailure; // the first of the failures in a row, declared an outage or not yet
     QDateTime m_answeredAt;   // the answer that ended the last outage

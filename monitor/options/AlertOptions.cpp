@@ -1,19 +1,11 @@
 #include "AlertOptions.h"
 
-#include "AppPaths.h"
 #include "SettingsStore.h"
 
 #include <algorithm>
 
 namespace
 {
-
-const QString Section = QStringLiteral("Options");
-
-std::optional<QString> storedOption(const QString& key)
-{
-    return Settings().StoredSetting(ExeName(), Section, key);
-}
 
 std::optional<int> wholeNumber(const std::optional<QString>& text)
 {
@@ -110,39 +102,35 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
 
 AlertOptions LoadAlertOptions()
 {
-    return AlertOptionsFromTexts(storedOption);
+    return AlertOptionsFromTexts(StoredOption);
 }
 
 bool SaveAlertOptions(const AlertOptions& options, QString* why)
 {
     const QList<QPair<QString, QString>> texts = AlertOptionsTexts(options);
-    if (options == AlertOptions{}) {
-        const bool sectionExists =
-            std::any_of(texts.begin(), texts.end(), [](const auto& kv) { return storedOption(kv.first); });
-        if (!sectionExists)
-            return true;
-    }
     const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
+    QList<OptionText> group;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const auto& [key, text] = texts[i];
-        if (writtenOnlyOnceChosen(key) && text == defaults[i].second && !storedOption(key))
-            continue;
-        Settings().SaveSetting(ExeName(), Section, key, text);
+        group.append({key, text, text != defaults[i].second, writtenOnlyOnceChosen(key)});
     }
+    const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, StoredOption);
+    if (written.isEmpty())
+        return true;
+    SaveOptionTexts(written);
     return Settings().Flush(why);
 }
 
 PageCheckRules LoadPageCheckOptions()
 {
-    return PageCheckOptionsFromTexts(storedOption);
+    return PageCheckOptionsFromTexts(StoredOption);
 }
 
 bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
 {
-    if (!PageCheckOptionsToSave(rules, storedOption))
+    if (!PageCheckOptionsToSave(rules, StoredOption))
         return true;
-    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
-        Settings().SaveSetting(ExeName(), Section, key, text);
+    SaveOptionTexts(PageCheckOptionsTexts(rules));
     return Settings().Flush(why);
 }
 
@@ -163,13 +151,6 @@ const QString KeyContentIgnoreCase = QStringLiteral("ContentIgnoreCase");
 const QString KeyCertWarnDays = QStringLiteral("CertWarnDays");
 const QString KeySlowSeconds = QStringLiteral("SlowSeconds");
 const QString KeySlowTimes = QStringLiteral("SlowTimes");
-
-const QStringList& keys()
-{
-    static const QStringList all{KeyMustContain,  KeyMustNotContain, KeyContentRegex, KeyContentIgnoreCase,
-                                 KeyCertWarnDays, KeySlowSeconds,    KeySlowTimes};
-    return all;
-}
 
 } // namespace
 
@@ -208,10 +189,12 @@ QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& r)
 
 bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored)
 {
-    if (!(rules == PageCheckRules{}))
-        return true;
-    return std::any_of(keys().begin(), keys().end(),
-                       [&](const QString& key) { return stored(key).has_value(); });
+    // The group is written whole: a rule set anywhere in it counts for each of its keys.
+    const bool chosen = !(rules == PageCheckRules{});
+    QList<OptionText> group;
+    for (const auto& [key, text] : PageCheckOptionsTexts(rules))
+        group.append({key, text, chosen});
+    return !OptionTextsToWrite(group, stored).isEmpty();
 }
 
 MailOptions AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MailOptions.h"
+#include "OptionsToWrite.h"
 #include "PageCheckRules.h"
 
 #include <QList>
@@ -43,7 +44,6 @@ inline constexpr int RemindMinutesMax = 1440;
 // The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
 // An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;
 // the security is stored as MailSecurityText writes it.
-using StoredOptionText = std::function<std::optional<QString>(const QString& key)>;
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored);
 // The texts to store, key by key, in the order they are written.
 QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& options);

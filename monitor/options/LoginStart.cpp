@@ -1,10 +1,12 @@
 #include "LoginStart.h"
 
+#include "TextRules.h"
+#include "WholeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -57,10 +59,8 @@ QString AutostartEntryText(const QString& exec)
 
 QString AutostartEntryPath()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
+    return TextRules::XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) +
+           QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
 }
 
 bool ApplyStartAtLogin(bool on, QString* why)
@@ -81,10 +81,10 @@ bool ApplyStartAtLogin(bool on, QString* why)
         return true;
     current.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(wanted.toUtf8()) >= 0 && file.commit())
+    const std::optional<QString> failure = SaveWholeFile(path, wanted.toUtf8());
+    if (!failure)
         return true;
     if (why)
-        *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
+        *why = QStringLiteral("%1 cannot be written: %2").arg(path, *failure);
     return false;
 }

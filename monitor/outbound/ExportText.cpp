@@ -28,14 +28,6 @@ QString monitString(const QString& text)
     return '"' + t + '"';
 }
 
-QUrl siteUrl(const ExportSite& site)
-{
-    QString text = site.url.trimmed();
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
-    return QUrl(text, QUrl::TolerantMode);
-}
-
 QString commentLines(const QStringList& lines)
 {
     QString out;
@@ -146,13 +138,13 @@ QString PrometheusConfig(const ExportSite& site, const QString& exporterAddress)
                        "        replacement: %6\n")
             .arg(singleQuoted(QStringLiteral("tavisent_") + HeartbeatText::GatusName(site.url)),
                  QLatin1String(kBlackboxModule), QString::number(site.checkMinutes), QString::number(timeout),
-                 singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)), singleQuoted(exporterAddress));
+                 singleQuoted(SiteUrl(site.url).toString(QUrl::FullyEncoded)), singleQuoted(exporterAddress));
     return out;
 }
 
 QString MonitConfig(const ExportSite& site)
 {
-    const QUrl url = siteUrl(site);
+    const QUrl url = SiteUrl(site.url);
     const bool secure = url.scheme().toLower() == QStringLiteral("https");
     QStringList more;
     if (site.contentIgnoreCase && (!site.mustContain.isEmpty() || !site.mustNotContain.isEmpty()))
@@ -219,13 +211,13 @@ QString GatusConfig(const ExportSite& site)
         conditions << QStringLiteral("[BODY] == pat(*%1*)").arg(site.mustContain);
     if (!site.mustNotContain.isEmpty())
         conditions << QStringLiteral("[BODY] != pat(*%1*)").arg(site.mustNotContain);
-    if (site.certWarnDays > 0 && siteUrl(site).scheme().toLower() == QStringLiteral("https"))
+    if (site.certWarnDays > 0 && SiteUrl(site.url).scheme().toLower() == QStringLiteral("https"))
         conditions << QStringLiteral("[CERTIFICATE_EXPIRATION] > %1h").arg(qint64(site.certWarnDays) * 24);
     if (site.slowSeconds > 0)
         conditions << QStringLiteral("[RESPONSE_TIME] < %1").arg(qint64(site.slowSeconds * 1000));
     out += QStringLiteral("endpoints:\n  - name: %1\n    group: sites\n    url: %2\n    interval: %3m\n"
                           "    client:\n      timeout: %4s\n    conditions:\n")
-               .arg(singleQuoted(name), singleQuoted(siteUrl(site).toString(QUrl::FullyEncoded)),
+               .arg(singleQuoted(name), singleQuoted(SiteUrl(site.url).toString(QUrl::FullyEncoded)),
                     QString::number(site.checkMinutes), QString::number(site.timeoutSeconds));
     for (const QString& c : conditions)
         out += QStringLiteral("      - %1\n").arg(singleQuoted(c));
@@ -238,8 +230,9 @@ QString GatusConfig(const ExportSite& site)
 
 } // namespace ExportText
 
+#include "WholeFile.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList* written, QString* why)
 {
@@ -251,11 +244,9 @@ bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList
     };
     for (const auto& [name, text] : files) {
         const QString path = QDir(folder).filePath(name);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 ||
-            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
+        if (const std::optional<QString> failure = SaveWholeFile(path, text.toUtf8(), true)) {
             if (why)
-                *why = QStringLiteral("%1: %2").arg(path, file.errorString());
+                *why = QStringLiteral("%1: %2").arg(path, *failure);
             return false;
         }
         if (written)

@@ -1,22 +1,15 @@
 #include "OutboundOptions.h"
 
-#include "AppPaths.h"
 #include "SettingsStore.h"
+#include "TextRules.h"
 
 namespace
 {
-
-const QString Section = QStringLiteral("Options");
 
 const QString KeyWebhookUrl = QStringLiteral("WebhookUrl");
 const QString KeyWebhookFormat = QStringLiteral("WebhookFormat");
 const QString KeyHeartbeatUrl = QStringLiteral("HeartbeatUrl");
 const QString KeyHeartbeatFormat = QStringLiteral("HeartbeatFormat");
-
-std::optional<QString> storedOption(const QString& key)
-{
-    return Settings().StoredSetting(ExeName(), Section, key);
-}
 
 } // namespace
 
@@ -27,12 +20,7 @@ QString WebhookFormatText(WebhookFormat format)
 
 std::optional<WebhookFormat> WebhookFormatFromText(const QString& text)
 {
-    const QString t = text.trimmed().toLower();
-    if (t == QStringLiteral("json"))
-        return WebhookFormat::Json;
-    if (t == QStringLiteral("ntfy"))
-        return WebhookFormat::Ntfy;
-    return std::nullopt;
+    return TextRules::ValueOfWord(text, {WebhookFormat::Json, WebhookFormat::Ntfy}, WebhookFormatText);
 }
 
 QString HeartbeatFormatText(HeartbeatFormat format)
@@ -50,11 +38,9 @@ QString HeartbeatFormatText(HeartbeatFormat format)
 
 std::optional<HeartbeatFormat> HeartbeatFormatFromText(const QString& text)
 {
-    const QString t = text.trimmed().toLower();
-    for (HeartbeatFormat f : {HeartbeatFormat::Healthchecks, HeartbeatFormat::Kuma, HeartbeatFormat::Gatus})
-        if (HeartbeatFormatText(f) == t)
-            return f;
-    return std::nullopt;
+    return TextRules::ValueOfWord(
+        text, {HeartbeatFormat::Healthchecks, HeartbeatFormat::Kuma, HeartbeatFormat::Gatus},
+        HeartbeatFormatText);
 }
 
 OutboundOptions OutboundOptionsFromTexts(const StoredOutboundText& stored)
@@ -74,30 +60,26 @@ QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& o,
                                                     const StoredOutboundText& stored)
 {
     const OutboundOptions d;
-    const QList<std::tuple<QString, QString, bool>> all = {
-        {KeyWebhookUrl, o.WebhookUrl, o.WebhookUrl != d.WebhookUrl},
-        {KeyWebhookFormat, WebhookFormatText(o.Webhook), o.Webhook != d.Webhook},
-        {KeyHeartbeatUrl, o.HeartbeatUrl, o.HeartbeatUrl != d.HeartbeatUrl},
-        {KeyHeartbeatFormat, HeartbeatFormatText(o.Heartbeat), o.Heartbeat != d.Heartbeat},
-    };
-    QList<QPair<QString, QString>> texts;
-    for (const auto& [key, text, changed] : all)
-        if (changed || stored(key))
-            texts.append({key, text});
-    return texts;
+    return OptionTextsToWrite(
+        {
+            {KeyWebhookUrl, o.WebhookUrl, o.WebhookUrl != d.WebhookUrl, true},
+            {KeyWebhookFormat, WebhookFormatText(o.Webhook), o.Webhook != d.Webhook, true},
+            {KeyHeartbeatUrl, o.HeartbeatUrl, o.HeartbeatUrl != d.HeartbeatUrl, true},
+            {KeyHeartbeatFormat, HeartbeatFormatText(o.Heartbeat), o.Heartbeat != d.Heartbeat, true},
+        },
+        stored);
 }
 
 OutboundOptions LoadOutboundOptions()
 {
-    return OutboundOptionsFromTexts(storedOption);
+    return OutboundOptionsFromTexts(StoredOption);
 }
 
 bool SaveOutboundOptions(const OutboundOptions& options, QString* why)
 {
-    const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, storedOption);
+    const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, StoredOption);
     if (texts.isEmpty())
         return true;
-    for (const auto& [key, text] : texts)
-        Settings().SaveSetting(ExeName(), Section, key, text);
+    SaveOptionTexts(texts);
     return Settings().Flush(why);
 }

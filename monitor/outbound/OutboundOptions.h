@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OptionsToWrite.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -27,7 +29,7 @@ QString HeartbeatFormatText(HeartbeatFormat format);
 std::optional<HeartbeatFormat> HeartbeatFormatFromText(const QString& text);
 
 // `stored` gives a key's text or nothing when the key is absent; an unknown format is the default.
-using StoredOutboundText = std::function<std::optional<QString>(const QString& key)>;
+using StoredOutboundText = StoredOptionText;
 OutboundOptions OutboundOptionsFromTexts(const StoredOutboundText& stored);
 // The texts to store: a key is written only when its value is not the default or the key is stored
 // already, so a user who never set any of them keeps the settings file as it was.

@@ -112,9 +112,14 @@ QString PeerOf(const QString& url)
 
 QString SiteHost(const QString& address)
 {
+    const QString host = SiteUrl(address).host();
+    return host.isEmpty() ? address.trimmed() : host;
+}
+
+QUrl SiteUrl(const QString& address)
+{
     QString text = address.trimmed();
     if (!text.contains(QStringLiteral("://")))
         text.prepend(QStringLiteral("http://"));
-    const QString host = QUrl(text).host();
-    return host.isEmpty() ? address.trimmed() : host;
+    return QUrl(text, QUrl::TolerantMode);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <list>
 #include <memory>
@@ -58,3 +59,6 @@ QString PeerOf(const QString& url);
 // "example.org" of "https://example.org/path" or of "example.org/path": the host a typed address
 // names, or the address itself where it names none.
 QString SiteHost(const QString& address);
+
+// The URL a typed address stands for: "http://" in front where it names no scheme, read tolerantly.
+QUrl SiteUrl(const QString& address);

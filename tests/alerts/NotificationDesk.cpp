@@ -1,5 +1,7 @@
 #include "NotificationDesk.h"
 
+#include "BareSessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -122,19 +124,7 @@ bool NotificationDesk::Start()
     m_config.setFileTemplate(QDir::tempPath() + QStringLiteral("/tavisent-bus-XXXXXX.conf"));
     if (!m_config.open())
         return false;
-    m_config.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
+    m_config.write(kBareSessionBusConfig);
     m_config.flush();
     if (!startProcess(m_bus, QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + m_config.fileName(), QStringLiteral("--nofork"),

@@ -2,6 +2,7 @@
 
 #include "IInet.h"
 #include "JobState.h"
+#include "ModalWatchdog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,14 +169,7 @@ protected:
             worked = true;
             work(dialog);
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the dialog was still open";
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        watchdog.start(10000);
+        const ModalWatchdog watchdog;
         action("mnuOptions")->trigger();
         EXPECT_TRUE(worked);
     }

@@ -4,6 +4,7 @@
 #include "CreateObject.h"
 #include "FormDriver.h"
 #include "LoginStart.h"
+#include "ModalWatchdog.h"
 #include "MsgBox.h"
 #include "Sandbox.h"
 #include "SettingsStore.h"
@@ -187,14 +188,7 @@ TEST_F(StartOptionsWindow, TickingStartAtLoginInAlertOptionsWritesTheEntryAndUnt
             box->setChecked(tick);
             QTest::mouseClick(dialog->findChild<QPushButton*>("okButton"), Qt::LeftButton);
         });
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the dialog was still open";
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        watchdog.start(10000);
+        const ModalWatchdog watchdog;
         form->findChild<QAction*>("mnuOptions")->trigger();
         EXPECT_EQ(QFileInfo::exists(entry()), tick);
         EXPECT_TRUE(QString::fromLatin1(Sandbox::ReadAll(sb.SettingsFile()))

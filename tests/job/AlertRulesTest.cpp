@@ -10,6 +10,7 @@
 #include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
+#include "ScriptedJob.h"
 #include "TestClock.h"
 
 #include <gtest/gtest.h>
@@ -107,28 +108,14 @@ TEST(RecoveryText, TheAlertsLayoutWithTheOutagesLength)
 
 // A job on its own, its transfer control scripted and its clock moved by hand; what it tells the
 // window is recorded.
-class JobUnderRules : public ::testing::Test
+class JobUnderRules : public ScriptedJob
 {
 protected:
     void SetUp() override
     {
-        SetClock(&clock);
-        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-        InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
-            auto made = std::make_unique<ScriptedInet>();
-            inet = made.get();
-            return std::unique_ptr<ComObject>(std::move(made));
-        });
-        job = std::make_unique<MonitorJob>(settings, surface);
-        QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
+        ScriptedJob::SetUp();
         QObject::connect(job.get(), &MonitorJob::logEvent, [this](int16_t c) { codes.push_back(c); });
         QObject::connect(job.get(), &MonitorJob::recovered, [this](int64_t s) { outages.push_back(s); });
-    }
-    void TearDown() override
-    {
-        job.reset();
-        RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
-        SetClock(nullptr);
     }
     // One check now, ended as the control reports it.
     void check(int16_t state, int32_t code = 0, const QString& info = QStringLiteral("200 OK"))
@@ -139,14 +126,6 @@ protected:
         inet->Report(state, code, info);
     }
 
-    Sandbox sb;
-    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
-    ScriptedInet* inet = nullptr;
-    ResponderSurface surface;
-    MonitorSettings settings =
-        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
-    std::unique_ptr<MonitorJob> job;
-    int alerts = 0;
     std::vector<int16_t> codes;
     std::vector<int64_t> outages;
 };

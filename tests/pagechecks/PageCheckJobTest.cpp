@@ -7,6 +7,7 @@
 #include "ResponderSurface.h"
 #include "Sandbox.h"
 #include "ScriptedInet.h"
+#include "ScriptedJob.h"
 #include "SettingsStore.h"
 #include "TestClock.h"
 
@@ -17,28 +18,14 @@ namespace
 {
 
 // The job with its transfer control scripted and its clock moved by hand, with page checks set.
-class PageCheckJob : public ::testing::Test
+class PageCheckJob : public ScriptedJob
 {
 protected:
     void SetUp() override
     {
-        SetClock(&clock);
-        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-        InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
-            auto made = std::make_unique<ScriptedInet>();
-            inet = made.get();
-            return std::unique_ptr<ComObject>(std::move(made));
-        });
-        job = std::make_unique<MonitorJob>(settings, surface);
-        QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
+        ScriptedJob::SetUp();
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         QObject::connect(job.get(), &MonitorJob::pageNoteChanged, [this](const QString& n) { notes << n; });
-    }
-    void TearDown() override
-    {
-        job.reset();
-        RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
-        SetClock(nullptr);
     }
     // One check, `ms` long, answered with `page`.
     void answer(const QByteArray& page, int64_t ms = 100)
@@ -52,15 +39,7 @@ protected:
         inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
     }
 
-    Sandbox sb;
-    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
-    MonitorSettings settings =
-        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
     QString& address = settings.WebSite;
-    ScriptedInet* inet = nullptr;
-    ResponderSurface surface;
-    std::unique_ptr<MonitorJob> job;
-    int alerts = 0;
     QStringList warnings;
     QStringList notes;
 };

@@ -1,3 +1,4 @@
+#include "BareSessionBus.h"
 #include "KeychainSecretStore.h"
 #include "KeyringSession.h"
 #include "MemorySecretStore.h"
@@ -157,19 +158,7 @@ TEST(KeychainSecretStoreTest, SaysSoWhenNoSecretStoreAnswersOrItHangs)
     const QString config = home.filePath("bare-session.conf");
     QFile f(config);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)");
+    f.write(kBareSessionBusConfig);
     f.close();
     struct Case {
         const char* session;

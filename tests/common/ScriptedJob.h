@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Clock.h"
+#include "CreateObject.h"
+#include "JobSettings.h"
+#include "MonitorJob.h"
+#include "MsgBox.h"
+#include "ResponderSurface.h"
+#include "Sandbox.h"
+#include "ScriptedInet.h"
+#include "TestClock.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A job on its own, its transfer control scripted and its clock moved by hand; its alerts are
+// counted. A test adds what else of the job it records once this SetUp has run.
+class ScriptedJob : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetClock(&clock);
+        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
+        InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
+            auto made = std::make_unique<ScriptedInet>();
+            inet = made.get();
+            return std::unique_ptr<ComObject>(std::move(made));
+        });
+        job = std::make_unique<MonitorJob>(settings, surface);
+        QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
+    }
+    void TearDown() override
+    {
+        job.reset();
+        RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
+        SetClock(nullptr);
+    }
+
+    Sandbox sb;
+    TestClock clock{QDateTime(QDate(2026, 3, 14), QTime(13, 5, 9))};
+    MonitorSettings settings =
+        JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("1"), QStringLiteral("2"));
+    ScriptedInet* inet = nullptr;
+    ResponderSurface surface;
+    std::unique_ptr<MonitorJob> job;
+    int alerts = 0;
+};
