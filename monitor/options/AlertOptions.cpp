@@ -111,14 +111,14 @@ AlertOptions LoadAlertOptions()
     return AlertOptionsFromTexts(storedOption);
 }
 
-bool SaveAlertOptions(const AlertOptions& options, QString* why)
+Result<void> SaveAlertOptions(const AlertOptions& options)
 {
     const QList<QPair<QString, QString>> texts = AlertOptionsTexts(options);
     if (options == AlertOptions{}) {
         const bool sectionExists =
             std::any_of(texts.begin(), texts.end(), [](const auto& kv) { return storedOption(kv.first); });
         if (!sectionExists)
-            return true;
+            return {};
     }
     const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
     for (qsizetype i = 0; i < texts.size(); ++i) {
@@ -127,7 +127,7 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
             continue;
         Settings().SaveSetting(ExeName(), Section, key, text);
     }
-    return Settings().Flush(why);
+    return Settings().Flush();
 }
 
 PageCheckRules LoadPageCheckOptions()
@@ -135,13 +135,13 @@ PageCheckRules LoadPageCheckOptions()
     return PageCheckOptionsFromTexts(storedOption);
 }
 
-bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
+Result<void> SavePageCheckOptions(const PageCheckRules& rules)
 {
     if (!PageCheckOptionsToSave(rules, storedOption))
-        return true;
+        return {};
     for (const auto& [key, text] : PageCheckOptionsTexts(rules))
         Settings().SaveSetting(ExeName(), Section, key, text);
-    return Settings().Flush(why);
+    return Settings().Flush();
 }
 
 QString MailPasswordAccount(const AlertOptions& options)

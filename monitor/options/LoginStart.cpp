@@ -63,28 +63,24 @@ QString AutostartEntryPath()
     return config + QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
 }
 
-bool ApplyStartAtLogin(bool on, QString* why)
+Result<void> ApplyStartAtLogin(bool on)
 {
     const QString path = AutostartEntryPath();
     if (!on) {
         if (!QFileInfo::exists(path) || QFile::remove(path))
-            return true;
-        if (why)
-            *why = QStringLiteral("%1 cannot be removed").arg(path);
-        return false;
+            return {};
+        return Failure{QStringLiteral("%1 cannot be removed").arg(path)};
     }
     const QString program = QCoreApplication::applicationFilePath();
     const QString wanted = AutostartEntryText(
         AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && QString::fromUtf8(current.readAll()) == wanted)
-        return true;
+        return {};
     current.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(wanted.toUtf8()) >= 0 && file.commit())
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
-    return false;
+        return {};
+    return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString())};
 }

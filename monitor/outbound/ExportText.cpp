@@ -241,7 +241,7 @@ QString GatusConfig(const ExportSite& site)
 #include <QDir>
 #include <QSaveFile>
 
-bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList* written, QString* why)
+Result<QStringList> WriteExportFiles(const QString& folder, const ExportSite& site)
 {
     const QList<QPair<QString, QString>> files = {
         {QStringLiteral("tavisent-blackbox.yml"), ExportText::BlackboxConfig(site)},
@@ -249,17 +249,14 @@ bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList
         {QStringLiteral("tavisent-monit.conf"), ExportText::MonitConfig(site)},
         {QStringLiteral("tavisent-gatus.yaml"), ExportText::GatusConfig(site)},
     };
+    QStringList written;
     for (const auto& [name, text] : files) {
         const QString path = QDir(folder).filePath(name);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 ||
-            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit()) {
-            if (why)
-                *why = QStringLiteral("%1: %2").arg(path, file.errorString());
-            return false;
-        }
-        if (written)
-            written->append(path);
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit())
+            return Failure{QStringLiteral("%1: %2").arg(path, file.errorString())};
+        written.append(path);
     }
-    return true;
+    return written;
 }

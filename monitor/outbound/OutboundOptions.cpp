@@ -92,12 +92,12 @@ OutboundOptions LoadOutboundOptions()
     return OutboundOptionsFromTexts(storedOption);
 }
 
-bool SaveOutboundOptions(const OutboundOptions& options, QString* why)
+Result<void> SaveOutboundOptions(const OutboundOptions& options)
 {
     const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, storedOption);
     if (texts.isEmpty())
-        return true;
+        return {};
     for (const auto& [key, text] : texts)
         Settings().SaveSetting(ExeName(), Section, key, text);
-    return Settings().Flush(why);
+    return Settings().Flush();
 }

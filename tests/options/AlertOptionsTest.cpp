@@ -167,7 +167,7 @@ TEST(AlertOptions, UnwritableFileIsReported)
     Sandbox::WriteAll(sb.Root() + "/not-a-folder", "x");
     const QString folder = sb.Root() + "/not-a-folder/Tavisent";
     SetSettingsFolder(folder);
-    QString why;
-    EXPECT_FALSE(SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }), &why));
-    EXPECT_TRUE(why.contains(folder + "/Tavisent.ini")) << why.toStdString();
+    const Result<void> saved = SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.why().contains(folder + "/Tavisent.ini")) << saved.why().toStdString();
 }
