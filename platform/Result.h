@@ -39,6 +39,8 @@ public:
     // Empty when there is a value.
     QString why() const { return ok() ? QString() : std::get<1>(m_value).why; }
     std::optional<int32_t> number() const { return ok() ? std::nullopt : std::get<1>(m_value).number; }
+    // Only when !ok(): the failure, to hand on up as it is.
+    const Failure& failure() const { return std::get<1>(m_value); }
 
 private:
     std::variant<T, Failure> m_value;
@@ -57,6 +59,8 @@ public:
     // Empty when it was done.
     QString why() const { return m_failure ? m_failure->why : QString(); }
     std::optional<int32_t> number() const { return m_failure ? m_failure->number : std::nullopt; }
+    // Only when !ok(): the failure, to hand on up as it is.
+    const Failure& failure() const { return *m_failure; }
 
 private:
     std::optional<Failure> m_failure;

@@ -33,12 +33,10 @@ AlertDispatcher::AlertDispatcher(AlertInputs inputs, MonitorSurface& surface, QO
     AddChannel(std::move(netMessage), [this] { return m_inputs.netSend() && m_inputs.computerCount() >= 1; });
     AddChannel(std::make_unique<NotificationChannel>(m_inputs.bringForward),
                [this] { return m_inputs.notifications && m_inputs.notifications(); });
-    // The mail sender's boxes do not wait for OK.
-    MailReporter mailReport = m_inputs.mailReport
-                                  ? m_inputs.mailReport
-                                  : [&surface](const QString& text, MailIcon icon, const QString& title) {
-                                        surface.Message(text, MailChannel::BoxStyle(icon), title);
-                                    };
+    // The mail sender's failures reach the person through the surface, in boxes that do not wait for OK.
+    MailReporter mailReport = [&surface](const QString& text, MailIcon icon, const QString& title) {
+        surface.Message(text, MailChannel::BoxStyle(icon), title);
+    };
     auto mail = std::make_unique<MailChannel>(MailChannelInputs{m_inputs.mailServer, m_inputs.mailSender,
                                                                 m_inputs.emailList, m_inputs.mailOptions,
                                                                 std::move(mailReport)});

@@ -4,8 +4,8 @@
 #include "AlertReason.h"
 #include "JobState.h"
 #include "MailOptions.h"
-#include "MailReport.h"
 #include "MonitorSurface.h"
+#include "Result.h"
 
 #include <QObject>
 #include <QString>
@@ -33,10 +33,8 @@ struct AlertInputs {
     std::function<QString()> mailServer;
     std::function<QString()> mailSender;
     // How the mail reaches its server (port, security, login); none: the plain session on port 25.
-    // May throw PlatformError (the password cannot be had), which is shown as the mail's failure.
-    std::function<MailOptions()> mailOptions = {};
-    // Where the mail sender's failures go; none: the surface's box that does not wait.
-    MailReporter mailReport = {};
+    // Fails when the password cannot be had, which is shown as the mail's failure.
+    std::function<Result<MailOptions>()> mailOptions = {};
     // Desktop notifications switched on; none: off.
     std::function<bool()> notifications = {};
     // Whether the alerts say why; none: they do not.

@@ -3,6 +3,7 @@
 #include "AlertChannel.h"
 #include "MailOptions.h"
 #include "MailReport.h"
+#include "Result.h"
 
 #include <QObject>
 #include <functional>
@@ -16,9 +17,9 @@ struct MailChannelInputs {
     std::function<QString()> mailServer;
     std::function<QString()> mailSender;
     std::function<QString()> emailList;
-    // None: the plain session on port 25. May throw PlatformError (the password cannot be had),
-    // which is shown and reported as the mail's failure.
-    std::function<MailOptions()> mailOptions;
+    // None: the plain session on port 25. Fails when the password cannot be had, which is shown and
+    // reported as the mail's failure.
+    std::function<Result<MailOptions>()> mailOptions;
     // Where the mail sender's failures go; none: they are only the channel's result.
     MailReporter mailReport;
 };

@@ -101,8 +101,8 @@ private:
     // DisableControls and EnableControls: the job locks the settings while it runs.
     void setSettingsEnabled(bool enabled);
     void alarmSwitched(bool on);
-    // How the alert mail reaches its server; throws PlatformError when the password cannot be had.
-    MailOptions mailOptions() const;
+    // How the alert mail reaches its server; fails when the password cannot be had.
+    Result<MailOptions> mailOptions() const;
     // MonitorSurface: what the parts show
     void Message(const QString& prompt, int style, const QString& title) override;
     int ModalMessage(const QString& prompt, int style, const QString& title) override;

@@ -79,7 +79,6 @@ void frmTavisent::buildParts()
                                        [&model] { return model.MailServer; },
                                        [&model] { return model.MailSender; },
                                        [this] { return mailOptions(); },
-                                       {},
                                        [this] { return m_options.Notifications; },
                                        [this] { return m_options.SayWhy; },
                                        [this] { return m_job->LastCheckEnd(); },
@@ -129,7 +128,7 @@ void frmTavisent::buildParts()
     buildOutbound();
 }
 
-MailOptions frmTavisent::mailOptions() const
+Result<MailOptions> frmTavisent::mailOptions() const
 {
     MailOptions mail;
     mail.Port = m_options.MailPort;
@@ -137,7 +136,10 @@ MailOptions frmTavisent::mailOptions() const
     // The password is asked of the secret store only when a login will be made, at the alert.
     if (mail.Security != MailSecurity::None && !m_options.MailUser.isEmpty()) {
         mail.User = m_options.MailUser;
-        mail.Password = m_passwords->PasswordFor(MailPasswordAccount(m_options));
+        const Result<QString> password = m_passwords->PasswordFor(MailPasswordAccount(m_options));
+        if (!password)
+            return password.failure();
+        mail.Password = password.value();
     }
     return mail;
 }
