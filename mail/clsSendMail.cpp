@@ -3,9 +3,9 @@
 #include "AppPaths.h"
 #include "Base64Lines.h"
 #include "Clock.h"
+#include "ComponentCall.h"
 #include "IWinsock.h"
 #include "SmtpText.h"
-#include "SocketCall.h"
 #include "SocketHold.h"
 #include "WaitLimit.h"
 
@@ -147,7 +147,7 @@ void clsSendMail::Enter(Phase phase)
 void clsSendMail::PerformStep(const Message& m)
 {
     // A call the socket refuses at once ends the session just as its Error event would.
-    const SocketOutcome sent = SocketCall([&] {
+    const Result<void> sent = ComponentCall([&] {
         // The action of each step, 0 (connect) to 6 (QUIT); the phase entered says what answers it.
         switch (SessionStep) {
         case 0:
@@ -213,8 +213,8 @@ void clsSendMail::PerformStep(const Message& m)
             break;
         }
     });
-    if (!sent.ok)
-        EndWithError(sent.why);
+    if (!sent)
+        EndWithError(sent.why());
 }
 
 void clsSendMail::Ask(const QString& text)
@@ -309,10 +309,10 @@ bool clsSendMail::HandOverLine(const QByteArray& line)
         if (Winsock1->State() != IWinsock::sckConnected)
             return lost();
     }
-    const SocketOutcome sent = SocketCall([&] { Winsock1->SendData(line); });
-    if (!sent.ok)
-        EndWithError(sent.why);
-    return sent.ok;
+    const Result<void> sent = ComponentCall([&] { Winsock1->SendData(line); });
+    if (!sent)
+        EndWithError(sent.why());
+    return sent.ok();
 }
 
 clsSendMail::WaitEnd clsSendMail::WaitUntil(const std::function<bool()>& finished)
@@ -400,7 +400,7 @@ void clsSendMail::Abandon()
     if (commandMode && Winsock1->State() == IWinsock::sckConnected) {
         // A goodbye the socket refuses changes nothing: the session has ended already, and the
         // person hears why it ended, not that the goodbye was lost too.
-        (void)SocketCall([this] {
+        (void)ComponentCall([this] {
             SendText(QStringLiteral("QUIT") + SmtpText::CRLF);
             Winsock1->Flush();
         });
@@ -431,11 +431,11 @@ void clsSendMail::Winsock1_DataArrival(int32_t)
 {
     if (Ended())
         return;
-    QByteArray data;
     // A read the socket refuses is no answer; the wait goes on, and its limit still holds.
-    if (!SocketCall([&] { data = Winsock1->GetData(); }).ok)
+    const Result<QByteArray> data = ComponentCall([this] { return Winsock1->GetData(); });
+    if (!data)
         return;
-    const QList<SmtpReply> replies = m_replies.Feed(data);
+    const QList<SmtpReply> replies = m_replies.Feed(data.value());
     for (const SmtpReply& reply : replies) {
         if (Ended())
             break;
@@ -494,8 +494,8 @@ void clsSendMail::OnReply(const SmtpReply& reply)
         // The end of the handshake answers now (Winsock1_Encrypted).
         Enter(Phase::Handshake);
         m_asked = true;
-        if (const SocketOutcome started = SocketCall([this] { Winsock1->StartEncryption(); }); !started.ok)
-            EndWithError(started.why);
+        if (const Result<void> started = ComponentCall([this] { Winsock1->StartEncryption(); }); !started)
+            EndWithError(started.why());
         return;
     case Phase::Handshake:
         return; // nothing the server says in clear now counts
@@ -566,8 +566,8 @@ void clsSendMail::GoOn(Phase next, const QString& whyNot)
 void clsSendMail::Say(const QString& text, Phase answer)
 {
     Enter(answer);
-    if (const SocketOutcome sent = SocketCall([&] { Ask(text); }); !sent.ok)
-        EndWithError(sent.why);
+    if (const Result<void> sent = ComponentCall([&] { Ask(text); }); !sent)
+        EndWithError(sent.why());
 }
 
 void clsSendMail::Winsock1_Encrypted()

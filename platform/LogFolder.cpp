@@ -1,6 +1,7 @@
 #include "LogFolder.h"
 
 #include "AppPaths.h"
+#include "Result.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,21 +19,20 @@ QString reason(int error)
 }
 
 // Each missing level is made with user-only access, as the base-directory rules ask for the state home.
-bool makeUserOnly(const QString& folder, QString* why)
+Result<void> makeUserOnly(const QString& folder)
 {
     QString built;
     for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         built += QLatin1Char('/') + part;
         const QByteArray path = QFile::encodeName(built);
-        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-            *why = built == folder
-                       ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
-                       : QStringLiteral("the folder %1 cannot be created (%2: %3)")
-                             .arg(folder, built, reason(errno));
-            return false;
-        }
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return Failure{
+                built == folder
+                    ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
+                    : QStringLiteral("the folder %1 cannot be created (%2: %3)")
+                          .arg(folder, built, reason(errno))};
     }
-    return true;
+    return {};
 }
 
 bool canWrite(const QString& folder)
@@ -58,7 +58,9 @@ LogFolderChoice ChooseLogFolder()
     choice.folder = LogFolderFor(program, theUsers, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
     if (theUsers)
         return choice;
-    if (makeUserOnly(choice.folder, &choice.problem) && !canWrite(choice.folder))
+    if (const Result<void> made = makeUserOnly(choice.folder); !made)
+        choice.problem = made.why();
+    else if (!canWrite(choice.folder))
         choice.problem =
             QStringLiteral("the folder %1 cannot be written: %2").arg(choice.folder, reason(errno));
     // An installed tree the user may write (a prefix in their home) still beats keeping no history.

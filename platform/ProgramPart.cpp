@@ -7,22 +7,19 @@
 
 #include <dlfcn.h>
 
-void* ProgramPartEntry(const QString& file, const char* symbol, QString* error)
+Result<void*> ProgramPartEntry(const QString& file, const char* symbol)
 {
     static QHash<QString, void*> loaded;
     const QString path = ComponentFolder() + QLatin1Char('/') + file;
     void* handle = loaded.value(path);
     if (!handle) {
         handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            if (error)
-                *error = QString::fromLocal8Bit(::dlerror());
-            return nullptr;
-        }
+        if (!handle)
+            return Failure{QString::fromLocal8Bit(::dlerror())};
         loaded.insert(path, handle);
     }
     void* entry = ::dlsym(handle, symbol);
-    if (!entry && error)
-        *error = QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(symbol));
+    if (!entry)
+        return Failure{QStringLiteral("%1 has no entry %2").arg(path, QLatin1String(symbol))};
     return entry;
 }

@@ -108,16 +108,14 @@ void SettingsStore::SaveSetting(const QString& application, const QString& secti
     open(application).setValue(section + QLatin1Char('/') + key, value);
 }
 
-bool SettingsStore::Flush(QString* why)
+Result<void> SettingsStore::Flush()
 {
     if (!m_settings)
-        return true;
+        return {};
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
-        return true;
-    if (why)
-        *why = QStringLiteral("cannot write %1").arg(FileFor(m_application));
-    return false;
+        return {};
+    return Failure{QStringLiteral("cannot write %1").arg(FileFor(m_application))};
 }
 
 namespace

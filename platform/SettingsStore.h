@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 #include <memory>
 #include <optional>
@@ -24,8 +26,8 @@ public:
                                          const QString& key) const;
     void SaveSetting(const QString& application, const QString& section, const QString& key,
                      const QString& value);
-    // Writes what was saved to disk; false (with the reason) when the file could not be written.
-    bool Flush(QString* why = nullptr);
+    // Writes what was saved to disk; fails when the file could not be written.
+    Result<void> Flush();
 
     QString FileFor(const QString& application) const;
 

@@ -2,12 +2,12 @@
 
 #include <QSaveFile>
 
-std::optional<QString> SaveWholeFile(const QString& path, const QByteArray& data, bool ownerOnly)
+Result<void> SaveWholeFile(const QString& path, const QByteArray& data, bool ownerOnly)
 {
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(data) >= 0 &&
         (!ownerOnly || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
         file.commit())
-        return std::nullopt;
-    return file.errorString();
+        return {};
+    return Failure{file.errorString()};
 }

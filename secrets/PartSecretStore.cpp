@@ -9,13 +9,12 @@ PartSecretStore::~PartSecretStore() = default;
 ISecretStore& PartSecretStore::store()
 {
     if (!m_store) {
-        QString why;
-        auto entry = reinterpret_cast<KeychainStoreEntry>(
-            ProgramPartEntry(QString::fromLatin1(kPartFile), "TavisentKeychainStore", &why));
+        const Result<void*> entry = ProgramPartEntry(QString::fromLatin1(kPartFile), "TavisentKeychainStore");
         if (!entry)
-            throw PlatformError(NoSecretStore,
-                                QStringLiteral("The desktop's secret store cannot be used: %1").arg(why));
-        m_store.reset(entry(m_waitMs));
+            throw PlatformError(
+                NoSecretStore,
+                QStringLiteral("The desktop's secret store cannot be used: %1").arg(entry.why()));
+        m_store.reset(reinterpret_cast<KeychainStoreEntry>(entry.value())(m_waitMs));
     }
     return *m_store;
 }

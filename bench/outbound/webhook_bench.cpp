@@ -76,7 +76,10 @@ int main(int argc, char** argv)
     SetComponentFolder(QCoreApplication::applicationDirPath());
     Settings().SaveSetting(QStringLiteral("Tavisent"), QStringLiteral("Options"),
                            QStringLiteral("WebhookUrl"), args[2]);
-    Settings().Flush();
+    if (const Result<void> flushed = Settings().Flush(); !flushed) {
+        std::fprintf(stderr, "%s\n", qPrintable(flushed.why()));
+        return 1;
+    }
     SetMsgBoxResponder([held](const QString&, int, const QString&) {
         if (held) {
             QEventLoop person;

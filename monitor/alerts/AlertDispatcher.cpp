@@ -37,7 +37,7 @@ AlertDispatcher::AlertDispatcher(const MonitorSettings& settings, const AlertOpt
                [this] { return SwitchedOn(m_settings.NetSend) && !m_settings.Computers.isEmpty(); });
     AddChannel(std::make_unique<NotificationChannel>([this] { m_surface.BringForward(); }),
                [this] { return m_options.Notifications; });
-    // The mail sender's boxes do not wait for OK.
+    // The mail sender's failures reach the person through the surface, in boxes that do not wait for OK.
     auto mail = std::make_unique<MailChannel>(
         m_settings, m_options, [this](const QString& text, MailIcon icon, const QString& title) {
             m_surface.Message(text, MailChannel::BoxStyle(icon), title);

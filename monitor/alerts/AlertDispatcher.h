@@ -5,6 +5,7 @@
 #include "JobState.h"
 #include "MonitorSettings.h"
 #include "MonitorSurface.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "MailChannel.h"
 
 #include "AlertWording.h"
+#include "ComponentCall.h"
 #include "CreateObject.h"
 #include "FlagScope.h"
 #include "IWinsock.h"
@@ -55,13 +56,13 @@ void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult
                     text.body,
                     {},
                     report};
-    try {
-        session.options = AlertMailOptions(m_options, m_password);
-    } catch (const PlatformError& e) {
-        clsSendMail(report).ShowSendingError(e.Description());
+    const Result<MailOptions> options = AlertMailOptions(m_options, m_password);
+    if (!options) {
+        clsSendMail(report).ShowSendingError(options.why());
         QTimer::singleShot(0, &m_context, [done, said] { done({false, *said}); });
         return;
     }
+    session.options = options.value();
     QTimer::singleShot(0, &m_context, [this, session, done, said] {
         ChannelResult result = runSession(session);
         if (!result.delivered && result.why.isEmpty())
@@ -79,7 +80,7 @@ ChannelResult MailChannel::runSession(const Session& s)
     std::unique_ptr<IWinsock> ownSocket;
     IWinsock* socket = nullptr;
     bool borrowsWinsock1 = false;
-    try {
+    const Result<void> made = ComponentCall([&] {
         if (!m_winsockLent) {
             if (!Winsock1)
                 Winsock1 = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
@@ -89,9 +90,10 @@ ChannelResult MailChannel::runSession(const Session& s)
             ownSocket = CreateObjectAs<IWinsock>(QStringLiteral("MSWinsockLib.Winsock"));
             socket = ownSocket.get();
         }
-    } catch (const PlatformError& e) {
+    });
+    if (!made) {
         // Without its socket the mail cannot go out: the person hears of it as of any failed session.
-        mail.ShowSendingError(e.Description());
+        mail.ShowSendingError(made.why());
         return {false, {}};
     }
 

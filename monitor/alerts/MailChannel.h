@@ -4,6 +4,7 @@
 #include "AlertOptions.h"
 #include "MailReport.h"
 #include "MonitorSettings.h"
+#include "Result.h"
 
 #include <QObject>
 #include <functional>

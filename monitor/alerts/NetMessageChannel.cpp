@@ -16,12 +16,8 @@ QString NetMessageChannel::name() const
 void NetMessageChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
 {
     const QString message = AlertWording::NetworkMessage(event);
-    for (const QString& name : AlertText::NetSendNames(m_settings.NetSendList)) {
-        try {
-            Messenger::Send(name, message);
-        } catch (const std::exception&) {
-            // Skipped; the next computer still gets its message.
-        }
-    }
+    // A messenger that cannot be started is skipped by Send; the next computer still gets its message.
+    for (const QString& name : AlertText::NetSendNames(m_settings.NetSendList))
+        Messenger::Send(name, message);
     QTimer::singleShot(0, &m_context, [done] { done({true, {}}); });
 }

@@ -1,6 +1,7 @@
 #include "EventLog.h"
 
 #include "Clock.h"
+#include "ComponentCall.h"
 #include "EventLogText.h"
 #include "PlatformError.h"
 
@@ -30,35 +31,32 @@ void EventLog::WriteAlertLine(const QDateTime& at, bool failed)
 void EventLog::append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry)
 {
     // Start-up, Start, Stop, the alert and closing never stop for a log line.
-    try {
+    const Result<void> written = ComponentCall([&] {
         IFileSystemObject& files = m_log.Open();
         const QDateTime now = CurrentClock().Now();
         if (Status == kProgramStarts) {
             if (!files.FileExists(EventLogPath))
                 createEventLog(EventLogText::TitleVariant::StartUp);
         } else if (!files.FileExists(EventLogPath)) {
-            m_log.Drop();
             return;
         }
         m_log.Append(EventLogPath, entry(now));
-    } catch (const PlatformError& e) {
-        m_failures.Report(EventLogPath, e.Description());
-    }
+    });
+    if (!written)
+        m_failures.Report(EventLogPath, written.why());
     m_log.Drop();
 }
 
-bool EventLog::CreateFromMenu()
+Result<EventLog::Creation> EventLog::CreateFromMenu()
 {
-    try {
-        const bool exists = m_log.Open().FileExists(EventLogPath);
-        if (!exists)
-            createEventLog(EventLogText::TitleVariant::Menu);
-        m_log.Drop();
-        return !exists;
-    } catch (const PlatformError&) {
-        m_log.Drop();
-        throw;
-    }
+    Result<Creation> created = ComponentCall([this] {
+        if (m_log.Open().FileExists(EventLogPath))
+            return Creation::Existed;
+        createEventLog(EventLogText::TitleVariant::Menu);
+        return Creation::Created;
+    });
+    m_log.Drop();
+    return created;
 }
 
 void EventLog::createEventLog(EventLogText::TitleVariant variant)

@@ -2,6 +2,7 @@
 
 #include "LogFailures.h"
 #include "LogFileObjects.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -36,9 +37,10 @@ public:
     // or "failed" when every channel switched on failed.
     void WriteAlertLine(const QDateTime& at, bool failed);
 
-    // The menu's "Create Log": false when the log exists already. Throws PlatformError when the
-    // file cannot be created; no file is left behind then.
-    bool CreateFromMenu();
+    // The menu's "Create Log": created, or there already. Fails when the file cannot be created; no
+    // file is left behind then.
+    enum class Creation { Created, Existed };
+    Result<Creation> CreateFromMenu();
 
 private:
     // Appends one entry; `entry` gives its text for the moment of writing.

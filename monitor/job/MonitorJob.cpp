@@ -3,6 +3,7 @@
 #include "AlertText.h"
 #include "CheckRules.h"
 #include "Clock.h"
+#include "ComponentCall.h"
 #include "CreateObject.h"
 #include "Diagnostics.h"
 #include "DueTimer.h"
@@ -94,21 +95,20 @@ void MonitorJob::loadTransferControl()
 }
 
 // Loads the control if need be and sends the page request; the request then runs on the event loop.
-std::optional<MonitorJob::RequestFailure> MonitorJob::startRequest()
+Result<void> MonitorJob::startRequest()
 {
     try {
-        loadTransferControl();
-        if (Inet1->StillExecuting())
-            return std::nullopt;
-        Inet1->SetURL(AlertText::TrimBlanks(m_settings.WebSite));
-        m_pageChecks.Begin(*Inet1);
-        m_checkClock.start();
-        Inet1->Execute(QString(), QStringLiteral("GET"));
-        return std::nullopt;
-    } catch (const PlatformError& e) {
-        return RequestFailure{true, e.Number(), e.Description()};
+        return ComponentCall([this] {
+            loadTransferControl();
+            if (Inet1->StillExecuting())
+                return;
+            Inet1->SetURL(AlertText::TrimBlanks(m_settings.WebSite));
+            m_pageChecks.Begin(*Inet1);
+            m_checkClock.start();
+            Inet1->Execute(QString(), QStringLiteral("GET"));
+        });
     } catch (const std::exception& e) {
-        return RequestFailure{false, 0, QString::fromLocal8Bit(e.what())};
+        return Failure{QString::fromLocal8Bit(e.what())};
     }
 }
 
@@ -116,17 +116,17 @@ std::optional<MonitorJob::RequestFailure> MonitorJob::startRequest()
 // another error is made once, so a failure that repeats at once is reported instead of retried again.
 void MonitorJob::singleCheck(bool mayRepeat)
 {
-    const std::optional<RequestFailure> failure = startRequest();
-    if (!failure)
+    const Result<void> started = startRequest();
+    if (started)
         return;
     // Not the control's refusal: nothing the person could act on. The next check comes when due.
-    if (!failure->platform) {
+    if (!started.number()) {
         Diagnostic(QStringLiteral("check of %1 not made: %2")
-                       .arg(AlertText::TrimBlanks(m_settings.WebSite), failure->description));
+                       .arg(AlertText::TrimBlanks(m_settings.WebSite), started.why()));
         return;
     }
-    const int32_t number = failure->number;
-    const QString& description = failure->description;
+    const int32_t number = *started.number();
+    const QString description = started.why();
 
     if (number == IInet::icBadUrl) {
         Command1_Click(1);

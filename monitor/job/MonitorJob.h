@@ -7,6 +7,7 @@
 #include "MonitorSurface.h"
 #include "OutageFacts.h"
 #include "PageChecks.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -98,17 +99,11 @@ signals:
     void checkEnded(bool up, qint64 milliseconds, const QString& message);
 
 private:
-    // Why a request could not be started. `platform`: the control refused it with its number and words,
-    // which the person is told; otherwise the failure came from below the control and is for the
-    // terminal only.
-    struct RequestFailure {
-        bool platform = true;
-        int32_t number = 0;
-        QString description;
-    };
     void setState(JobState state);
     void singleCheck(bool mayRepeat);
-    std::optional<RequestFailure> startRequest();
+    // Fails with the control's number and words when it refused the request, which the person is
+    // told; a failure without a number came from below the control and is for the terminal only.
+    Result<void> startRequest();
     void armCheckTick();
     void loadTransferControl();
     void serverAnswered();

@@ -105,7 +105,7 @@ AlertOptions LoadAlertOptions()
     return AlertOptionsFromTexts(StoredOption);
 }
 
-bool SaveAlertOptions(const AlertOptions& options, QString* why)
+Result<void> SaveAlertOptions(const AlertOptions& options)
 {
     const QList<QPair<QString, QString>> texts = AlertOptionsTexts(options);
     const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
@@ -116,9 +116,9 @@ bool SaveAlertOptions(const AlertOptions& options, QString* why)
     }
     const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, StoredOption);
     if (written.isEmpty())
-        return true;
+        return {};
     SaveOptionTexts(written);
-    return Settings().Flush(why);
+    return Settings().Flush();
 }
 
 PageCheckRules LoadPageCheckOptions()
@@ -126,12 +126,12 @@ PageCheckRules LoadPageCheckOptions()
     return PageCheckOptionsFromTexts(StoredOption);
 }
 
-bool SavePageCheckOptions(const PageCheckRules& rules, QString* why)
+Result<void> SavePageCheckOptions(const PageCheckRules& rules)
 {
     if (!PageCheckOptionsToSave(rules, StoredOption))
-        return true;
+        return {};
     SaveOptionTexts(PageCheckOptionsTexts(rules));
-    return Settings().Flush(why);
+    return Settings().Flush();
 }
 
 QString MailPasswordAccount(const AlertOptions& options)
@@ -197,14 +197,17 @@ bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText&
     return !OptionTextsToWrite(group, stored).isEmpty();
 }
 
-MailOptions AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password)
+Result<MailOptions> AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password)
 {
     MailOptions mail;
     mail.Port = options.MailPort;
     mail.Security = options.Security;
     if (password && mail.Security != MailSecurity::None && !options.MailUser.isEmpty()) {
         mail.User = options.MailUser;
-        mail.Password = password(MailPasswordAccount(options));
+        const Result<QString> secret = password(MailPasswordAccount(options));
+        if (!secret)
+            return secret.failure();
+        mail.Password = secret.value();
     }
     return mail;
 }

@@ -3,6 +3,7 @@
 #include "MailOptions.h"
 #include "OptionsToWrite.h"
 #include "PageCheckRules.h"
+#include "Result.h"
 
 #include <QList>
 #include <QPair>
@@ -51,9 +52,9 @@ QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& options);
 // The options of the settings store's "Options" section.
 AlertOptions LoadAlertOptions();
 // Saves the options and writes the settings file. A user who never chose anything keeps the file as
-// it was: defaults are not written while the section does not exist. False, with the reason, when the
-// file could not be written.
-bool SaveAlertOptions(const AlertOptions& options, QString* why = nullptr);
+// it was: defaults are not written while the section does not exist. Fails when the file could not be
+// written.
+Result<void> SaveAlertOptions(const AlertOptions& options);
 
 // The page checks' keys, read and written as a group of their own: a user who never set one keeps the
 // settings file without any of them.
@@ -63,14 +64,15 @@ QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules
 bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored);
 // The page checks of the settings store's "Options" section, and saving them (the file is written).
 PageCheckRules LoadPageCheckOptions();
-bool SavePageCheckOptions(const PageCheckRules& rules, QString* why = nullptr);
+Result<void> SavePageCheckOptions(const PageCheckRules& rules);
 
 // The secret store's account for the mail login's password.
 QString MailPasswordAccount(const AlertOptions& options);
 
-// The mail login's password by its secret-store account, asked at the alert. Throws PlatformError
-// saying why there is none.
-using MailPasswordFor = std::function<QString(const QString& account)>;
+// The mail login's password by its secret-store account, asked at the alert; fails saying why there
+// is none.
+using MailPasswordFor = std::function<Result<QString>(const QString& account)>;
 // How alert mail reaches its server under these options. The password is asked for only when a login
-// will be made (security on and a user set); `password` none: no login is made.
-MailOptions AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password);
+// will be made (security on and a user set); `password` none: no login is made. Fails when the
+// password cannot be had.
+Result<MailOptions> AlertMailOptions(const AlertOptions& options, const MailPasswordFor& password);

@@ -221,17 +221,18 @@ void AlertOptionsDialog::showKeeperError(const QString& text)
 
 void AlertOptionsDialog::accept()
 {
-    QString why;
     if (const QString error = pageChecksError(); !error.isEmpty()) {
         showStatus(m_settingsStatus, error);
         return;
     }
-    if (!SaveAlertOptions(options(), &why) || !SavePageCheckOptions(pageChecks(), &why)) {
-        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
-        return;
-    }
-    if (!m_outbound->Save(&why)) {
-        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(why));
+    // Each group is saved only once the one before it is; the first that fails is said.
+    Result<void> saved = SaveAlertOptions(options());
+    if (saved)
+        saved = SavePageCheckOptions(pageChecks());
+    if (saved)
+        saved = m_outbound->Save();
+    if (!saved) {
+        showStatus(m_settingsStatus, tr("The options were not saved: %1").arg(saved.why()));
         return;
     }
     showStatus(m_settingsStatus, {});

@@ -63,28 +63,23 @@ QString AutostartEntryPath()
            QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
 }
 
-bool ApplyStartAtLogin(bool on, QString* why)
+Result<void> ApplyStartAtLogin(bool on)
 {
     const QString path = AutostartEntryPath();
     if (!on) {
         if (!QFileInfo::exists(path) || QFile::remove(path))
-            return true;
-        if (why)
-            *why = QStringLiteral("%1 cannot be removed").arg(path);
-        return false;
+            return {};
+        return Failure{QStringLiteral("%1 cannot be removed").arg(path)};
     }
     const QString program = QCoreApplication::applicationFilePath();
     const QString wanted = AutostartEntryText(
         AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && QString::fromUtf8(current.readAll()) == wanted)
-        return true;
+        return {};
     current.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const std::optional<QString> failure = SaveWholeFile(path, wanted.toUtf8());
-    if (!failure)
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 cannot be written: %2").arg(path, *failure);
-    return false;
+    if (const Result<void> saved = SaveWholeFile(path, wanted.toUtf8()); !saved)
+        return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, saved.why())};
+    return {};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 // Start at login: an XDG autostart entry in `$XDG_CONFIG_HOME/autostart/` (by default ~/.config) that
@@ -17,6 +19,6 @@ QString AutostartEntryText(const QString& exec);
 // Where the entry lives.
 QString AutostartEntryPath();
 
-// Writes or removes the entry for this program so that it matches `on`. False, with the reason, when
-// the entry could not be written or removed.
-bool ApplyStartAtLogin(bool on, QString* why = nullptr);
+// Writes or removes the entry for this program so that it matches `on`. Fails when the entry could not
+// be written or removed.
+Result<void> ApplyStartAtLogin(bool on);

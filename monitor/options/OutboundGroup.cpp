@@ -111,10 +111,10 @@ OutboundOptions OutboundGroup::options() const
     return o;
 }
 
-bool OutboundGroup::Save(QString* why)
+Result<void> OutboundGroup::Save()
 {
-    if (!SaveOutboundOptions(options(), why))
-        return false;
+    if (Result<void> saved = SaveOutboundOptions(options()); !saved)
+        return saved;
     const std::pair<QLineEdit*, const char*> fields[] = {{m_webhookToken, kWebhookTokenAccount},
                                                          {m_heartbeatToken, kHeartbeatTokenAccount}};
     for (const auto& [field, account] : fields) {
@@ -127,7 +127,7 @@ bool OutboundGroup::Save(QString* why)
                     QStringLiteral("the %1 token was not saved in the secret store: %2").arg(name, error));
         });
     }
-    return true;
+    return {};
 }
 
 void OutboundGroup::exportFiles()
@@ -138,10 +138,8 @@ void OutboundGroup::exportFiles()
         return;
     ExportSite site = m_site();
     site.gatusHeartbeat = !options().HeartbeatUrl.isEmpty() && options().Heartbeat == HeartbeatFormat::Gatus;
-    QStringList written;
-    QString why;
-    const bool ok = WriteExportFiles(folder, site, &written, &why);
-    m_status->setText(ok ? tr("Written: %1").arg(written.join(QStringLiteral(", ")))
-                         : tr("The export was not written: %1").arg(why));
+    const Result<QStringList> written = WriteExportFiles(folder, site);
+    m_status->setText(written ? tr("Written: %1").arg(written->join(QStringLiteral(", ")))
+                              : tr("The export was not written: %1").arg(written.why()));
     m_status->setVisible(true);
 }

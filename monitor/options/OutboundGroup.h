@@ -29,9 +29,9 @@ public:
                     std::function<QString()> chooseFolder = {});
 
     OutboundOptions options() const;
-    // Saves the options and hands typed tokens to the secret store; false, with the reason, when the
-    // settings file could not be written.
-    bool Save(QString* why);
+    // Saves the options and hands typed tokens to the secret store; fails when the settings file could
+    // not be written.
+    Result<void> Save();
 
 private:
     void exportFiles();

@@ -1,5 +1,6 @@
 #include "StorePasswordKeeper.h"
 
+#include "ComponentCall.h"
 #include "ISecretStore.h"
 
 #include <QTimer>
@@ -24,32 +25,31 @@ void StorePasswordKeeper::Read(const QString& account, ReadDone done)
     QTimer::singleShot(0, [this, alive, account, done] {
         if (alive.expired())
             return;
-        try {
-            done(m_store->ReadPassword(m_service, account), QString());
-        } catch (const PlatformError& e) {
-            done(std::nullopt, e.Description());
-        }
+        const Result<std::optional<QString>> read =
+            ComponentCall([&] { return m_store->ReadPassword(m_service, account); });
+        if (read)
+            done(read.value(), QString());
+        else
+            done(std::nullopt, read.why());
     });
 }
 
 void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
 {
-    try {
-        m_store->WritePassword(m_service, account, password);
-        done(QString());
-    } catch (const PlatformError& e) {
-        done(e.Description());
-    }
+    const Result<void> written = ComponentCall([&] { m_store->WritePassword(m_service, account, password); });
+    done(written.why());
 }
 
-QString StorePasswordKeeper::PasswordFor(const QString& account)
+Result<QString> StorePasswordKeeper::PasswordFor(const QString& account)
 {
     ISecretStore& store = m_alertStore ? *m_alertStore : *m_store;
-    const std::optional<QString> password = store.ReadPassword(m_service, account);
+    const Result<std::optional<QString>> password =
+        ComponentCall([&] { return store.ReadPassword(m_service, account); });
     if (!password)
-        throw PlatformError(
-            ISecretStore::NoSecretStore,
-            QStringLiteral("no password is kept for the mail login %1; give it in Alert Options")
-                .arg(account));
-    return *password;
+        return password.failure();
+    if (!password.value())
+        return Failure{QStringLiteral("no password is kept for the mail login %1; give it in Alert Options")
+                           .arg(account),
+                       ISecretStore::NoSecretStore};
+    return *password.value();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PasswordKeeper.h"
+#include "Result.h"
 
 #include <QString>
 #include <memory>
@@ -23,8 +24,8 @@ public:
 
     void Read(const QString& account, ReadDone done) override;
     void Write(const QString& account, const QString& password, WriteDone done) override;
-    // For the mail sender at alert time: the password, or PlatformError saying why there is none.
-    QString PasswordFor(const QString& account);
+    // For the mail sender at alert time: the password, or why there is none.
+    Result<QString> PasswordFor(const QString& account);
 
 private:
     std::unique_ptr<ISecretStore> m_store;

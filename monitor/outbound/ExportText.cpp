@@ -234,7 +234,7 @@ QString GatusConfig(const ExportSite& site)
 
 #include <QDir>
 
-bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList* written, QString* why)
+Result<QStringList> WriteExportFiles(const QString& folder, const ExportSite& site)
 {
     const QList<QPair<QString, QString>> files = {
         {QStringLiteral("tavisent-blackbox.yml"), ExportText::BlackboxConfig(site)},
@@ -242,15 +242,12 @@ bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList
         {QStringLiteral("tavisent-monit.conf"), ExportText::MonitConfig(site)},
         {QStringLiteral("tavisent-gatus.yaml"), ExportText::GatusConfig(site)},
     };
+    QStringList written;
     for (const auto& [name, text] : files) {
         const QString path = QDir(folder).filePath(name);
-        if (const std::optional<QString> failure = SaveWholeFile(path, text.toUtf8(), true)) {
-            if (why)
-                *why = QStringLiteral("%1: %2").arg(path, *failure);
-            return false;
-        }
-        if (written)
-            written->append(path);
+        if (const Result<void> saved = SaveWholeFile(path, text.toUtf8(), true); !saved)
+            return Failure{QStringLiteral("%1: %2").arg(path, saved.why())};
+        written.append(path);
     }
-    return true;
+    return written;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,5 +50,5 @@ QString Pattern(const QString& text, bool isRegex, bool ignoreCase, bool flag);
 
 // Writes the four files into `folder` (tavisent-blackbox.yml, tavisent-prometheus.yml,
 // tavisent-monit.conf readable by the user alone as monit wants its control file, tavisent-gatus.yaml)
-// and returns their paths; false, with the reason, when one could not be written.
-bool WriteExportFiles(const QString& folder, const ExportSite& site, QStringList* written, QString* why);
+// and returns their paths; fails when one could not be written.
+Result<QStringList> WriteExportFiles(const QString& folder, const ExportSite& site);

@@ -75,11 +75,11 @@ OutboundOptions LoadOutboundOptions()
     return OutboundOptionsFromTexts(StoredOption);
 }
 
-bool SaveOutboundOptions(const OutboundOptions& options, QString* why)
+Result<void> SaveOutboundOptions(const OutboundOptions& options)
 {
     const QList<QPair<QString, QString>> texts = OutboundOptionsTexts(options, StoredOption);
     if (texts.isEmpty())
-        return true;
+        return {};
     SaveOptionTexts(texts);
-    return Settings().Flush(why);
+    return Settings().Flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OptionsToWrite.h"
+#include "Result.h"
 
 #include <QList>
 #include <QPair>
@@ -38,7 +39,7 @@ QList<QPair<QString, QString>> OutboundOptionsTexts(const OutboundOptions& optio
 
 // In the settings store's "Options" section.
 OutboundOptions LoadOutboundOptions();
-bool SaveOutboundOptions(const OutboundOptions& options, QString* why = nullptr);
+Result<void> SaveOutboundOptions(const OutboundOptions& options);
 
 // The secret store's service and accounts for the two bearer tokens.
 inline constexpr const char* kTokenService = "Tavisent tokens";

@@ -1,8 +1,8 @@
 #include "OutboundRequest.h"
 
+#include "ComponentCall.h"
 #include "CreateObject.h"
 #include "IInet.h"
-#include "PlatformError.h"
 #include "WebhookText.h"
 
 #include <QTimer>
@@ -60,7 +60,7 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
     auto running = std::make_unique<Call>();
     Call* r = running.get();
     r->done = std::move(done);
-    try {
+    const Result<void> started = ComponentCall([&] {
         r->inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
         r->inet->SetRequestTimeout(m_timeoutSeconds);
         r->inet->StateChanged = [this, r](int16_t state) {
@@ -75,18 +75,18 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
         };
         m_running.push_back(std::move(running));
         r->inet->Execute(call.url, call.operation, call.body, call.headers);
-    } catch (const PlatformError& e) {
-        // The control's words for a bad address repeat it whole, and the path or query may be a
-        // secret.
-        const QString why = e.Number() == IInet::icBadUrl
-                                ? QStringLiteral("the address is not an http or https URL")
-                                : e.Description();
-        // Not yet among the running ones when the control could not even be made.
-        if (running)
-            running->done(why);
-        else
-            end(r, why);
-    }
+    });
+    if (started)
+        return;
+    // The control's words for a bad address repeat it whole, and the path or query may be a secret.
+    const QString why = started.number() == IInet::icBadUrl
+                            ? QStringLiteral("the address is not an http or https URL")
+                            : started.why();
+    // Not yet among the running ones when the control could not even be made.
+    if (running)
+        running->done(why);
+    else
+        end(r, why);
 }
 
 // The control that reported is let go once its report has returned.

@@ -1,6 +1,7 @@
 #include "PageLoadProbe.h"
 
 #include "Clock.h"
+#include "ComponentCall.h"
 #include "CreateObject.h"
 #include "Diagnostics.h"
 #include "DueTimer.h"
@@ -94,14 +95,14 @@ void PageLoadProbe::probeTick()
     mIE.reset();
     m_probeLimit->stop();
     // A probe that cannot be made has no figure; the next comes when it is due.
-    if (const std::optional<QString> why = startBrowser())
-        Diagnostic(QStringLiteral("page-load probe of %1 not made: %2").arg(m_navigated, *why));
+    if (const Result<void> started = startBrowser(); !started)
+        Diagnostic(QStringLiteral("page-load probe of %1 not made: %2").arg(m_navigated, started.why()));
 }
 
-std::optional<QString> PageLoadProbe::startBrowser()
+Result<void> PageLoadProbe::startBrowser()
 {
     m_navigated = m_settings.WebSite;
-    try {
+    return ComponentCall([this] {
         mIE = CreateObjectAs<IWebBrowser>(QStringLiteral("SHDocVw.InternetExplorer"));
         mIE->NavigateStarted = [this] { PageLoadStart = CurrentClock().InstantMs(); };
         mIE->DocumentComplete = [this](ComObject* pDisp, const QString& URL) {
@@ -111,10 +112,7 @@ std::optional<QString> PageLoadProbe::startBrowser()
         // page) is ended before it can hold a core until the next probe.
         m_probeLimit->start();
         mIE->Navigate(m_navigated);
-    } catch (const PlatformError& e) {
-        return e.Description();
-    }
-    return std::nullopt;
+    });
 }
 
 void PageLoadProbe::probeTimedOut()
@@ -141,7 +139,7 @@ void PageLoadProbe::LoadFile()
     // Whatever goes wrong here, the caller still releases the browser and empties the cache.
     const QString location = mIE ? mIE->LocationURL() : QString();
     const QString loadTime = PerformanceLog::LoadTimeField(PageLoadResult, location);
-    try {
+    const Result<void> written = ComponentCall([&] {
         if (!m_log.Open().FileExists(PageLoadLogPath)) {
             m_log.LogFileSystem->CreateTextFile(PageLoadLogPath, true, false);
             m_log.Append(PageLoadLogPath, PerformanceLog::TitleLine());
@@ -152,8 +150,8 @@ void PageLoadProbe::LoadFile()
         m_log.Append(PageLoadLogPath,
                      PerformanceLog::Entry(CurrentClock().Now(), loadTime,
                                            PerformanceLog::LoggedAddress(location, m_navigated)));
-    } catch (const PlatformError& e) {
-        m_failures.Report(PageLoadLogPath, e.Description());
-    }
+    });
+    if (!written)
+        m_failures.Report(PageLoadLogPath, written.why());
     m_log.Drop();
 }

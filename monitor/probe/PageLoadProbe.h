@@ -3,6 +3,7 @@
 #include "LogFailures.h"
 #include "LogFileObjects.h"
 #include "MonitorSettings.h"
+#include "Result.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -61,8 +62,8 @@ signals:
 
 private:
     void probeTick();
-    // Starts a browser on the address; the reason when it cannot be had or refuses the address.
-    std::optional<QString> startBrowser();
+    // Starts a browser on the address; fails when it cannot be had or refuses the address.
+    Result<void> startBrowser();
     void probeTimedOut();
     void armProbeTick();
 

@@ -1,10 +1,11 @@
 #include "modClearCache.h"
 
+#include "ComponentCall.h"
 #include "IUrlCache.h"
-#include "PlatformError.h"
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace modClearCache
 {
@@ -13,16 +14,10 @@ namespace
 {
 
 // Runs one call of the library. False when the library does not export the function; any other
-// error the call raises is ignored and its result stays as it was.
+// error the call raises is ignored and its result stays as it was: the cleaning goes on regardless.
 template <class Call> bool present(Call&& call)
 {
-    try {
-        call();
-    } catch (const PlatformError& e) {
-        return e.Number() != UrlCache::ErrEntryPointNotFound;
-    } catch (...) {
-    }
-    return true;
+    return ComponentCall(std::forward<Call>(call)).number() != UrlCache::ErrEntryPointNotFound;
 }
 
 // Phase 1. False when the whole cleaning must end here.

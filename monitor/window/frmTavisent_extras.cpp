@@ -64,14 +64,14 @@ void frmTavisent::showLoadTimes()
     // bar when it was minimised) with what the logs hold by then.
     if (!m_ui->loadTimes) {
         // The chart is a part of its own, loaded the first time it is asked for.
-        QString why;
-        auto open = reinterpret_cast<LoadTimesPart::Entry>(
-            ProgramPartEntry(QString::fromLatin1(LoadTimesPart::kPartFile), LoadTimesPart::kEntry, &why));
-        if (!open) {
-            MsgBox(QStringLiteral("The Load Times window cannot be opened: %1").arg(why), Vb::vbExclamation,
-                   QStringLiteral("Load Times"));
+        const Result<void*> entry =
+            ProgramPartEntry(QString::fromLatin1(LoadTimesPart::kPartFile), LoadTimesPart::kEntry);
+        if (!entry) {
+            MsgBox(QStringLiteral("The Load Times window cannot be opened: %1").arg(entry.why()),
+                   Vb::vbExclamation, QStringLiteral("Load Times"));
             return;
         }
+        const auto open = reinterpret_cast<LoadTimesPart::Entry>(entry.value());
         m_ui->loadTimes = open(
             EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
     }

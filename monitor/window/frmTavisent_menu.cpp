@@ -114,12 +114,10 @@ void frmTavisent::deleteLog(const QString& path)
 
 void frmTavisent::createLog()
 {
-    try {
-        if (!m_eventLog->CreateFromMenu())
-            MsgBox(QStringLiteral("The log file already exists."), Vb::vbCritical,
-                   QStringLiteral("File Exists"));
-    } catch (const PlatformError& e) {
-        MsgBox(QStringLiteral("The log file %1 could not be created: %2").arg(EventLogPath, e.Description()),
+    const Result<EventLog::Creation> created = m_eventLog->CreateFromMenu();
+    if (!created)
+        MsgBox(QStringLiteral("The log file %1 could not be created: %2").arg(EventLogPath, created.why()),
                Vb::vbCritical, AppTitle());
-    }
+    else if (created.value() == EventLog::Creation::Existed)
+        MsgBox(QStringLiteral("The log file already exists."), Vb::vbCritical, QStringLiteral("File Exists"));
 }

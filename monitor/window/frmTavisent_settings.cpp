@@ -147,9 +147,8 @@ void frmTavisent::SaveSettings(ListTexts lists)
         m_settings.RebuildListTexts();
     SaveMonitorSettings(m_settings);
 
-    QString why;
-    if (!Settings().Flush(&why))
-        Diagnostic(QStringLiteral("settings not saved: %1").arg(why));
+    if (const Result<void> flushed = Settings().Flush(); !flushed)
+        Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
 }
 
 bool frmTavisent::Form_Load()

@@ -43,12 +43,12 @@ void frmTavisent::ShowAtStart(bool minimized)
 
 void frmTavisent::applyStartAtLogin(bool userChose)
 {
-    QString why;
-    if (ApplyStartAtLogin(m_options.StartAtLogin, &why))
+    const Result<void> applied = ApplyStartAtLogin(m_options.StartAtLogin);
+    if (applied)
         return;
     if (userChose)
-        MsgBox(QStringLiteral("The start at login could not be changed: %1").arg(why),
+        MsgBox(QStringLiteral("The start at login could not be changed: %1").arg(applied.why()),
                Vb::vbOKOnly | Vb::vbExclamation, AppTitle());
     else
-        Diagnostic(QStringLiteral("start at login: %1").arg(why));
+        Diagnostic(QStringLiteral("start at login: %1").arg(applied.why()));
 }

@@ -97,9 +97,9 @@ TEST_F(StartAtLogin, TheEntryPassesTheDesktopEntryValidator)
 TEST_F(StartAtLogin, AnEntryThatCannotBeWrittenSaysWhy)
 {
     Sandbox::WriteAll(sb.Root() + "/config/autostart", "a file where the folder should be");
-    QString why;
-    EXPECT_FALSE(ApplyStartAtLogin(true, &why));
-    EXPECT_TRUE(why.contains(entry())) << why.toStdString();
+    const Result<void> applied = ApplyStartAtLogin(true);
+    EXPECT_FALSE(applied);
+    EXPECT_TRUE(applied.why().contains(entry())) << applied.why().toStdString();
 }
 
 // The window at start: the stored options decide the entry, the tray and the resumed job.

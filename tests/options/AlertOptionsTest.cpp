@@ -167,9 +167,9 @@ TEST(AlertOptions, UnwritableFileIsReported)
     Sandbox::WriteAll(sb.Root() + "/not-a-folder", "x");
     const QString folder = sb.Root() + "/not-a-folder/Tavisent";
     SetSettingsFolder(folder);
-    QString why;
-    EXPECT_FALSE(SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }), &why));
-    EXPECT_TRUE(why.contains(folder + "/Tavisent.ini")) << why.toStdString();
+    const Result<void> saved = SaveAlertOptions(with([](AlertOptions& o) { o.DownOnTimeout = true; }));
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(saved.why().contains(folder + "/Tavisent.ini")) << saved.why().toStdString();
 }
 
 // The mail login at an alert: the secret store is asked for the password only when a login will be
@@ -201,7 +201,9 @@ TEST(AlertMailOptions, ThePasswordIsAskedForOnlyWhenALoginWillBeMade)
             asked.append(account);
             return QStringLiteral("secret");
         };
-        const MailOptions mail = AlertMailOptions(options, r.withSource ? source : MailPasswordFor());
+        const Result<MailOptions> made = AlertMailOptions(options, r.withSource ? source : MailPasswordFor());
+        ASSERT_TRUE(made);
+        const MailOptions& mail = made.value();
         EXPECT_EQ(mail.Port, 2525);
         EXPECT_EQ(mail.Security, r.security);
         EXPECT_EQ(mail.WaitLimitSeconds, MailOptions{}.WaitLimitSeconds);

@@ -84,10 +84,9 @@ class Export : public ::testing::TestWithParam<SiteCase>
 protected:
     void SetUp() override
     {
-        QStringList written;
-        QString why;
-        ASSERT_TRUE(WriteExportFiles(sb.Root(), GetParam().site, &written, &why)) << why.toStdString();
-        ASSERT_EQ(written.size(), 4);
+        const Result<QStringList> written = WriteExportFiles(sb.Root(), GetParam().site);
+        ASSERT_TRUE(written) << written.why().toStdString();
+        ASSERT_EQ(written->size(), 4);
     }
     QString file(const char* name) const { return QDir(sb.Root()).filePath(QLatin1String(name)); }
     QByteArray text(const char* name) const { return Sandbox::ReadAll(file(name)); }

@@ -66,8 +66,8 @@ TEST(SettingsStore, AFileThatIsNotTextIsSetAsideSaidOnceAndReplaced)
         SettingsStore store(sb.ConfigFolder());
         EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite", "dflt"), "dflt");
         store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
-        QString why;
-        EXPECT_TRUE(store.Flush(&why)) << why.toStdString();
+        const Result<void> flushed = store.Flush();
+        EXPECT_TRUE(flushed) << flushed.why().toStdString();
     }
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("set aside as " + (sb.SettingsFile() + ".bad").toStdString()), std::string::npos)
