@@ -1,14 +1,16 @@
 #include "OutageReminders.h"
 
 #include "AlertDispatcher.h"
+#include "AlertOptions.h"
 #include "AlertPause.h"
 #include "Clock.h"
 #include "TickSchedule.h"
 
 #include <QTimer>
 
-OutageReminders::OutageReminders(AlertDispatcher& alerts, AlertPause& pause, QObject* parent)
-    : QObject(parent), m_alerts(alerts), m_pause(pause)
+OutageReminders::OutageReminders(AlertDispatcher& alerts, AlertPause& pause, const AlertOptions& options,
+                                 QObject* parent)
+    : QObject(parent), m_alerts(alerts), m_pause(pause), m_options(options)
 {
     setObjectName(QStringLiteral("OutageReminders"));
     m_timer = new QTimer(this);
@@ -17,11 +19,12 @@ OutageReminders::OutageReminders(AlertDispatcher& alerts, AlertPause& pause, QOb
     connect(m_timer, &QTimer::timeout, this, &OutageReminders::Tick);
     connect(&m_pause, &AlertPause::changed, this, &OutageReminders::pauseChanged);
     connect(&m_pause, &AlertPause::ended, this, &OutageReminders::pauseEnded);
+    m_schedule.SetMinutes(m_options.RemindMinutes);
 }
 
-void OutageReminders::SetMinutes(int minutes)
+void OutageReminders::OptionsChanged()
 {
-    m_schedule.SetMinutes(minutes);
+    m_schedule.SetMinutes(m_options.RemindMinutes);
     arm();
 }
 

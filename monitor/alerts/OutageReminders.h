@@ -6,6 +6,7 @@
 
 class AlertDispatcher;
 class AlertPause;
+struct AlertOptions;
 class QTimer;
 
 // What follows an outage's first alert: a reminder over the same channels every N minutes while the
@@ -17,10 +18,13 @@ class OutageReminders : public QObject
     Q_OBJECT
 
 public:
-    OutageReminders(AlertDispatcher& alerts, AlertPause& pause, QObject* parent = nullptr);
+    // The minutes between reminders are the options' RemindMinutes (0: none), read as the reminders
+    // are made and again at OptionsChanged.
+    OutageReminders(AlertDispatcher& alerts, AlertPause& pause, const AlertOptions& options,
+                    QObject* parent = nullptr);
 
-    // Minutes between reminders; 0: none.
-    void SetMinutes(int minutes);
+    // The options were changed: a new interval applies to the outage in progress, from its last alert.
+    void OptionsChanged();
     // The outage's first alert has gone out, or was held back by a pause. Again during the same
     // outage: nothing.
     void OutageBegan();
@@ -40,6 +44,7 @@ private:
 
     AlertDispatcher& m_alerts;
     AlertPause& m_pause;
+    const AlertOptions& m_options;
     ReminderSchedule m_schedule;
     QTimer* m_timer = nullptr;
     bool m_inOutage = false;

@@ -28,76 +28,101 @@ QString flagText(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-const QString KeyDownOnHttpError = QStringLiteral("DownOnHttpError");
-const QString KeyDownOnTimeout = QStringLiteral("DownOnTimeout");
-const QString KeyDownOnNameNotFound = QStringLiteral("DownOnNameNotFound");
-const QString KeyFailuresBeforeAlert = QStringLiteral("FailuresBeforeAlert");
-const QString KeyRecoveryMail = QStringLiteral("RecoveryMail");
-const QString KeyMailPort = QStringLiteral("MailPort");
-const QString KeyMailSecurity = QStringLiteral("MailSecurity");
-const QString KeyMailUser = QStringLiteral("MailUser");
-const QString KeyRemindMinutes = QStringLiteral("RemindMinutes");
-const QString KeyNotifications = QStringLiteral("Notifications");
-const QString KeySayWhy = QStringLiteral("SayWhy");
-const QString KeyStartAtLogin = QStringLiteral("StartAtLogin");
-const QString KeyResumeAtStart = QStringLiteral("ResumeAtStart");
-
-// Keys that came after the first eight, and every key added since: a file that never had them gets
-// them only once they leave their default, so a user who never touches them keeps the settings file
-// byte for byte.
-bool writtenOnlyOnceChosen(const QString& key)
+// A row's text for the options' field.
+QString textOf(const AlertOptionKey& row, const AlertOptions& o)
 {
-    static const QStringList firstEight{KeyDownOnHttpError,     KeyDownOnTimeout, KeyDownOnNameNotFound,
-                                        KeyFailuresBeforeAlert, KeyRecoveryMail,  KeyMailPort,
-                                        KeyMailSecurity,        KeyMailUser};
-    return !firstEight.contains(key);
+    switch (row.kind) {
+    case AlertOptionKey::Flag:
+        return flagText(o.*row.flag);
+    case AlertOptionKey::Number:
+        return QString::number(o.*row.number);
+    case AlertOptionKey::Word:
+        return row.wordOf(o);
+    case AlertOptionKey::Text:
+        break;
+    }
+    return o.*row.text;
+}
+
+// The row's field read from its stored text; an absent or unreadable text leaves the field as it is.
+void readInto(const AlertOptionKey& row, const std::optional<QString>& stored, AlertOptions& o)
+{
+    switch (row.kind) {
+    case AlertOptionKey::Flag:
+        o.*row.flag = flag(stored, o.*row.flag);
+        return;
+    case AlertOptionKey::Number:
+        if (const auto n = wholeNumber(stored); n && (row.clamped || (*n >= row.low && *n <= row.high)))
+            o.*row.number = std::clamp(*n, row.low, row.high);
+        return;
+    case AlertOptionKey::Word:
+        if (stored)
+            row.setWord(o, *stored);
+        return;
+    case AlertOptionKey::Text:
+        if (stored)
+            o.*row.text = *stored;
+        return;
+    }
 }
 
 } // namespace
 
+const std::vector<AlertOptionKey>& AlertOptionKeys()
+{
+    using O = AlertOptions;
+    using K = AlertOptionKey;
+    static const std::vector<AlertOptionKey> keys = {
+        {.key = "DownOnHttpError", .kind = K::Flag, .flag = &O::DownOnHttpError},
+        {.key = "DownOnTimeout", .kind = K::Flag, .flag = &O::DownOnTimeout},
+        {.key = "DownOnNameNotFound", .kind = K::Flag, .flag = &O::DownOnNameNotFound},
+        {.key = "FailuresBeforeAlert",
+         .kind = K::Number,
+         .number = &O::FailuresBeforeAlert,
+         .low = FailuresBeforeAlertMin,
+         .high = FailuresBeforeAlertMax},
+        {.key = "RecoveryMail", .kind = K::Flag, .flag = &O::RecoveryMail},
+        // A port outside the range names no service at all, so it is not bent into a neighbouring one.
+        {.key = "MailPort",
+         .kind = K::Number,
+         .number = &O::MailPort,
+         .low = MailPortMin,
+         .high = MailPortMax,
+         .clamped = false},
+        {.key = "MailSecurity",
+         .kind = K::Word,
+         .wordOf = [](const O& o) { return MailSecurityText(o.Security); },
+         .setWord =
+             [](O& o, const QString& word) { o.Security = MailSecurityFromText(word).value_or(o.Security); }},
+        {.key = "MailUser", .kind = K::Text, .text = &O::MailUser},
+        {.key = "RemindMinutes",
+         .kind = K::Number,
+         .written = K::OnceChosen,
+         .number = &O::RemindMinutes,
+         .low = 0,
+         .high = RemindMinutesMax},
+        {.key = "Notifications", .kind = K::Flag, .written = K::OnceChosen, .flag = &O::Notifications},
+        {.key = "SayWhy", .kind = K::Flag, .written = K::OnceChosen, .flag = &O::SayWhy},
+        {.key = "StartAtLogin", .kind = K::Flag, .written = K::OnceChosen, .flag = &O::StartAtLogin},
+        {.key = "ResumeAtStart", .kind = K::Flag, .written = K::OnceChosen, .flag = &O::ResumeAtStart},
+    };
+    return keys;
+}
+
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored)
 {
-    const AlertOptions defaults;
     AlertOptions o;
-    o.DownOnHttpError = flag(stored(KeyDownOnHttpError), defaults.DownOnHttpError);
-    o.DownOnTimeout = flag(stored(KeyDownOnTimeout), defaults.DownOnTimeout);
-    o.DownOnNameNotFound = flag(stored(KeyDownOnNameNotFound), defaults.DownOnNameNotFound);
-    if (const auto n = wholeNumber(stored(KeyFailuresBeforeAlert)))
-        o.FailuresBeforeAlert = std::clamp(*n, FailuresBeforeAlertMin, FailuresBeforeAlertMax);
-    o.RecoveryMail = flag(stored(KeyRecoveryMail), defaults.RecoveryMail);
-    // A port outside the range names no service at all, so it is not bent into a neighbouring one.
-    if (const auto port = wholeNumber(stored(KeyMailPort));
-        port && *port >= MailPortMin && *port <= MailPortMax)
-        o.MailPort = *port;
-    if (const auto security = stored(KeyMailSecurity))
-        o.Security = MailSecurityFromText(*security).value_or(defaults.Security);
-    o.MailUser = stored(KeyMailUser).value_or(defaults.MailUser);
-    if (const auto minutes = wholeNumber(stored(KeyRemindMinutes)))
-        o.RemindMinutes = std::clamp(*minutes, 0, RemindMinutesMax);
-    o.Notifications = flag(stored(KeyNotifications), defaults.Notifications);
-    o.SayWhy = flag(stored(KeySayWhy), defaults.SayWhy);
-    o.StartAtLogin = flag(stored(KeyStartAtLogin), defaults.StartAtLogin);
-    o.ResumeAtStart = flag(stored(KeyResumeAtStart), defaults.ResumeAtStart);
+    for (const AlertOptionKey& row : AlertOptionKeys())
+        readInto(row, stored(QLatin1String(row.key)), o);
     return o;
 }
 
 QList<QPair<QString, QString>> AlertOptionsTexts(const AlertOptions& o)
 {
-    return {
-        {KeyDownOnHttpError, flagText(o.DownOnHttpError)},
-        {KeyDownOnTimeout, flagText(o.DownOnTimeout)},
-        {KeyDownOnNameNotFound, flagText(o.DownOnNameNotFound)},
-        {KeyFailuresBeforeAlert, QString::number(o.FailuresBeforeAlert)},
-        {KeyRecoveryMail, flagText(o.RecoveryMail)},
-        {KeyMailPort, QString::number(o.MailPort)},
-        {KeyMailSecurity, MailSecurityText(o.Security)},
-        {KeyMailUser, o.MailUser},
-        {KeyRemindMinutes, QString::number(o.RemindMinutes)},
-        {KeyNotifications, flagText(o.Notifications)},
-        {KeySayWhy, flagText(o.SayWhy)},
-        {KeyStartAtLogin, flagText(o.StartAtLogin)},
-        {KeyResumeAtStart, flagText(o.ResumeAtStart)},
-    };
+    QList<QPair<QString, QString>> texts;
+    for (const AlertOptionKey& row : AlertOptionKeys())
+        texts.append({QLatin1String(row.key), textOf(row, o)});
+    return texts;
 }
 
 AlertOptions LoadAlertOptions()
@@ -107,12 +132,12 @@ AlertOptions LoadAlertOptions()
 
 Result<void> SaveAlertOptions(const AlertOptions& options)
 {
-    const QList<QPair<QString, QString>> texts = AlertOptionsTexts(options);
-    const QList<QPair<QString, QString>> defaults = AlertOptionsTexts(AlertOptions{});
+    const AlertOptions defaults;
     QList<OptionText> group;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const auto& [key, text] = texts[i];
-        group.append({key, text, text != defaults[i].second, writtenOnlyOnceChosen(key)});
+    for (const AlertOptionKey& row : AlertOptionKeys()) {
+        const QString text = textOf(row, options);
+        group.append({QLatin1String(row.key), text, text != textOf(row, defaults),
+                      row.written == AlertOptionKey::OnceChosen});
     }
     const QList<QPair<QString, QString>> written = OptionTextsToWrite(group, StoredOption);
     if (written.isEmpty())

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The choices of the "Alert Options" dialog. Every default keeps the monitor's plain behaviour: only
 // a failed connection is an outage, the first failed check alerts, and alert mail goes unencrypted and
@@ -41,6 +42,37 @@ inline constexpr int FailuresBeforeAlertMax = 10;
 inline constexpr int MailPortMin = 1;
 inline constexpr int MailPortMax = 65535;
 inline constexpr int RemindMinutesMax = 1440;
+
+// One stored alert option: its key in the "Options" section, the field of AlertOptions it fills and
+// how its text is read and written. Its default is the field's in AlertOptions{}: an absent or
+// unreadable text leaves it, and a value still at it is not "chosen".
+struct AlertOptionKey {
+    enum Kind {
+        Flag,   // 1 or 0; any other text reads as the default
+        Number, // a whole number in [low, high]; one outside is clamped in, or is the default
+        Word,   // one of a few words (any case); another word is the default
+        Text,   // a text as it stands
+    };
+    // The first eight keys are written whenever the section is; every later key only once it leaves
+    // its default or is stored already, so a user who never touches it keeps the file byte for byte.
+    enum Written { Always, OnceChosen };
+
+    const char* key;
+    Kind kind;
+    Written written = Always;
+    bool AlertOptions::*flag = nullptr;  // Flag
+    int AlertOptions::*number = nullptr; // Number
+    int low = 0;
+    int high = 0;
+    bool clamped = true;                   // Number: outside [low, high] clamped (else the default)
+    QString AlertOptions::*text = nullptr; // Text
+    // Word: the field's word, and the field set from a word (a word not its own leaves it).
+    QString (*wordOf)(const AlertOptions&) = nullptr;
+    void (*setWord)(AlertOptions&, const QString&) = nullptr;
+};
+
+// The one table of stored alert options, in the order they are read and written.
+const std::vector<AlertOptionKey>& AlertOptionKeys();
 
 // The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
 // An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;

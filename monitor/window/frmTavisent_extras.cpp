@@ -121,7 +121,7 @@ void frmTavisent::applyAlertOptions()
 {
     m_job->SetRules(CheckRulesOf(m_options));
     if (m_reminders)
-        m_reminders->SetMinutes(m_options.RemindMinutes);
+        m_reminders->OptionsChanged();
     m_job->SetPageChecks(LoadPageCheckOptions());
     applyOutboundOptions();
 }

@@ -21,7 +21,7 @@ void frmTavisent::buildPause()
 {
     m_pause = new AlertPause(this);
     m_alerts->SetPause(m_pause);
-    m_reminders = new OutageReminders(*m_alerts, *m_pause, this);
+    m_reminders = new OutageReminders(*m_alerts, *m_pause, m_options, this);
 
     m_ui->mnuPause = new QMenu(QStringLiteral("Pause Alerts"), this);
     m_ui->mnuPause->setObjectName(QStringLiteral("mnuPause"));

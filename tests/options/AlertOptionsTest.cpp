@@ -160,6 +160,41 @@ TEST(AlertOptions, DefaultsRewrittenOnceTheSectionExists)
     EXPECT_EQ(LoadAlertOptions(), AlertOptions{});
 }
 
+// Each key of the table reads back into the field it was written from.
+TEST(AlertOptions, EveryOptionComesBackAsSaved)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), MainSections);
+    AlertOptions chosen{true, true, true, 7, true, 587, MailSecurity::StartTls, QStringLiteral("ops")};
+    chosen.RemindMinutes = 45;
+    chosen.Notifications = true;
+    chosen.SayWhy = true;
+    chosen.StartAtLogin = true;
+    chosen.ResumeAtStart = true;
+    ASSERT_TRUE(SaveAlertOptions(chosen));
+    SetSettingsFolder(sb.ConfigFolder());
+    EXPECT_EQ(LoadAlertOptions(), chosen);
+    const QByteArray bytes = Sandbox::ReadAll(sb.SettingsFile());
+    for (const AlertOptionKey& row : AlertOptionKeys())
+        EXPECT_TRUE(bytes.contains("\n" + QByteArray(row.key) + "=")) << row.key;
+}
+
+// A later option chosen alone brings the first eight keys with it, and none of the other later ones.
+TEST(AlertOptions, ALaterOptionIsWrittenWithTheFirstEightOnly)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), MainSections);
+    ASSERT_TRUE(SaveAlertOptions(with([](AlertOptions& o) { o.SayWhy = true; })));
+    SetSettingsFolder(sb.ConfigFolder());
+    const QByteArray bytes = Sandbox::ReadAll(sb.SettingsFile());
+    EXPECT_TRUE(bytes.contains("[Options]\nDownOnHttpError=0\nDownOnNameNotFound=0\nDownOnTimeout=0\n"
+                               "FailuresBeforeAlert=1\nMailPort=25\nMailSecurity=none\nMailUser=\n"
+                               "RecoveryMail=0\nSayWhy=1\n"))
+        << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("RemindMinutes")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("Notifications")) << bytes.toStdString();
+}
+
 // A settings folder that cannot be made (its parent is a file) fails the same way for root as for anyone.
 TEST(AlertOptions, UnwritableFileIsReported)
 {
