@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertOptions.h"
 #include "Result.h"
 
 #include <QString>
@@ -22,3 +23,5 @@ QString AutostartEntryPath();
 // Writes or removes the entry for this program so that it matches `on`. Fails when the entry could not
 // be written or removed.
 Result<void> ApplyStartAtLogin(bool on);
+// The same for the options' StartAtLogin.
+Result<void> ApplyStartAtLogin(const AlertOptions& options);

@@ -43,7 +43,7 @@ void frmTavisent::ShowAtStart(bool minimized)
 
 void frmTavisent::applyStartAtLogin(bool userChose)
 {
-    const Result<void> applied = ApplyStartAtLogin(m_options.StartAtLogin);
+    const Result<void> applied = ApplyStartAtLogin(m_options);
     if (applied)
         return;
     if (userChose)
