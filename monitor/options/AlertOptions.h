@@ -74,7 +74,8 @@ struct AlertOptionKey {
 // The one table of stored alert options, in the order they are read and written.
 const std::vector<AlertOptionKey>& AlertOptionKeys();
 
-// The options from their stored texts; `stored` gives a key's text or nothing when the key is absent.
+// The options from their stored texts, row by row of the table; `stored` gives a key's text or
+// nothing when the key is absent.
 // An absent or unreadable value takes its default; a failure count outside 1-10 is clamped into it;
 // the security is stored as MailSecurityText writes it.
 AlertOptions AlertOptionsFromTexts(const StoredOptionText& stored);
