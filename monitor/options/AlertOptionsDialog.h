@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertOptions.h"
+#include "Result.h"
 
 #include <QDialog>
 #include <functional>
@@ -58,7 +59,7 @@ private:
     void userSettled();
     void askForStoredPassword();
     void showKeeperError(const QString& text);
-    void passwordSaved(const QString& error);
+    void passwordSaved(const Result<void>& written);
     // The "Page checks" group: content, certificate and speed (PageChecksGroup.cpp).
     QWidget* buildPageChecksGroup(const PageCheckRules& current);
     // Why the page checks cannot be saved as they stand (a regular expression that cannot be read).
