@@ -221,8 +221,8 @@ void AlertOptionsDialog::showKeeperError(const QString& text)
 
 void AlertOptionsDialog::accept()
 {
-    if (const QString error = pageChecksError(); !error.isEmpty()) {
-        showStatus(m_settingsStatus, error);
+    if (const Result<void> usable = pageChecksUsable(); !usable) {
+        showStatus(m_settingsStatus, usable.why());
         return;
     }
     // Each group is saved only once the one before it is; the first that fails is said.

@@ -197,10 +197,12 @@ QString ContentReason(bool mustContain, const QString& pattern, bool cut)
     return reason;
 }
 
-QString PatternError(const QString& pattern, bool regex)
+Result<void> PatternUsable(const QString& pattern, bool regex)
 {
     if (!regex || pattern.isEmpty())
         return {};
     const QRegularExpression re(pattern);
-    return re.isValid() ? QString() : re.errorString();
+    if (!re.isValid())
+        return Failure{re.errorString()};
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageCheckRules.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -78,5 +79,5 @@ private:
 // page's beginning was read.
 QString ContentReason(bool mustContain, const QString& pattern, bool cut);
 
-// Whether a rule's pattern can be used: empty when it can, else why not.
-QString PatternError(const QString& pattern, bool regex);
+// Whether a rule's pattern can be used, or why not.
+Result<void> PatternUsable(const QString& pattern, bool regex);

@@ -49,14 +49,26 @@ class CurrentWebhookCase : public ::testing::TestWithParam<Row>
 };
 
 const Row kRows[] = {
-    {"AFailedAlertIsShownAndHeard", AlertKind::Down, true, {false, "the answer was \"500\" (h:1)"},
-     {false, "the answer was \"500\" (h:1)"}, {"ntfy Sending Error: the answer was \"500\" (h:1)"}},
-    {"AFailedReminderIsShownToo", AlertKind::Reminder, true, {false, "refused (h:1)"}, {false, "refused (h:1)"},
+    {"AFailedAlertIsShownAndHeard",
+     AlertKind::Down,
+     true,
+     {false, "the answer was \"500\" (h:1)"},
+     {false, "the answer was \"500\" (h:1)"},
+     {"ntfy Sending Error: the answer was \"500\" (h:1)"}},
+    {"AFailedReminderIsShownToo",
+     AlertKind::Reminder,
+     true,
+     {false, "refused (h:1)"},
+     {false, "refused (h:1)"},
      {"ntfy Sending Error: refused (h:1)"}},
     {"AFailedTestIsOnlyHeard", AlertKind::Test, true, {false, "refused (h:1)"}, {false, "refused (h:1)"}, {}},
     {"ADeliveredAlertIsHeardAndNotShown", AlertKind::Down, true, {true, {}}, {true, {}}, {}},
-    {"WithoutAnAddressNothingIsSentOrShown", AlertKind::Down, false, {true, {}},
-     {false, "no address to post to is set"}, {}},
+    {"WithoutAnAddressNothingIsSentOrShown",
+     AlertKind::Down,
+     false,
+     {true, {}},
+     {false, "no address to post to is set"},
+     {}},
 };
 
 } // namespace
