@@ -97,16 +97,6 @@ StreamSearch::StreamSearch(const QString& pattern, bool regex, bool ignoreCase)
         m_regex.emplace(pattern, patternOptions(ignoreCase));
 }
 
-bool StreamSearch::Valid() const
-{
-    return !m_regex || m_regex->isValid();
-}
-
-QString StreamSearch::ErrorText() const
-{
-    return Valid() ? QString() : m_regex->errorString();
-}
-
 void StreamSearch::Feed(const QString& piece)
 {
     if (m_found || piece.isEmpty())

@@ -40,9 +40,6 @@ class StreamSearch
 {
 public:
     StreamSearch(const QString& pattern, bool regex, bool ignoreCase);
-    // False for a regular expression that cannot be read; ErrorText says why.
-    bool Valid() const;
-    QString ErrorText() const;
     void Feed(const QString& piece);
     // The page has ended.
     void End();
