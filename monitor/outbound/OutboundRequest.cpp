@@ -5,6 +5,7 @@
 #include "IInet.h"
 #include "WebhookText.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -33,8 +34,12 @@ void OutboundRequests::Start(OutboundCall call, const TokenSource& token, Outbou
                 run(std::move(call), std::move(done));
                 return;
             }
-            token([this, call = std::move(call),
+            // The store may answer after these requests are gone (the webhook made anew meanwhile);
+            // the call is then abandoned as a running one would be.
+            token([this, alive = QPointer<QObject>(&m_context), call = std::move(call),
                    done = std::move(done)](const Result<std::optional<QString>>& kept) mutable {
+                if (!alive)
+                    return;
                 --m_starting;
                 // The token is optional: without a store to ask, the request goes without one, and
                 // only a failure says that the token could not be had.
