@@ -210,7 +210,7 @@ QString unsafe(const QString& setting, const QString& value)
 }
 } // namespace
 
-QString UnsafeSetting(const QString& server, const QString& from, const QString& to)
+Result<void> CheckSettings(const QString& server, const QString& from, const QString& to)
 {
     QString problem = unsafe(QStringLiteral("Mail Server setting"), server);
     if (problem.isEmpty())
@@ -218,7 +218,9 @@ QString UnsafeSetting(const QString& server, const QString& from, const QString&
     for (const QString& address : to.split(QLatin1Char(',')))
         if (problem.isEmpty())
             problem = unsafe(QStringLiteral("E-Mail Addresses entry"), TrimBlanks(address));
-    return problem;
+    if (!problem.isEmpty())
+        return Failure{problem};
+    return {};
 }
 
 QString RefusedRecipients(const QList<QPair<QString, QString>>& refused, bool noneAccepted)

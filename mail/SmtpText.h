@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "TextRules.h"
 
 #include <QByteArray>
@@ -69,10 +70,10 @@ QByteArray DotStuff(const QByteArray& data);
 // The program's text in the system's single-byte code page; characters outside it become "?".
 QByteArray ToWire(const QString& text);
 
-// Why a setting cannot go into an SMTP command, or an empty text when all can: a carriage return, a
-// line feed or a NUL in the server's name, the sender or a recipient would end the command early and
-// let the rest pass as commands and header lines of its own.
-QString UnsafeSetting(const QString& server, const QString& from, const QString& to);
+// Whether every setting can go into an SMTP command, or why one cannot: a carriage return, a line
+// feed or a NUL in the server's name, the sender or a recipient would end the command early and let
+// the rest pass as commands and header lines of its own.
+Result<void> CheckSettings(const QString& server, const QString& from, const QString& to);
 
 // The box text for recipients the server refused: each address with the server's reply.
 QString RefusedRecipients(const QList<QPair<QString, QString>>& refused, bool noneAccepted);

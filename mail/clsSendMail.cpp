@@ -47,9 +47,8 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
 {
     if (SmtpText::TrimBlanks(strTo).isEmpty())
         return;
-    const QString problem = SessionProblem(Wnsk, strMailServer, strFrom, strTo);
-    if (!problem.isEmpty()) {
-        ShowSendingError(problem);
+    if (const Result<void> possible = CheckSession(Wnsk, strMailServer, strFrom, strTo); !possible) {
+        ShowSendingError(possible.why());
         return;
     }
     // Two sessions on one socket would both take every reply; the later one gives way.
@@ -82,20 +81,21 @@ void clsSendMail::SendEmail(IWinsock* Wnsk, const QString& strMailServer, const 
     Winsock1 = nullptr;
 }
 
-QString clsSendMail::SessionProblem(const IWinsock* socket, const QString& server, const QString& from,
-                                    const QString& to) const
+Result<void> clsSendMail::CheckSession(const IWinsock* socket, const QString& server, const QString& from,
+                                       const QString& to) const
 {
     // Checked before anything goes out: a line break here would write commands of its own.
-    const QString unsafe = SmtpText::UnsafeSetting(server, from, to);
-    if (!unsafe.isEmpty())
-        return unsafe;
+    if (Result<void> safe = SmtpText::CheckSettings(server, from, to); !safe)
+        return safe;
+    // The session's own Failure (a box) is another thing than the value's.
+    using Why = ::Failure;
     if (!m_options.User.isEmpty() && m_options.Security == MailSecurity::None)
-        return QStringLiteral("a login is set (MailUser \"%1\"), but MailSecurity is none: the password "
-                              "is only sent over an encrypted connection, so set MailSecurity to starttls "
-                              "or tls; nothing was sent")
-            .arg(m_options.User);
+        return Why{QStringLiteral("a login is set (MailUser \"%1\"), but MailSecurity is none: the password "
+                                  "is only sent over an encrypted connection, so set MailSecurity to "
+                                  "starttls or tls; nothing was sent")
+                       .arg(m_options.User)};
     if (socket == nullptr)
-        return QStringLiteral("no socket control was given to the mail sender");
+        return Why{QStringLiteral("no socket control was given to the mail sender")};
     return {};
 }
 

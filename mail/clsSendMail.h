@@ -2,6 +2,7 @@
 
 #include "MailOptions.h"
 #include "MailReport.h"
+#include "Result.h"
 #include "SmtpReply.h"
 #include "SmtpSteps.h"
 
@@ -71,9 +72,9 @@ private:
     // The box of every failure but the time-out: "Email Sending Error: " and the reason.
     static Failure SendingError(const QString& reason);
 
-    // Why the call cannot make a session, or an empty text.
-    QString SessionProblem(const IWinsock* socket, const QString& server, const QString& from,
-                           const QString& to) const;
+    // Whether the call can make a session, or why not.
+    Result<void> CheckSession(const IWinsock* socket, const QString& server, const QString& from,
+                              const QString& to) const;
     void RunSession(const Message& m);
     void Tell(const Failure& failure);
 

@@ -34,17 +34,18 @@ inline QString KeyFor(const QString& progId)
     return QStringLiteral("Components/") + progId;
 }
 
-// Why the registry file may not be read (a FIFO, a link to a device, a huge file), or empty.
-inline QString RegistryRefusal()
+// Whether the registry file may be read, or why not (a FIFO, a link to a device, a huge file).
+inline Result<void> CheckRegistry()
 {
-    return PlainFile::Refusal(RegistryFile());
+    return PlainFile::CheckReadable(RegistryFile());
 }
 
 // A registry that may not be read is passed over as an unreadable one is: no record, and the
 // library is looked for in the program's folder. Said once per process and reason.
 inline QString RegisteredPath(const QString& progId)
 {
-    if (const QString why = RegistryRefusal(); !why.isEmpty()) {
+    if (const Result<void> readable = CheckRegistry(); !readable) {
+        const QString why = readable.why();
         static QString said;
         if (said != why) {
             said = why;
@@ -60,7 +61,7 @@ inline QString RegisteredPath(const QString& progId)
 // 0 on success, otherwise a nonzero code (the registry file could not be written).
 inline int Write(const QString& progId, const QString& libraryPath)
 {
-    if (!QDir().mkpath(ConfigFolder()) || !RegistryRefusal().isEmpty())
+    if (!QDir().mkpath(ConfigFolder()) || !CheckRegistry())
         return 1;
     QSettings s(RegistryFile(), QSettings::IniFormat);
     s.setValue(KeyFor(progId), libraryPath);
@@ -72,7 +73,7 @@ inline int Remove(const QString& progId)
 {
     if (!QFile::exists(RegistryFile()))
         return 0;
-    if (!RegistryRefusal().isEmpty())
+    if (!CheckRegistry())
         return 1;
     QSettings s(RegistryFile(), QSettings::IniFormat);
     s.remove(KeyFor(progId));

@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <cstdio>
 
-QString ChooseDisplayPlatform()
+Result<void> ChooseDisplayPlatform()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return {};
@@ -12,9 +12,8 @@ QString ChooseDisplayPlatform()
     if (wayland && x11)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (!x11 && !wayland)
-        return QStringLiteral(
-            "Tavisent needs a desktop: no display found (neither DISPLAY nor WAYLAND_DISPLAY is "
-            "set).");
+        return Failure{QStringLiteral("Tavisent needs a desktop: no display found (neither DISPLAY nor "
+                                      "WAYLAND_DISPLAY is set).")};
     return {};
 }
 
@@ -22,8 +21,8 @@ std::optional<int> EndBeforeDisplay(const CommandLineRequest& request)
 {
     if (request.action != CommandLineRequest::Action::Run)
         return Answer(request);
-    if (const QString why = ChooseDisplayPlatform(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (const Result<void> display = ChooseDisplayPlatform(); !display) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.why()));
         return 1;
     }
     return std::nullopt;

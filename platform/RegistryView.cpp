@@ -71,14 +71,13 @@ QString RegistryView::keyId(uint32_t root, const QString& path)
 RegistryView RegistryView::FromFile(const QString& path)
 {
     RegistryView view;
-    bool exists = false;
-    QByteArray text;
-    if (!PlainFile::Refusal(path, &exists, &text).isEmpty()) {
+    const Result<std::optional<QByteArray>> text = PlainFile::Read(path);
+    if (!text) {
         view.m_readable = false;
         return view;
     }
-    if (exists)
-        view.parse(text);
+    if (text.value())
+        view.parse(*text.value());
     return view;
 }
 

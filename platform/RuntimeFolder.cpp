@@ -16,26 +16,28 @@
 namespace RuntimeFolder
 {
 
-QString Refusal(const QString& path, bool followLink)
+Result<void> CheckPrivate(const QString& path, bool followLink)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {
     };
     const int rc = followLink ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
     if (rc != 0)
-        return QStringLiteral("cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return Failure{
+            QStringLiteral("cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))};
     if (S_ISLNK(st.st_mode))
-        return QStringLiteral("is a link");
+        return Failure{QStringLiteral("is a link")};
     if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("is not a folder");
+        return Failure{QStringLiteral("is not a folder")};
     if (st.st_uid != ::geteuid())
-        return QStringLiteral("belongs to uid %1, not to you").arg(st.st_uid);
+        return Failure{QStringLiteral("belongs to uid %1, not to you").arg(st.st_uid)};
     if ((st.st_mode & 0077) != 0)
-        return QStringLiteral("is open to others (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+        return Failure{
+            QStringLiteral("is open to others (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))};
     return {};
 }
 
-QString Prepare(const QString& path, bool followLink, bool mayCloseIt)
+Result<void> Prepare(const QString& path, bool followLink, bool mayCloseIt)
 {
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno == ENOENT) {
@@ -48,7 +50,7 @@ QString Prepare(const QString& path, bool followLink, bool mayCloseIt)
     if (mayCloseIt && ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::geteuid() && (st.st_mode & 0077) != 0)
         ::chmod(name.constData(), 0700);
-    return Refusal(path, followLink);
+    return CheckPrivate(path, followLink);
 }
 
 namespace
@@ -84,10 +86,10 @@ QString Choose()
     candidates.append({own, QStringLiteral("the folder %1").arg(own), true, true});
 
     for (const Candidate& c : candidates) {
-        const QString why = Prepare(c.path, c.followLink, c.mayCloseIt);
-        if (why.isEmpty())
+        const Result<void> usable = Prepare(c.path, c.followLink, c.mayCloseIt);
+        if (usable)
             return c.path;
-        sayOnce(QStringLiteral("the instance lock is not kept in %1: it %2").arg(c.label, why));
+        sayOnce(QStringLiteral("the instance lock is not kept in %1: it %2").arg(c.label, usable.why()));
     }
     return {};
 }

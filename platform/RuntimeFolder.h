@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 // The folder for the instance lock and the socket beside it. It must belong to the user and be closed
@@ -10,13 +12,13 @@
 namespace RuntimeFolder
 {
 
-// Why `path` is not a private folder of this user, or an empty text when it is. A link is not
-// followed when `followLink` is false (the shared temporary folder, where anyone may place one).
-QString Refusal(const QString& path, bool followLink);
+// Whether `path` is a private folder of this user, or why not. A link is not followed when
+// `followLink` is false (the shared temporary folder, where anyone may place one).
+Result<void> CheckPrivate(const QString& path, bool followLink);
 
 // Creates `path` 0700 where it is missing and closes a folder of the user's own that is open to others;
-// then its refusal, or an empty text when it may be used.
-QString Prepare(const QString& path, bool followLink, bool mayCloseIt);
+// then whether it may be used, or why not.
+Result<void> Prepare(const QString& path, bool followLink, bool mayCloseIt);
 
 // The first usable folder of the three, or an empty text when none is.
 QString Choose();

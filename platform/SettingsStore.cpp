@@ -17,13 +17,13 @@ namespace
 // is examined before QSettings opens it, since QSettings would block on a FIFO and read a link to
 // /dev/zero until memory runs out. A file QSettings reads without complaint may still be binary
 // garbage (a NUL byte), which a settings file the program wrote never holds.
-QString refusedBeforeReading(const QString& file)
+Result<void> checkBeforeReading(const QString& file)
 {
-    QByteArray contents;
-    if (QString why = PlainFile::Refusal(file, nullptr, &contents); !why.isEmpty())
-        return why;
-    if (contents.contains('\0'))
-        return QStringLiteral("is not a text file");
+    const Result<std::optional<QByteArray>> contents = PlainFile::Read(file);
+    if (!contents)
+        return contents.failure();
+    if (contents.value() && contents.value()->contains('\0'))
+        return Failure{QStringLiteral("is not a text file")};
     return {};
 }
 } // namespace
@@ -52,13 +52,14 @@ QSettings& SettingsStore::open(const QString& application) const
         if (m_settings)
             m_settings->sync();
         const QString file = FileFor(application);
-        QString why = refusedBeforeReading(file);
-        if (why.isEmpty()) {
+        Result<void> readable = checkBeforeReading(file);
+        if (readable) {
             m_settings = std::make_unique<QSettings>(file, QSettings::IniFormat);
             if (m_settings->status() != QSettings::NoError)
-                why = QStringLiteral("is not in the settings format");
+                readable = Failure{QStringLiteral("is not in the settings format")};
         }
-        if (!why.isEmpty()) {
+        if (!readable) {
+            const QString why = readable.why();
             // Keep the file aside for the user, start from the defaults, and let the next save write
             // a good file in its place. The name itself is moved (a link stays a link), never copied.
             m_settings.reset();
@@ -76,7 +77,7 @@ QSettings& SettingsStore::open(const QString& application) const
             // only and Flush says they could not be written.
             const bool stillThere = QFileInfo(file).exists() || QFileInfo(file).isSymLink();
             m_settings = std::make_unique<QSettings>(
-                stillThere && !refusedBeforeReading(file).isEmpty() ? QString() : file, QSettings::IniFormat);
+                stillThere && !checkBeforeReading(file) ? QString() : file, QSettings::IniFormat);
         }
         m_application = application;
     }

@@ -82,7 +82,8 @@ ProxyChoice ChooseProxy(const QUrl& target)
     {
         const char* name = own[0];
         const QString value = variable(own[0], own[1], &name);
-        if (const QString why = value.isEmpty() ? QString() : ProxyValueProblem(value); !why.isEmpty()) {
+        if (const Result<void> usable = value.isEmpty() ? Result<void>() : CheckProxyValue(value); !usable) {
+            const QString why = usable.why();
             sayNotUnderstood(name, value, why);
             ProxyChoice direct;
             direct.problem =
@@ -111,7 +112,8 @@ ProxyChoice ChooseProxy(const QUrl& target)
         const QString value = variable(lower, upper, &name);
         if (value.isEmpty())
             continue;
-        if (const QString why = ProxyValueProblem(value); !why.isEmpty()) {
+        if (const Result<void> usable = CheckProxyValue(value); !usable) {
+            const QString why = usable.why();
             sayNotUnderstood(name, value, why);
             if (problem.isEmpty())
                 problem =
@@ -127,7 +129,7 @@ ProxyChoice ChooseProxy(const QUrl& target)
     return direct;
 }
 
-QString ProxyValueProblem(const QString& value)
+Result<void> CheckProxyValue(const QString& value)
 {
     QString text = value.trimmed();
     if (!text.contains(QStringLiteral("://")))
@@ -137,16 +139,16 @@ QString ProxyValueProblem(const QString& value)
         static const QRegularExpression port(QStringLiteral("^[^/]*://[^/]*:([^/:@\\]]*)(/.*)?$"));
         const QRegularExpressionMatch m = port.match(text);
         if (m.hasMatch() && !m.captured(1).isEmpty())
-            return QStringLiteral("its port is not a number from 1 to 65535");
-        return QStringLiteral("it is not a proxy address");
+            return Failure{QStringLiteral("its port is not a number from 1 to 65535")};
+        return Failure{QStringLiteral("it is not a proxy address")};
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != QStringLiteral("http"))
-        return QStringLiteral("it names a %1 proxy, and only HTTP proxies can be used").arg(scheme);
+        return Failure{QStringLiteral("it names a %1 proxy, and only HTTP proxies can be used").arg(scheme)};
     if (url.host().isEmpty())
-        return QStringLiteral("it names no proxy host");
+        return Failure{QStringLiteral("it names no proxy host")};
     if (url.port() == 0)
-        return QStringLiteral("its port is not a number from 1 to 65535");
+        return Failure{QStringLiteral("its port is not a number from 1 to 65535")};
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -27,8 +29,8 @@ struct ProxyChoice {
 
 ProxyChoice ChooseProxy(const QUrl& target);
 
-// Why a proxy variable's value cannot be used, or an empty text when it names an HTTP proxy.
-QString ProxyValueProblem(const QString& value);
+// Whether a proxy variable's value names an HTTP proxy, or why it cannot be used.
+Result<void> CheckProxyValue(const QString& value);
 
 // The values of every variable that decides the proxy, as they are now.
 QByteArray ProxyVariablesNow();

@@ -105,7 +105,7 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     });
 }
 
-void NotificationChannel::AskForServer(QObject* context, std::function<void(QString problem)> answer,
+void NotificationChannel::AskForServer(QObject* context, std::function<void(Result<void> answered)> answer,
                                        QDBusConnection bus)
 {
     const QDBusMessage call =
@@ -113,7 +113,7 @@ void NotificationChannel::AskForServer(QObject* context, std::function<void(QStr
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerWaitMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answer] {
         watcher->deleteLater();
-        answer(watcher->isError() ? noServer(watcher->error().message()) : QString());
+        answer(watcher->isError() ? Failure{noServer(watcher->error().message())} : Result<void>());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertChannel.h"
+#include "Result.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -29,9 +30,9 @@ public:
     QString name() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
-    // Asks whether a notification server answers; `answer` gets an empty text when one does, else what
-    // the person is told. Returns at once; `answer` runs from the event loop while `context` lives.
-    static void AskForServer(QObject* context, std::function<void(QString problem)> answer,
+    // Asks whether a notification server answers; `answer` hears that one does, else what the person
+    // is told. Returns at once; `answer` runs from the event loop while `context` lives.
+    static void AskForServer(QObject* context, std::function<void(Result<void> answered)> answer,
                              QDBusConnection bus = QDBusConnection::sessionBus());
 
 private slots:

@@ -17,6 +17,9 @@ public:
     virtual void Message(const QString& prompt, int style, const QString& title) = 0;
     // A box that waits for the person; returns the button pressed.
     virtual int ModalMessage(const QString& prompt, int style, const QString& title) = 0;
+    // The failure of an alert channel beyond the built-in ones, in a box of the window's own that does
+    // not wait for OK: the text alone, with no title or icon.
+    virtual void ChannelFailure(const QString& prompt) = 0;
     // Keeps the window above every other window, or lets it go back among them.
     virtual void SetOnTop(bool onTop) = 0;
     // Switches the caption and task-bar button once between the active and the inactive look.

@@ -1,5 +1,7 @@
 #include "LoadTimesWindow.h"
 
+#include "Result.h"
+
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -55,13 +57,13 @@ QLabel* figureLabel(const char* objectName, QWidget* parent)
     return label;
 }
 
-// Why a log shows nothing, or an empty text when it was read.
-QString fileProblem(const AppendingLog& file, const QString& what)
+// Whether a log was read, or why it shows nothing.
+Result<void> fileRead(const AppendingLog& file, const QString& what)
 {
     if (!file.Exists())
-        return QStringLiteral("The %1 %2 does not exist.").arg(what, file.Path());
+        return Failure{QStringLiteral("The %1 %2 does not exist.").arg(what, file.Path())};
     if (!file.Error().isEmpty())
-        return QStringLiteral("The %1 %2 cannot be read: %3.").arg(what, file.Path(), file.Error());
+        return Failure{QStringLiteral("The %1 %2 cannot be read: %3.").arg(what, file.Path(), file.Error())};
     return {};
 }
 
@@ -367,10 +369,10 @@ void LoadTimesWindow::DrawChart(const Span& span, const ChartPoints& points)
 void LoadTimesWindow::ShowFileStatus()
 {
     QStringList problems;
-    for (const QString& p : {fileProblem(ProbeFile(), QStringLiteral("performance log")),
-                             fileProblem(m_events.File(), QStringLiteral("event log"))}) {
-        if (!p.isEmpty())
-            problems << p;
+    for (const Result<void>& read : {fileRead(ProbeFile(), QStringLiteral("performance log")),
+                                     fileRead(m_events.File(), QStringLiteral("event log"))}) {
+        if (!read)
+            problems << read.why();
     }
     m_fileStatus->setText(problems.join(QLatin1Char('\n')));
     m_fileStatus->setVisible(!problems.isEmpty());

@@ -71,12 +71,12 @@ void AlertOptionsDialog::notificationsTicked(bool on)
     if (!on || !m_serverCheck)
         return;
     QPointer<AlertOptionsDialog> self(this);
-    m_serverCheck(this, [self](QString problem) {
-        if (!self || !self->m_notifications->isChecked() || problem.isEmpty())
+    m_serverCheck(this, [self](const Result<void>& answered) {
+        if (!self || !self->m_notifications->isChecked() || answered)
             return;
-        showStatus(
-            self->m_notificationStatus,
-            tr("No desktop notification will be shown: %1. The other alerts still go out.").arg(problem));
+        showStatus(self->m_notificationStatus,
+                   tr("No desktop notification will be shown: %1. The other alerts still go out.")
+                       .arg(answered.why()));
     });
 }
 

@@ -193,19 +193,19 @@ void AlertOptionsDialog::askForStoredPassword()
     m_accountAsked = account;
     m_mailPassword->setPlaceholderText(tr("Looking in the secret store..."));
     QPointer<AlertOptionsDialog> self(this);
-    m_keeper->Read(account, [self, generation](std::optional<QString> password, QString error) {
+    m_keeper->Read(account, [self, generation](Result<std::optional<QString>> password) {
         if (!self || generation != self->m_readGeneration)
             return;
-        if (!error.isEmpty()) {
-            self->showKeeperError(error);
+        if (!password) {
+            self->showKeeperError(password.why());
             return;
         }
         // The store may have come back (unlocked, started) since it last failed.
         self->m_keeperMissing = false;
         showStatus(self->m_secretStoreStatus, {});
         self->m_mailPassword->setEnabled(true);
-        self->m_mailPassword->setPlaceholderText(password ? tr("Stored in the secret store; type to replace")
-                                                          : tr("None stored"));
+        self->m_mailPassword->setPlaceholderText(
+            password.value() ? tr("Stored in the secret store; type to replace") : tr("None stored"));
     });
 }
 
@@ -221,8 +221,8 @@ void AlertOptionsDialog::showKeeperError(const QString& text)
 
 void AlertOptionsDialog::accept()
 {
-    if (const QString error = pageChecksError(); !error.isEmpty()) {
-        showStatus(m_settingsStatus, error);
+    if (const Result<void> usable = pageChecksUsable(); !usable) {
+        showStatus(m_settingsStatus, usable.why());
         return;
     }
     // Each group is saved only once the one before it is; the first that fails is said.
@@ -246,22 +246,22 @@ void AlertOptionsDialog::accept()
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(false);
     showStatus(m_secretStoreStatus, tr("Saving the password in the secret store..."));
     QPointer<AlertOptionsDialog> self(this);
-    m_keeper->Write(MailPasswordAccount(options()), password, [self](QString error) {
+    m_keeper->Write(MailPasswordAccount(options()), password, [self](const Result<void>& written) {
         if (self)
-            self->passwordSaved(error);
+            self->passwordSaved(written);
     });
 }
 
-void AlertOptionsDialog::passwordSaved(const QString& error)
+void AlertOptionsDialog::passwordSaved(const Result<void>& written)
 {
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(true);
-    if (error.isEmpty()) {
+    if (written) {
         showStatus(m_secretStoreStatus, {});
         QDialog::accept();
         return;
     }
     showStatus(m_secretStoreStatus,
-               tr("The password was not saved: %1. The other options are saved.").arg(error));
+               tr("The password was not saved: %1. The other options are saved.").arg(written.why()));
 }
 
 void AlertOptionsDialog::buildOutboundGroup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AlertOptions.h"
+#include "Result.h"
 
 #include <QDialog>
 #include <functional>
@@ -45,9 +46,10 @@ public:
     using ChannelOutcome = std::function<void(const QString& channel, bool delivered, const QString& why)>;
     using TestSender = std::function<int(const AlertOptions& shown, ChannelOutcome each)>;
     void SetTestSender(TestSender sender);
-    // Asks whether a notification server answers; the answer (empty: one does) comes later, while
-    // `context` lives.
-    using ServerCheck = std::function<void(QObject* context, std::function<void(QString problem)> answer)>;
+    // Asks whether a notification server answers; the answer (one does, or what the person is told)
+    // comes later, while `context` lives.
+    using ServerCheck =
+        std::function<void(QObject* context, std::function<void(Result<void> answered)> answer)>;
     void SetNotificationCheck(ServerCheck check);
     // What goes beyond this desktop (webhook, heartbeat, export), in a group of its own.
     OutboundGroup* Outbound() const { return m_outbound; }
@@ -58,11 +60,12 @@ private:
     void userSettled();
     void askForStoredPassword();
     void showKeeperError(const QString& text);
-    void passwordSaved(const QString& error);
+    void passwordSaved(const Result<void>& written);
     // The "Page checks" group: content, certificate and speed (PageChecksGroup.cpp).
     QWidget* buildPageChecksGroup(const PageCheckRules& current);
     // Why the page checks cannot be saved as they stand (a regular expression that cannot be read).
-    QString pageChecksError() const;
+    // The page-check rules as shown can be used, or why not.
+    Result<void> pageChecksUsable() const;
     // The channels: notifications, the local message box, the reason and the test button.
     QWidget* buildChannels(const AlertOptions& current);
     void notificationsTicked(bool on);

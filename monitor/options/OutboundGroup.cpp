@@ -91,13 +91,13 @@ void OutboundGroup::askForToken(QLineEdit* field, const char* account)
         return;
     field->setPlaceholderText(tr("Looking in the secret store..."));
     QPointer<QLineEdit> f(field);
-    m_tokens->Read(QLatin1String(account), [f](std::optional<QString> token, QString error) {
+    m_tokens->Read(QLatin1String(account), [f](const Result<std::optional<QString>>& token) {
         if (!f)
             return;
-        f->setEnabled(error.isEmpty());
-        f->setPlaceholderText(!error.isEmpty() ? tr("Cannot be kept: %1").arg(error)
-                              : token          ? tr("Stored in the secret store; type to replace")
-                                               : tr("None"));
+        f->setEnabled(token.ok());
+        f->setPlaceholderText(!token          ? tr("Cannot be kept: %1").arg(token.why())
+                              : token.value() ? tr("Stored in the secret store; type to replace")
+                                              : tr("None"));
     });
 }
 
@@ -121,10 +121,10 @@ Result<void> OutboundGroup::Save()
         if (!m_tokens || !field->isEnabled() || field->text().isEmpty())
             continue;
         const QString name = QLatin1String(account);
-        m_tokens->Write(name, field->text(), [name](QString error) {
-            if (!error.isEmpty())
-                Diagnostic(
-                    QStringLiteral("the %1 token was not saved in the secret store: %2").arg(name, error));
+        m_tokens->Write(name, field->text(), [name](const Result<void>& written) {
+            if (!written)
+                Diagnostic(QStringLiteral("the %1 token was not saved in the secret store: %2")
+                               .arg(name, written.why()));
         });
     }
     return {};

@@ -77,12 +77,12 @@ PageCheckRules AlertOptionsDialog::pageChecks() const
     return r;
 }
 
-QString AlertOptionsDialog::pageChecksError() const
+Result<void> AlertOptionsDialog::pageChecksUsable() const
 {
     const PageCheckRules r = pageChecks();
-    if (const QString e = PatternError(r.MustContain, r.ContentRegex); !e.isEmpty())
-        return tr("\"The page must contain\" is not a regular expression: %1").arg(e);
-    if (const QString e = PatternError(r.MustNotContain, r.ContentRegex); !e.isEmpty())
-        return tr("\"The page must not contain\" is not a regular expression: %1").arg(e);
+    if (const Result<void> usable = PatternUsable(r.MustContain, r.ContentRegex); !usable)
+        return Failure{tr("\"The page must contain\" is not a regular expression: %1").arg(usable.why())};
+    if (const Result<void> usable = PatternUsable(r.MustNotContain, r.ContentRegex); !usable)
+        return Failure{tr("\"The page must not contain\" is not a regular expression: %1").arg(usable.why())};
     return {};
 }

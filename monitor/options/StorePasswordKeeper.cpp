@@ -25,19 +25,13 @@ void StorePasswordKeeper::Read(const QString& account, ReadDone done)
     QTimer::singleShot(0, [this, alive, account, done] {
         if (alive.expired())
             return;
-        const Result<std::optional<QString>> read =
-            ComponentCall([&] { return m_store->ReadPassword(m_service, account); });
-        if (read)
-            done(read.value(), QString());
-        else
-            done(std::nullopt, read.why());
+        done(ComponentCall([&] { return m_store->ReadPassword(m_service, account); }));
     });
 }
 
 void StorePasswordKeeper::Write(const QString& account, const QString& password, WriteDone done)
 {
-    const Result<void> written = ComponentCall([&] { m_store->WritePassword(m_service, account, password); });
-    done(written.why());
+    done(ComponentCall([&] { m_store->WritePassword(m_service, account, password); }));
 }
 
 Result<QString> StorePasswordKeeper::PasswordFor(const QString& account)

@@ -17,9 +17,10 @@ void HeartbeatSender::Ping(const QString& siteAddress, const CheckReport& report
                 .arg(m_requests.Running()));
         return;
     }
-    m_requests.Start(HeartbeatText::Ping(m_format, m_url, siteAddress, report),
-                     m_format == HeartbeatFormat::Gatus ? m_token : TokenSource(), [peer](QString why) {
-                         if (!why.isEmpty())
-                             Diagnostic(QStringLiteral("heartbeat to %1 not sent: %2").arg(peer, why));
-                     });
+    m_requests.Start(
+        HeartbeatText::Ping(m_format, m_url, siteAddress, report),
+        m_format == HeartbeatFormat::Gatus ? m_token : TokenSource(), [peer](const Result<void>& answered) {
+            if (!answered)
+                Diagnostic(QStringLiteral("heartbeat to %1 not sent: %2").arg(peer, answered.why()));
+        });
 }

@@ -5,12 +5,13 @@
 #include "IInet.h"
 #include "WebhookText.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 struct OutboundRequests::Call {
     std::unique_ptr<IInet> inet;
-    std::function<void(QString)> done;
+    OutboundDone done;
     bool ended = false;
 };
 
@@ -23,8 +24,7 @@ OutboundRequests::~OutboundRequests()
             r->inet->StateChanged = nullptr;
 }
 
-void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
-                             std::function<void(QString why)> done)
+void OutboundRequests::Start(OutboundCall call, const TokenSource& token, OutboundDone done)
 {
     ++m_starting;
     QTimer::singleShot(
@@ -34,20 +34,27 @@ void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
                 run(std::move(call), std::move(done));
                 return;
             }
-            token([this, call = std::move(call), done = std::move(done)](std::optional<QString> value,
-                                                                         QString error) mutable {
+            // The store may answer after these requests are gone (the webhook made anew meanwhile);
+            // the call is then abandoned as a running one would be.
+            token([this, alive = QPointer<QObject>(&m_context), call = std::move(call),
+                   done = std::move(done)](const Result<std::optional<QString>>& kept) mutable {
+                if (!alive)
+                    return;
                 --m_starting;
                 // The token is optional: without a store to ask, the request goes without one, and
                 // only a failure says that the token could not be had.
-                if (!error.isEmpty()) {
-                    run(std::move(call), [done = std::move(done)](const QString& why) {
-                        done(why.isEmpty() ? why
-                                           : why + QStringLiteral("; sent without a bearer token, as the "
-                                                                  "secret store could not be asked for one"));
+                if (!kept) {
+                    run(std::move(call), [done = std::move(done)](const Result<void>& answered) {
+                        if (answered)
+                            return done(answered);
+                        done(Failure{answered.why() +
+                                         QStringLiteral("; sent without a bearer token, as the "
+                                                        "secret store could not be asked for one"),
+                                     answered.number()});
                     });
                     return;
                 }
-                const QString bearer = WebhookText::BearerLine(value.value_or(QString()));
+                const QString bearer = WebhookText::BearerLine(kept.value().value_or(QString()));
                 if (!bearer.isEmpty())
                     call.headers += (call.headers.isEmpty() ? QString() : QStringLiteral("\r\n")) + bearer;
                 run(std::move(call), std::move(done));
@@ -55,7 +62,7 @@ void OutboundRequests::Start(OutboundCall call, const TokenSource& token,
         });
 }
 
-void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> done)
+void OutboundRequests::run(OutboundCall call, OutboundDone done)
 {
     auto running = std::make_unique<Call>();
     Call* r = running.get();
@@ -65,12 +72,13 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
         r->inet->SetRequestTimeout(m_timeoutSeconds);
         r->inet->StateChanged = [this, r](int16_t state) {
             if (state == IInet::icError) {
-                end(r, r->inet->ResponseInfo());
+                end(r, Failure{r->inet->ResponseInfo()});
             } else if (state == IInet::icResponseCompleted) {
                 const QString info = r->inet->ResponseInfo();
                 const int status = info.section(' ', 0, 0).toInt();
-                end(r, status >= 200 && status < 300 ? QString()
-                                                     : QStringLiteral("the answer was \"%1\"").arg(info));
+                end(r, status >= 200 && status < 300
+                           ? Result<void>()
+                           : Failure{QStringLiteral("the answer was \"%1\"").arg(info)});
             }
         };
         m_running.push_back(std::move(running));
@@ -79,27 +87,28 @@ void OutboundRequests::run(OutboundCall call, std::function<void(QString why)> d
     if (started)
         return;
     // The control's words for a bad address repeat it whole, and the path or query may be a secret.
-    const QString why = started.number() == IInet::icBadUrl
-                            ? QStringLiteral("the address is not an http or https URL")
-                            : started.why();
+    const Failure failure =
+        started.number() == IInet::icBadUrl
+            ? Failure{QStringLiteral("the address is not an http or https URL"), started.number()}
+            : started.failure();
     // Not yet among the running ones when the control could not even be made.
     if (running)
-        running->done(why);
+        running->done(failure);
     else
-        end(r, why);
+        end(r, failure);
 }
 
 // The control that reported is let go once its report has returned.
-void OutboundRequests::end(Call* r, const QString& why)
+void OutboundRequests::end(Call* r, const Result<void>& answered)
 {
     if (r->ended)
         return;
     r->ended = true;
-    std::function<void(QString)> done = std::move(r->done);
+    OutboundDone done = std::move(r->done);
     QTimer::singleShot(0, &m_context, [this, r] {
         m_running.remove_if([r](const std::unique_ptr<Call>& p) { return p.get() == r; });
     });
-    done(why);
+    done(answered);
 }
 
 QString PeerOf(const QString& url)

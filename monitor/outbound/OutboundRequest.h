@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -12,12 +14,12 @@
 class IInet;
 
 // Reads a bearer token from wherever it is kept; `done` gets the token (nothing when none is kept)
-// or a non-empty error in words for the user.
-using TokenDone = std::function<void(std::optional<QString> token, QString error)>;
+// or why the store could not give it, in words for the user.
+using TokenDone = std::function<void(Result<std::optional<QString>> token)>;
 using TokenSource = std::function<void(TokenDone done)>;
 
 // One request that leaves the machine through a transfer control of its own, never the check's:
-// the same proxy, trust store and limits as a check. `done` gets an empty text for an answer of 2xx,
+// the same proxy, trust store and limits as a check. `done` hears that it was answered with a 2xx,
 // else why not, and runs once, from the event loop.
 struct OutboundCall {
     QString url;
@@ -25,6 +27,7 @@ struct OutboundCall {
     QByteArray body;
     QString headers;
 };
+using OutboundDone = std::function<void(Result<void> answered)>;
 
 // Runs outbound calls, each on a control of its own, side by side; none waits for another or for a
 // person. Calls still running when the object goes are abandoned and report nothing.
@@ -37,14 +40,14 @@ public:
     // Starts the call from the event loop: returns at once. The token, when `token` is given, is
     // asked for first and goes out as "Authorization: Bearer ..."; a store that cannot give it does
     // not stop the request, and a failure then says so.
-    void Start(OutboundCall call, const TokenSource& token, std::function<void(QString why)> done);
+    void Start(OutboundCall call, const TokenSource& token, OutboundDone done);
     // Calls started and not yet ended, those still waiting for their token included.
     int Running() const { return m_starting + int(m_running.size()); }
 
 private:
     struct Call;
-    void run(OutboundCall call, std::function<void(QString why)> done);
-    void end(Call* call, const QString& why);
+    void run(OutboundCall call, OutboundDone done);
+    void end(Call* call, const Result<void>& answered);
 
     int m_timeoutSeconds;
     int m_starting = 0;

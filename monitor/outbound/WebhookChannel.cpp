@@ -19,12 +19,12 @@ void WebhookChannel::send(const AlertEvent& event, std::function<void(ChannelRes
     const WebhookRequest request = WebhookText::Request(m_format, event);
     const QString peer = PeerOf(m_url);
     m_requests.Start(OutboundCall{m_url, QStringLiteral("POST"), request.body, request.headers}, m_token,
-                     [done = std::move(done), peer, name = name()](QString why) {
-                         if (why.isEmpty()) {
+                     [done = std::move(done), peer, name = name()](const Result<void>& answered) {
+                         if (answered) {
                              done(ChannelResult{true, {}});
                              return;
                          }
-                         const QString said = QStringLiteral("%1 (%2)").arg(why, peer);
+                         const QString said = QStringLiteral("%1 (%2)").arg(answered.why(), peer);
                          Diagnostic(QStringLiteral("%1 alert not sent: %2").arg(name, said));
                          done(ChannelResult{false, said});
                      });

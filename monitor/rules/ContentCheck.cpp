@@ -97,16 +97,6 @@ StreamSearch::StreamSearch(const QString& pattern, bool regex, bool ignoreCase)
         m_regex.emplace(pattern, patternOptions(ignoreCase));
 }
 
-bool StreamSearch::Valid() const
-{
-    return !m_regex || m_regex->isValid();
-}
-
-QString StreamSearch::ErrorText() const
-{
-    return Valid() ? QString() : m_regex->errorString();
-}
-
 void StreamSearch::Feed(const QString& piece)
 {
     if (m_found || piece.isEmpty())
@@ -197,10 +187,12 @@ QString ContentReason(bool mustContain, const QString& pattern, bool cut)
     return reason;
 }
 
-QString PatternError(const QString& pattern, bool regex)
+Result<void> PatternUsable(const QString& pattern, bool regex)
 {
     if (!regex || pattern.isEmpty())
         return {};
     const QRegularExpression re(pattern);
-    return re.isValid() ? QString() : re.errorString();
+    if (!re.isValid())
+        return Failure{re.errorString()};
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageCheckRules.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -39,9 +40,6 @@ class StreamSearch
 {
 public:
     StreamSearch(const QString& pattern, bool regex, bool ignoreCase);
-    // False for a regular expression that cannot be read; ErrorText says why.
-    bool Valid() const;
-    QString ErrorText() const;
     void Feed(const QString& piece);
     // The page has ended.
     void End();
@@ -78,5 +76,5 @@ private:
 // page's beginning was read.
 QString ContentReason(bool mustContain, const QString& pattern, bool cut);
 
-// Whether a rule's pattern can be used: empty when it can, else why not.
-QString PatternError(const QString& pattern, bool regex);
+// Whether a rule's pattern can be used, or why not.
+Result<void> PatternUsable(const QString& pattern, bool regex);

@@ -1,6 +1,5 @@
 #include "RunningInstance.h"
 
-#include "Diagnostics.h"
 #include "SingleInstance.h"
 
 #include <QDir>
@@ -113,12 +112,10 @@ QString RunningInstance::socketPath(const QString& folder, const QString& name)
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name + QStringLiteral(".forward");
 }
 
-bool RunningInstance::Listen()
+Result<void> RunningInstance::Listen()
 {
     const auto fail = [this](const QString& why) {
-        Diagnostic(
-            QStringLiteral("a second start cannot bring this window forward: %1: %2").arg(m_path, why));
-        return false;
+        return Failure{QStringLiteral("%1: %2").arg(m_path, why)};
     };
     // Without a folder of the user's own there is nowhere safe to listen.
     if (m_path.isEmpty())
@@ -153,7 +150,7 @@ bool RunningInstance::Listen()
     m_listener = fd;
     m_listening = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
     connect(m_listening, &QSocketNotifier::activated, this, &RunningInstance::onConnection);
-    return true;
+    return {};
 }
 
 void RunningInstance::onConnection()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,9 +18,9 @@ public:
     explicit RunningInstance(const QString& name, QObject* parent = nullptr);
     ~RunningInstance() override;
 
-    // For the instance that holds the lock: starts listening. False (and one line on standard error)
-    // when the socket cannot be made; the program runs on without it.
-    bool Listen();
+    // For the instance that holds the lock: starts listening, or says why the socket cannot be made
+    // (its path and the reason); the program runs on without it.
+    Result<void> Listen();
     // For a refused start: asks the running instance to come forward. False when none answered
     // within the time allowed.
     bool CallForward(int timeoutMs = 2000) const;

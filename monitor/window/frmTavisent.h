@@ -104,6 +104,7 @@ private:
     // MonitorSurface: what the parts show
     void Message(const QString& prompt, int style, const QString& title) override;
     int ModalMessage(const QString& prompt, int style, const QString& title) override;
+    void ChannelFailure(const QString& prompt) override;
     void SetOnTop(bool onTop) override;
     void Flash() override;
     void ShowPicture(WindowPicture picture) override;
@@ -162,7 +163,6 @@ private:
     void buildOutbound();
     void applyOutboundOptions();
     ExportSite exportSite() const;
-    void showChannelFailure(const QString& name, const QString& why);
     // ---- start options (frmTavisent_start.cpp) ----
     // Writes or removes the autostart entry; a failure the user caused by a choice is said in a box.
     void applyStartAtLogin(bool userChose);

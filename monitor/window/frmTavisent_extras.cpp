@@ -104,7 +104,7 @@ void frmTavisent::showAlertOptions()
 void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 {
     dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
-    dialog.SetNotificationCheck([](QObject* context, std::function<void(QString)> answer) {
+    dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
         NotificationChannel::AskForServer(context, std::move(answer));
     });
     dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {

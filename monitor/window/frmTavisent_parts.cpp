@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 
@@ -145,6 +146,16 @@ void frmTavisent::Message(const QString& prompt, int style, const QString& title
 int frmTavisent::ModalMessage(const QString& prompt, int style, const QString& title)
 {
     return MsgBox(prompt, style, title);
+}
+
+// Shown as the mail's failure is, without waiting for OK: the alert goes on meanwhile.
+void frmTavisent::ChannelFailure(const QString& prompt)
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), prompt, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("channelFailure"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void frmTavisent::Beep()

@@ -246,7 +246,9 @@ void frmTavisent::finishLoad()
     m_loadFinished = true;
     m_finishOnPaint = false;
     // 2. (cont.) A later start may now bring this window forward.
-    m_ui->running->Listen();
+    if (const Result<void> listening = m_ui->running->Listen(); !listening)
+        Diagnostic(
+            QStringLiteral("a second start cannot bring this window forward: %1").arg(listening.why()));
     connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
     // 11.
     m_eventLog->WriteLogFile(kProgramStarts);

@@ -160,7 +160,7 @@ TEST_F(Notifications, TheDialogSaysSoWhenTheOptionIsTickedWithoutAServer)
             ASSERT_NO_FATAL_FAILURE(startServer());
         }
         AlertOptionsDialog dialog(AlertOptions{}, nullptr);
-        dialog.SetNotificationCheck([](QObject* context, std::function<void(QString)> answer) {
+        dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
             NotificationChannel::AskForServer(context, std::move(answer));
         });
         dialog.show();

@@ -31,7 +31,8 @@ protected:
     }
     void keepToken(const char* account, const QString& token)
     {
-        keeper.Write(QLatin1String(account), token, [](QString error) { ASSERT_TRUE(error.isEmpty()); });
+        keeper.Write(QLatin1String(account), token,
+                     [](const Result<void>& written) { ASSERT_TRUE(written.ok()); });
     }
     QString url(const QString& path) const
     {

@@ -148,6 +148,24 @@ TEST_F(Outbound, AWebhookThatFailsSaysWhyAndNeverHoldsTheCallerUp)
     }
 }
 
+// The options changed while the secret store was still asked for the token: the webhook made for the
+// old options is gone, and its request with it, whenever the store answers.
+TEST_F(Outbound, ARequestWhoseWebhookWentWhileItsTokenWasAskedForIsDropped)
+{
+    ASSERT_TRUE(receiver.Listen());
+    TokenDone answerLater;
+    auto hook = std::make_unique<WebhookChannel>(url("/hook"), WebhookFormat::Json,
+                                                 [&](TokenDone done) { answerLater = std::move(done); });
+    bool heard = false;
+    hook->send(sampleEvent(AlertKind::Down), [&](ChannelResult) { heard = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(answerLater); }, 5000));
+    hook.reset();
+    answerLater(std::optional<QString>(QStringLiteral("tok")));
+    QTest::qWait(300);
+    EXPECT_FALSE(heard);
+    EXPECT_TRUE(receiver.Requests().isEmpty());
+}
+
 TEST_F(Outbound, AnAddressThatIsNoHttpUrlIsRefusedWithoutRepeatingIt)
 {
     for (const char* address : {"ftp://127.0.0.1/secret-topic", "http:///secret-topic"}) {

@@ -20,6 +20,7 @@ public:
     {
         return MsgBox(prompt, style, title);
     }
+    void ChannelFailure(const QString& prompt) override { ShowMessage(prompt, Vb::vbOKOnly, QString()); }
     void SetOnTop(bool) override {}
     void Flash() override {}
     void ShowPicture(WindowPicture) override {}

@@ -265,7 +265,7 @@ TEST(SettingChecks, ALineBreakOrNulInAnAddressOrTheServerIsNamed)
          "(CR)"},
     };
     for (const Case& c : cases) {
-        const QString got = UnsafeSetting(c.server, c.from, c.to);
+        const QString got = CheckSettings(c.server, c.from, c.to).why();
         if (*c.problem == '\0') {
             EXPECT_TRUE(got.isEmpty()) << got.toStdString();
             continue;

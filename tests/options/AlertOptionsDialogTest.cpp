@@ -32,21 +32,21 @@ public:
         reads.push_back(account);
         QTimer::singleShot(0, [this, account, done] {
             if (!missing.isEmpty())
-                return done(std::nullopt, missing);
+                return done(Failure{missing});
             const auto it = stored.find(account);
-            done(it == stored.end() ? std::nullopt : std::optional<QString>(it->second), {});
+            done(it == stored.end() ? std::nullopt : std::optional<QString>(it->second));
         });
     }
     void Write(const QString& account, const QString& password, WriteDone done) override
     {
         QTimer::singleShot(0, [this, account, password, done] {
             if (!missing.isEmpty())
-                return done(missing);
+                return done(Failure{missing});
             if (!refuseWrite.isEmpty())
-                return done(refuseWrite);
+                return done(Failure{refuseWrite});
             stored[account] = password;
             ++writes;
-            done({});
+            done(Result<void>());
         });
     }
 

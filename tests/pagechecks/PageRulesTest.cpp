@@ -102,8 +102,8 @@ TEST(ContentRules, ALongPageKeepsOnlyWhatAMatchNeeds)
 
 TEST(ContentRules, AnExpressionThatCannotBeReadIsRefusedWithItsReason)
 {
-    EXPECT_FALSE(PatternError(QStringLiteral("Order #[0-9"), true).isEmpty());
-    EXPECT_TRUE(PatternError(QStringLiteral("Order #[0-9"), false).isEmpty());
+    EXPECT_FALSE(PatternUsable(QStringLiteral("Order #[0-9"), true).ok());
+    EXPECT_TRUE(PatternUsable(QStringLiteral("Order #[0-9"), false).ok());
 }
 
 const QDateTime start(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);

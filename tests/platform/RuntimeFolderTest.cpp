@@ -135,7 +135,7 @@ TEST_P(LockFolderTaken, DoesNotTurnTheStartAwayAndTheLockStillHolds)
 
     EXPECT_TRUE(taken) << "a start was turned away by what another user left: " << err;
     ASSERT_FALSE(folder.isEmpty()) << err;
-    EXPECT_EQ(RuntimeFolder::Refusal(folder, false), QString()) << folder.toStdString();
+    EXPECT_EQ(RuntimeFolder::CheckPrivate(folder, false).why(), QString()) << folder.toStdString();
     EXPECT_TRUE(QFile::exists(folder + "/Tavisent.lock"));
     SingleInstance second("Tavisent");
     EXPECT_FALSE(second.TryAcquire()) << "the lock no longer keeps a second instance out";
@@ -170,7 +170,7 @@ TEST(RuntimeFolder, AMissingFolderIsMadeClosedToOthers)
 {
     Sandbox sb;
     const QString path = sb.Root() + "/new-runtime";
-    EXPECT_EQ(RuntimeFolder::Prepare(path, true, false), QString());
+    EXPECT_EQ(RuntimeFolder::Prepare(path, true, false).why(), QString());
     struct stat st {
     };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
