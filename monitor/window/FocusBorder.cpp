@@ -1,7 +1,7 @@
 #include "FocusBorder.h"
 
-#include <QListWidget>
 #include <QEvent>
+#include <QListWidget>
 
 namespace
 {
@@ -17,7 +17,8 @@ protected:
         if (watched == m_list && event->type() == QEvent::FocusIn) {
             m_list->removeEventFilter(this);
             // Set before the list handles its focus, so this first focus is drawn with the border.
-            m_list->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
+            m_list->setStyleSheet(
+                QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
             deleteLater();
         }
         return false;
