@@ -53,8 +53,8 @@ int main(int argc, char* argv[])
     }
     std::fprintf(out, "} // namespace\n\nconst StoredPicture kStoredPictures[] = {\n");
     for (size_t i = 0; i < entries.size(); ++i)
-        std::fprintf(out, "    {StoredPicture::Kind::%s, %d, %d, picture%zu},\n", entries[i].kind, entries[i].which,
-                     entries[i].image.width(), i);
+        std::fprintf(out, "    {StoredPicture::Kind::%s, %d, %d, picture%zu},\n", entries[i].kind,
+                     entries[i].which, entries[i].image.width(), i);
     std::fprintf(out, "};\nconst size_t kStoredPictureCount = %zu;\n", entries.size());
     return std::fclose(out) == 0 ? 0 : 1;
 }

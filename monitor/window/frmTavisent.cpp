@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "ClockPanel.h"
 #include "DateFormats.h"
+#include "DesignFaceWhileBuilding.h"
 #include "DesignFont.h"
 #include "DueTimer.h"
 #include "EventLog.h"
@@ -66,6 +67,8 @@ using namespace FormIndex;
 
 frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
 {
+    // The controls are made in the window's own face (DesignFaceWhileBuilding.h).
+    const DesignFaceWhileBuilding face(DesignFont());
     buildControls();
     bindSettings();
     buildStatusBar();

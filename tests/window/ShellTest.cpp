@@ -1,7 +1,9 @@
 #include "Icons.h"
 #include "WindowFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -249,4 +251,21 @@ TEST_F(Shell, CaptionsAreTransparentInTheHighlightTextColour)
         ++captions;
     }
     EXPECT_GE(captions, 17);
+}
+
+TEST_F(Shell, ControlsTakeTheWindowsFaceAndItsMenusTheDesktops)
+{
+    const QFont desktop = QApplication::font();
+    frmTavisent fresh;
+    EXPECT_EQ(QApplication::font(), desktop) << "the program's other windows keep the desktop's font";
+    for (const QLineEdit* box : fresh.findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->font(), fresh.font());
+    }
+    const QList<QMenu*> menus = fresh.findChildren<QMenu*>();
+    ASSERT_FALSE(menus.isEmpty());
+    for (const QMenu* menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        EXPECT_EQ(menu->font(), QApplication::font(menu));
+    }
 }

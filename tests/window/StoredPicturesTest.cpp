@@ -1,5 +1,5 @@
-#include "Icons.h"
 #include "StoredPictures.h"
+#include "Icons.h"
 #include "WindowFixture.h"
 
 #include <QImage>
