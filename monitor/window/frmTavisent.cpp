@@ -129,7 +129,7 @@ void frmTavisent::buildControls()
     m_ui->Text1[FailMinutes]->hide();
 
     m_ui->Combo1[CheckPerformance] = new QComboBox(this);
-    m_ui->Combo1[CheckPerformance]->setEditable(true);
+    MakeEditable(m_ui->Combo1[CheckPerformance]);
     m_ui->Combo1[CheckPerformance]->setGeometry(TwipRect(2280, 1320, 615, 315));
     m_ui->Label1[3] = MakeCaption(this, QStringLiteral("Check Performance every"), 240, 1350);
     m_ui->Label1[4] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 1350);
