@@ -2,7 +2,9 @@
 
 #include "FormLayout.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 
@@ -41,6 +43,13 @@ QLabel* MakeCaption(QWidget* parent, const QString& text, int left, int top, boo
     l->adjustSize();
     l->move(Px(left), Px(top));
     return l;
+}
+
+void MakeEditable(QComboBox* combo)
+{
+    auto* edit = new QLineEdit(combo);
+    edit->setPalette(combo->palette());
+    combo->setLineEdit(edit);
 }
 
 QStringList ListEntries(const QListWidget* list)

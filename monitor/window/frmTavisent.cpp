@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "ClockPanel.h"
 #include "DateFormats.h"
+#include "DesignFaceWhileBuilding.h"
 #include "DesignFont.h"
 #include "DueTimer.h"
 #include "EventLog.h"
@@ -66,6 +67,8 @@ using namespace FormIndex;
 
 frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
 {
+    // The controls are made in the window's own face (DesignFaceWhileBuilding.h).
+    const DesignFaceWhileBuilding face(DesignFont());
     buildControls();
     bindSettings();
     buildStatusBar();
@@ -126,7 +129,7 @@ void frmTavisent::buildControls()
     m_ui->Text1[FailMinutes]->hide();
 
     m_ui->Combo1[CheckPerformance] = new QComboBox(this);
-    m_ui->Combo1[CheckPerformance]->setEditable(true);
+    MakeEditable(m_ui->Combo1[CheckPerformance]);
     m_ui->Combo1[CheckPerformance]->setGeometry(TwipRect(2280, 1320, 615, 315));
     m_ui->Label1[3] = MakeCaption(this, QStringLiteral("Check Performance every"), 240, 1350);
     m_ui->Label1[4] = MakeCaption(this, QStringLiteral("minute(s)"), 3120, 1350);

@@ -1,6 +1,7 @@
 #include "frmTavisent.h"
 #include "frmTavisentControls.h"
 
+#include "FocusBorder.h"
 #include "FormIndex.h"
 #include "LabelMenu.h"
 
@@ -41,7 +42,7 @@ void frmTavisent::buildKeys()
     setTabOrder(m_ui->Image2[RemoveAddress], m_ui->List1[Addresses]);
 
     for (QListWidget* list : m_ui->List1)
-        list->setStyleSheet(QStringLiteral("QListWidget:focus { border: 2px solid palette(highlight); }"));
+        ShowFocusBorder(list);
 }
 
 void frmTavisent::showExtrasMenuByKeys()

@@ -12,44 +12,16 @@
 #include "ListText.h"
 #include "MsgBox.h"
 #include "RecipientListEditor.h"
+#include "StoredPictures.h"
 #include "SystemBeep.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPixmap>
 
 using namespace FormIndex;
-
-namespace
-{
-
-// A round green button with a plus (add) or a red one with a minus (remove), 32 pixels square.
-QPixmap listPicture(bool add)
-{
-    const int size = Px(480);
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor face = add ? QColor(46, 160, 67) : QColor(200, 45, 45);
-    QRadialGradient shine(QPointF(size * 0.35, size * 0.3), size * 0.7);
-    shine.setColorAt(0, face.lighter(150));
-    shine.setColorAt(1, face.darker(120));
-    p.setPen(QPen(face.darker(180), 1.5));
-    p.setBrush(shine);
-    p.drawEllipse(QRectF(2, 2, size - 4, size - 4));
-    p.setPen(QPen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap));
-    const qreal c = size / 2.0, arm = size * 0.24;
-    p.drawLine(QPointF(c - arm, c), QPointF(c + arm, c));
-    if (add)
-        p.drawLine(QPointF(c, c - arm), QPointF(c, c + arm));
-    return pm;
-}
-
-} // namespace
 
 void frmTavisent::buildLists()
 {
@@ -68,7 +40,7 @@ void frmTavisent::buildLists()
     for (size_t i = 0; i < m_ui->Image2.size(); ++i) {
         m_ui->Image2[i] = new QLabel(this);
         m_ui->Image2[i]->setObjectName(QStringLiteral("Image2_%1").arg(i));
-        m_ui->Image2[i]->setPixmap(listPicture(images[i].add));
+        m_ui->Image2[i]->setPixmap(QPixmap::fromImage(ListImage(images[i].add, Px(480))));
         m_ui->Image2[i]->setToolTip(QString::fromLatin1(images[i].tip));
         m_ui->Image2[i]->setGeometry(TwipRect(1800, images[i].top, 480, 480));
         m_ui->Image2[i]->setCursor(Qt::PointingHandCursor);

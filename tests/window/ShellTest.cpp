@@ -1,7 +1,12 @@
 #include "Icons.h"
 #include "WindowFixture.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -249,4 +254,52 @@ TEST_F(Shell, CaptionsAreTransparentInTheHighlightTextColour)
         ++captions;
     }
     EXPECT_GE(captions, 17);
+}
+
+TEST_F(Shell, ControlsTakeTheWindowsFaceAndItsMenusTheDesktops)
+{
+    const QFont desktop = QApplication::font();
+    frmTavisent fresh;
+    EXPECT_EQ(QApplication::font(), desktop) << "the program's other windows keep the desktop's font";
+    for (const QLineEdit* box : fresh.findChildren<QLineEdit*>()) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->font(), fresh.font());
+    }
+    const QList<QMenu*> menus = fresh.findChildren<QMenu*>();
+    ASSERT_FALSE(menus.isEmpty());
+    for (const QMenu* menu : menus) {
+        SCOPED_TRACE(menu->objectName().toStdString());
+        EXPECT_EQ(menu->font(), QApplication::font(menu));
+    }
+}
+
+TEST_F(Shell, TheIntervalBoxIsEditableAsAnyEditableComboBox)
+{
+    form->show();
+    QComboBox* box = ui->combo();
+    QComboBox plain(form.get());
+    plain.setEditable(true);
+    plain.setGeometry(box->geometry().translated(0, 40));
+    for (int i = 0; i < box->count(); ++i)
+        plain.addItem(box->itemText(i));
+    plain.setCurrentIndex(box->currentIndex());
+    plain.show();
+    ui->text(FormIndex::WebSite)->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(box->isEditable());
+    EXPECT_EQ(box->grab().toImage(), plain.grab().toImage());
+    EXPECT_STREQ(box->itemDelegate()->metaObject()->className(),
+                 plain.itemDelegate()->metaObject()->className());
+    EXPECT_EQ(box->view()->verticalScrollBarPolicy(), plain.view()->verticalScrollBarPolicy());
+    ASSERT_TRUE(box->completer());
+    EXPECT_EQ(box->completer()->completionMode(), plain.completer()->completionMode());
+    EXPECT_EQ(box->completer()->caseSensitivity(), plain.completer()->caseSensitivity());
+    const auto popup = [](QComboBox& c) {
+        c.showPopup();
+        QApplication::processEvents();
+        const QImage shown = c.view()->window()->grab().toImage();
+        c.hidePopup();
+        return shown;
+    };
+    EXPECT_EQ(popup(*box), popup(plain));
 }
