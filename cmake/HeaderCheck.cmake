@@ -1,17 +1,18 @@
 # tavisent_header_check(<check> HEADERS <headers...> LIBS <libs...>)
 #
 # Compiles each header on its own, with only what LIBS bring (their include folders and definitions)
-# and the current source folder, so a header that leans on something it does not include, or that
-# reaches for the user interface, fails the build. The user interface is refused twice: its include
-# folders are not there, and a header that finds Qt Gui or Widgets some other way (<QtWidgets/...>
+# and the source tree's root, so a header that leans on something it does not include, or that
+# reaches for the user interface, fails the build. The user interface is refused twice: Qt's include
+# folders for it are not there, and a header that finds Qt Gui or Widgets some other way (<QtWidgets/...>
 # through Qt's root folder) or includes one of our own user-interface headers meets an #error.
 function(tavisent_header_check check)
   cmake_parse_arguments(C "" "" "HEADERS;LIBS" ${ARGN})
   set(sources)
   foreach(header IN LISTS C_HEADERS)
     get_filename_component(stem ${header} NAME_WE)
+    get_filename_component(path ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${check}/${stem}.cpp)
-    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${path}\"
 #if defined(QTGUIGLOBAL_H) || defined(QTWIDGETSGLOBAL_H) || defined(TAVISENT_UI_HEADER)
 #error \"${header} reaches for the user interface\"
 #endif
@@ -19,7 +20,7 @@ function(tavisent_header_check check)
     list(APPEND sources ${source})
   endforeach()
   add_library(${check} OBJECT ${sources})
-  target_include_directories(${check} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${check} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${check} PRIVATE ${C_LIBS})
   set_target_properties(${check} PROPERTIES AUTOMOC OFF)
 endfunction()

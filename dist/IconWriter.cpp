@@ -1,7 +1,7 @@
 // Writes the program's icon for the desktop's icon theme: the window's own picture as PNG files at the
 // usual sizes and as a scalable SVG. `tavisent_iconwriter <folder>` makes <folder>/<size>x<size>.png
 // and <folder>/scalable.svg.
-#include "Icons.h"
+#include "monitor/window/Icons.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Base64Lines.h"
+#include "mail/Base64Lines.h"
 
 QByteArray Base64LineEncoder::Finish()
 {

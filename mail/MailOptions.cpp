@@ -1,6 +1,6 @@
-#include "MailOptions.h"
+#include "mail/MailOptions.h"
 
-#include "TextRules.h"
+#include "platform/core/TextRules.h"
 
 std::optional<MailSecurity> MailSecurityFromText(const QString& text)
 {

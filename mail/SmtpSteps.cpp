@@ -1,4 +1,4 @@
-#include "SmtpSteps.h"
+#include "mail/SmtpSteps.h"
 
 namespace SmtpSteps
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MailOptions.h"
-#include "SmtpText.h"
+#include "mail/MailOptions.h"
+#include "mail/SmtpText.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Result.h"
-#include "TextRules.h"
+#include "platform/core/Result.h"
+#include "platform/core/TextRules.h"
 
 #include <QByteArray>
 #include <QDateTime>

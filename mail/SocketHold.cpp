@@ -1,4 +1,4 @@
-#include "SocketHold.h"
+#include "mail/SocketHold.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IWinsock.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QString>
 #include <cstdint>

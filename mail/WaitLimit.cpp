@@ -1,4 +1,4 @@
-#include "WaitLimit.h"
+#include "mail/WaitLimit.h"
 
 namespace WaitLimit
 {

@@ -1,13 +1,13 @@
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
 
-#include "AppPaths.h"
-#include "Base64Lines.h"
-#include "Clock.h"
-#include "ComponentCall.h"
-#include "IWinsock.h"
-#include "SmtpText.h"
-#include "SocketHold.h"
-#include "WaitLimit.h"
+#include "mail/Base64Lines.h"
+#include "mail/SmtpText.h"
+#include "mail/SocketHold.h"
+#include "mail/WaitLimit.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "MailOptions.h"
-#include "MailReport.h"
-#include "Result.h"
-#include "SmtpReply.h"
-#include "SmtpSteps.h"
+#include "mail/MailOptions.h"
+#include "mail/MailReport.h"
+#include "mail/SmtpReply.h"
+#include "mail/SmtpSteps.h"
+#include "platform/core/Result.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
-#include "frmTavisent.h"
+#include "monitor/window/frmTavisent.h"
 
-#include "CommandLine.h"
-#include "DisplayChoice.h"
-#include "TerminationSignals.h"
+#include "platform/core/CommandLine.h"
+#include "platform/core/TerminationSignals.h"
+#include "platform/ui/DisplayChoice.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "Form1.h"
+#include "regtool/Form1.h"
 
-#include "AppPaths.h"
-#include "LibraryEntry.h"
-#include "MsgBox.h"
+#include "platform/core/AppPaths.h"
+#include "platform/ui/MsgBox.h"
+#include "regtool/LibraryEntry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegToolTexts.h"
+#include "regtool/RegToolTexts.h"
 
 #include <QString>
 #include <QWidget>

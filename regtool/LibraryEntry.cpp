@@ -1,6 +1,6 @@
-#include "LibraryEntry.h"
+#include "regtool/LibraryEntry.h"
 
-#include "ComObject.h"
+#include "platform/interfaces/ComObject.h"
 
 #include <QFile>
 

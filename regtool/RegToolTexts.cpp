@@ -1,6 +1,6 @@
-#include "RegToolTexts.h"
+#include "regtool/RegToolTexts.h"
 
-#include "MsgBox.h"
+#include "platform/ui/MsgBox.h"
 
 const std::array<QString, 4>& LibraryLiterals()
 {

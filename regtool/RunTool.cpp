@@ -1,7 +1,7 @@
-#include "RunTool.h"
+#include "regtool/RunTool.h"
 
-#include "Form1.h"
-#include "LibraryEntry.h"
+#include "regtool/Form1.h"
+#include "regtool/LibraryEntry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegToolTexts.h"
+#include "regtool/RegToolTexts.h"
 
 // The tool's run from its form's load to its end. Returns the exit code when the program may end
 // the ordinary way; when a library's entry was left running it ends the process itself, at once,

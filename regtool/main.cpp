@@ -1,7 +1,7 @@
-#include "CommandLine.h"
-#include "DisplayChoice.h"
-#include "RunTool.h"
-#include "ToolIcons.h"
+#include "platform/core/CommandLine.h"
+#include "platform/ui/DisplayChoice.h"
+#include "regtool/RunTool.h"
+#include "regtool/ToolIcons.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformError.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QString>
 #include <cstdint>

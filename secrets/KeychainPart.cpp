@@ -1,7 +1,7 @@
 // The program part TavisentKeychain.so: the desktop's secret store through QtKeychain, loaded by
 // PartSecretStore when a password is first read or written.
-#include "KeychainSecretStore.h"
-#include "PartSecretStore.h"
+#include "secrets/KeychainSecretStore.h"
+#include "secrets/PartSecretStore.h"
 
 extern "C" __attribute__((visibility("default"))) ISecretStore* TavisentKeychainStore(int waitMs)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ISecretStore.h"
+#include "secrets/ISecretStore.h"
 
 // The desktop's secret store through QtKeychain: the Secret Service (GNOME Keyring, KWallet's
 // Secret Service, KeePassXC...) over D-Bus. There is no fallback to a plain file: where no store

@@ -1,6 +1,6 @@
-#include "PartSecretStore.h"
+#include "secrets/PartSecretStore.h"
 
-#include "ProgramPart.h"
+#include "platform/core/ProgramPart.h"
 
 PartSecretStore::PartSecretStore(int waitMs) : m_waitMs(waitMs) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ISecretStore.h"
+#include "secrets/ISecretStore.h"
 
 #include <memory>
 

@@ -13,18 +13,18 @@
 //   checkcycle_bench notify COUNT LOG       refused check to the desktop notification on the session
 //                                           bus, the mail server refusing too (Notify lines of
 //                                           dbus-monitor read from LOG)
-#include "AlertOptions.h"
-#include "AppPaths.h"
-#include "BenchWait.h"
-#include "Clock.h"
-#include "CreateObject.h"
-#include "FormIndex.h"
-#include "IInet.h"
-#include "MonitorJob.h"
-#include "MsgBox.h"
-#include "PlatformError.h"
-#include "SettingsStore.h"
-#include "frmTavisent.h"
+#include "bench/common/BenchWait.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/options/AlertOptions.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/interfaces/IInet.h"
+#include "platform/interfaces/PlatformError.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

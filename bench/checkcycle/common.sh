@@ -1,7 +1,7 @@
 # Sourced by the check-cycle bench scripts: a temporary home for the run (settings, caches, the
 # servers' output), removed with every server started here when the script ends, and start_web.
 here=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)
-peers="$here/../../tests/checkcycle/peers"
+peers="$here/../../tests/common/peers"
 py=/usr/bin/python3
 work=$(mktemp -d)
 # A server started inside $(...), where `jobs` cannot see it, leaves its pid behind.

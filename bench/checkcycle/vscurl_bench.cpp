@@ -5,9 +5,9 @@
 //   vscurl_bench tlsstall COUNT URL         the longest the event loop stood still while COUNT checks
 //                                           of the https URL ran, then COUNT encrypted connections of
 //                                           the mail socket to its host and port
-#include "CreateObject.h"
-#include "IInet.h"
-#include "IWinsock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IInet.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

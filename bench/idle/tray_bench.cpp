@@ -5,8 +5,8 @@
 // present), and brought back as the tray's Restore does.
 // Usage: tray_bench [seconds]      (default 60; run by run_tray_bench.sh on a private display)
 
-#include "Clock.h"
-#include "frmTavisent.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/Clock.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 // The logs are written with the monitor's own line builders, ending at the current minute, so the
 // window opened right after finds them where the monitor would have put them.
 
-#include "EventLogText.h"
-#include "LoadTimesWindow.h"
-#include "PerformanceLog.h"
+#include "monitor/loadtimes/LoadTimesWindow.h"
+#include "monitor/logs/EventLogText.h"
+#include "monitor/logs/PerformanceLog.h"
 
 #include <QApplication>
 #include <QChartView>

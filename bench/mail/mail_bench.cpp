@@ -4,9 +4,9 @@
 //   mail_bench recipients PORT COUNT        the alert to COUNT recipients
 // Wall time, CPU time of this process and its resident memory before and at peak during the session.
 
-#include "CreateObject.h"
-#include "IWinsock.h"
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,14 +6,14 @@
 // loopback port. The moment of detection is when the failed check ends (the job's checkEnded, told
 // before the outage is acted on); the request's arrival is the receiver's "REQUEST <epoch seconds>" line in
 // RECEIVER-LOG. With `held` the local message box is on and its OK comes 3 s later, as from a person.
-#include "AppPaths.h"
-#include "BenchWait.h"
-#include "CreateObject.h"
-#include "FormIndex.h"
-#include "MonitorJob.h"
-#include "MsgBox.h"
-#include "SettingsStore.h"
-#include "frmTavisent.h"
+#include "bench/common/BenchWait.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QApplication>
 #include <QCheckBox>

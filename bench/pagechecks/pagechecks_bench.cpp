@@ -4,9 +4,9 @@
 //                                            verdict, next to `curl -s URL | grep -q TEXT`, interleaved
 //   pagechecks_bench memory URL TEXT         the process's resident memory above its idle level during a
 //                                            check of URL with the same rule
-#include "CreateObject.h"
-#include "IInet.h"
-#include "PageChecks.h"
+#include "monitor/job/PageChecks.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IInet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'kill $(cat "$work"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-python3 "$here/../../tests/pagechecks/peers/page_server.py" > "$work/pages.out" 2>&1 < /dev/null &
+python3 "$here/../../tests/monitor/job/peers/page_server.py" > "$work/pages.out" 2>&1 < /dev/null &
 echo $! > "$work/pages.pid"
 until grep -q '^PORT ' "$work/pages.out" 2>/dev/null; do sleep 0.05; done
 port=$(sed -n 's/^PORT //p' "$work/pages.out")

@@ -9,16 +9,16 @@
 // <bin> is the build's program folder (the component libraries and the browser helper). Everything
 // the probe writes goes to a temporary folder. Each probe starts once the previous probe's helper
 // has ended, as probes minutes apart do.
-#include "AppPaths.h"
-#include "Clock.h"
-#include "ComObject.h"
-#include "CreateObject.h"
-#include "FixtureHttpServer.h"
-#include "IWebBrowser.h"
-#include "PageLoadProbe.h"
-#include "ProcessTree.h"
-#include "SettingsStore.h"
-#include "frmTavisent.h"
+#include "monitor/probe/PageLoadProbe.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/interfaces/ComObject.h"
+#include "platform/interfaces/IWebBrowser.h"
+#include "tests/monitor/probe/FixtureHttpServer.h"
+#include "tests/monitor/probe/ProcessTree.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "BrowserHost.h"
+#include "components/browserhost/BrowserHost.h"
 
-#include "IWebBrowser.h"
-#include "ProbeCacheFolder.h"
+#include "platform/interfaces/IWebBrowser.h"
+#include "platform/interfaces/ProbeCacheFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

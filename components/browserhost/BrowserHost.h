@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserProtocol.h"
+#include "components/browserhost/BrowserProtocol.h"
 
 #include <QByteArray>
 #include <QFile>

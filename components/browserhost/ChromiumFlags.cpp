@@ -1,4 +1,4 @@
-#include "ChromiumFlags.h"
+#include "components/browserhost/ChromiumFlags.h"
 
 #include <QHostAddress>
 #include <QUrl>

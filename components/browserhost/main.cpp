@@ -1,9 +1,9 @@
 // TavisentBrowser: the helper program that hosts the web engine for one browser object of
 // shdocvw.dll. It talks to its owner over its standard input and output (BrowserProtocol.h) and
 // ends when its input closes, or when the owner's process ends.
-#include "BrowserHost.h"
-#include "BrowserProtocol.h"
-#include "ChromiumFlags.h"
+#include "components/browserhost/BrowserHost.h"
+#include "components/browserhost/BrowserProtocol.h"
+#include "components/browserhost/ChromiumFlags.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

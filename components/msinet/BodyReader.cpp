@@ -1,6 +1,6 @@
-#include "BodyReader.h"
+#include "components/msinet/BodyReader.h"
 
-#include "HttpHead.h"
+#include "components/msinet/HttpHead.h"
 
 #include <QList>
 

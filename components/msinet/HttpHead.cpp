@@ -1,6 +1,6 @@
-#include "HttpHead.h"
+#include "components/msinet/HttpHead.h"
 
-#include "IInet.h"
+#include "platform/interfaces/IInet.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "Inet.h"
+#include "components/msinet/Inet.h"
 
-#include "HttpHead.h"
-#include "PlatformError.h"
-#include "RequestExtras.h"
+#include "components/msinet/HttpHead.h"
+#include "components/msinet/RequestExtras.h"
+#include "platform/interfaces/PlatformError.h"
 #ifndef QT_NO_SSL
-#include "TrustStore.h"
+#include "platform/interfaces/TrustStore.h"
 #endif
 
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BodyReader.h"
-#include "IInet.h"
-#include "NameLookup.h"
-#include "ProxyChoice.h"
+#include "components/msinet/BodyReader.h"
+#include "components/msinet/NameLookup.h"
+#include "components/msinet/ProxyChoice.h"
+#include "platform/interfaces/IInet.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

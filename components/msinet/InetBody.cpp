@@ -1,9 +1,9 @@
 // The side of the transfer control that reads what an answer holds beyond its status: the body when
 // one is asked for, the header fields and the certificates the server presented.
 
-#include "Inet.h"
+#include "components/msinet/Inet.h"
 
-#include "HttpHead.h"
+#include "components/msinet/HttpHead.h"
 
 #include <QAbstractSocket>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
-#include "NameLookup.h"
+#include "components/msinet/NameLookup.h"
 
-#include "OffThread.h"
+#include "platform/interfaces/OffThread.h"
 
 #include <cstring>
 #include <netdb.h>

@@ -1,7 +1,7 @@
-#include "ProxyChoice.h"
+#include "components/msinet/ProxyChoice.h"
 
-#include "Diagnostics.h"
-#include "ProxyNotice.h"
+#include "platform/interfaces/Diagnostics.h"
+#include "platform/interfaces/ProxyNotice.h"
 
 #include <QHostAddress>
 #include <QNetworkProxyFactory>

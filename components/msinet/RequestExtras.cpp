@@ -1,6 +1,6 @@
-#include "RequestExtras.h"
+#include "components/msinet/RequestExtras.h"
 
-#include "PlatformError.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "ComponentEntries.h"
-#include "Inet.h"
+#include "components/msinet/Inet.h"
+#include "platform/interfaces/ComponentEntries.h"
 
 TAVISENT_COMPONENT_ENTRIES("InetCtlsObjects.Inet", Inet)

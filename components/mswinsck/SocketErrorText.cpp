@@ -1,6 +1,6 @@
-#include "SocketErrorText.h"
+#include "components/mswinsck/SocketErrorText.h"
 
-#include "IWinsock.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QStringList>
 

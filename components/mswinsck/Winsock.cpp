@@ -1,8 +1,8 @@
-#include "Winsock.h"
+#include "components/mswinsck/Winsock.h"
 
-#include "PlatformError.h"
-#include "SocketErrorText.h"
-#include "TrustStore.h"
+#include "components/mswinsck/SocketErrorText.h"
+#include "platform/interfaces/PlatformError.h"
+#include "platform/interfaces/TrustStore.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

@@ -1,4 +1,4 @@
-#include "ComponentEntries.h"
-#include "Winsock.h"
+#include "components/mswinsck/Winsock.h"
+#include "platform/interfaces/ComponentEntries.h"
 
 TAVISENT_COMPONENT_ENTRIES("MSWinsockLib.Winsock", Winsock)

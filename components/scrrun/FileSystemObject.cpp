@@ -1,6 +1,6 @@
-#include "FileSystemObject.h"
+#include "components/scrrun/FileSystemObject.h"
 
-#include "PlatformError.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QDir>
 #include <QFile>

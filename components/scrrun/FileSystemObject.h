@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IFileSystemObject.h"
+#include "platform/interfaces/IFileSystemObject.h"
 
 // Text files through stdio: bytes exactly as given, no byte-order mark, no line-end translation.
 class FileSystemObject final : public IFileSystemObject

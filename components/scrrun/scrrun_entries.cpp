@@ -1,4 +1,4 @@
-#include "ComponentEntries.h"
-#include "FileSystemObject.h"
+#include "components/scrrun/FileSystemObject.h"
+#include "platform/interfaces/ComponentEntries.h"
 
 TAVISENT_COMPONENT_ENTRIES("Scripting.FileSystemObject", FileSystemObject)

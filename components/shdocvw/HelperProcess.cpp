@@ -1,9 +1,9 @@
-#include "HelperProcess.h"
+#include "components/shdocvw/HelperProcess.h"
 
-#include "ComponentRecords.h"
-#include "Diagnostics.h"
-#include "HelperTree.h"
-#include "OffThread.h"
+#include "components/shdocvw/HelperTree.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/interfaces/Diagnostics.h"
+#include "platform/interfaces/OffThread.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

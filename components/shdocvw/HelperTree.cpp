@@ -1,4 +1,4 @@
-#include "HelperTree.h"
+#include "components/shdocvw/HelperTree.h"
 
 #include <QDir>
 #include <QFile>

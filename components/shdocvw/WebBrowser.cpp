@@ -1,6 +1,6 @@
-#include "WebBrowser.h"
+#include "components/shdocvw/WebBrowser.h"
 
-#include "PlatformError.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HelperProcess.h"
-#include "IWebBrowser.h"
+#include "components/shdocvw/HelperProcess.h"
+#include "platform/interfaces/IWebBrowser.h"
 
 #include <QObject>
 #include <QString>

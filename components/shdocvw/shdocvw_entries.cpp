@@ -1,4 +1,4 @@
-#include "ComponentEntries.h"
-#include "WebBrowser.h"
+#include "components/shdocvw/WebBrowser.h"
+#include "platform/interfaces/ComponentEntries.h"
 
 TAVISENT_COMPONENT_ENTRIES("SHDocVw.InternetExplorer", WebBrowser)

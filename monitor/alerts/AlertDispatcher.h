@@ -1,11 +1,11 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "AlertOptions.h"
-#include "JobState.h"
-#include "MonitorSettings.h"
-#include "MonitorSurface.h"
-#include "Result.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/job/JobState.h"
+#include "monitor/job/MonitorSurface.h"
+#include "monitor/options/AlertOptions.h"
+#include "monitor/options/MonitorSettings.h"
+#include "platform/core/Result.h"
 
 #include <QDateTime>
 #include <QObject>

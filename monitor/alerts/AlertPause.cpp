@@ -1,9 +1,9 @@
-#include "AlertPause.h"
+#include "monitor/alerts/AlertPause.h"
 
-#include "Clock.h"
-#include "DateFormats.h"
-#include "Diagnostics.h"
-#include "TickSchedule.h"
+#include "monitor/rules/DateFormats.h"
+#include "monitor/rules/TickSchedule.h"
+#include "platform/core/Clock.h"
+#include "platform/interfaces/Diagnostics.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "AlertWording.h"
+#include "monitor/alerts/AlertWording.h"
 
-#include "AlertReason.h"
-#include "AlertText.h"
-#include "DateFormats.h"
+#include "monitor/rules/AlertReason.h"
+#include "monitor/rules/AlertText.h"
+#include "monitor/rules/DateFormats.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertChannel.h"
+#include "monitor/alerts/AlertChannel.h"
 
 #include <QString>
 

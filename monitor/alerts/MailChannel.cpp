@@ -1,12 +1,12 @@
-#include "MailChannel.h"
+#include "monitor/alerts/MailChannel.h"
 
-#include "AlertWording.h"
-#include "ComponentCall.h"
-#include "CreateObject.h"
-#include "FlagScope.h"
-#include "IWinsock.h"
-#include "MessageStyle.h"
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
+#include "monitor/alerts/AlertWording.h"
+#include "monitor/alerts/FlagScope.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/MessageStyle.h"
+#include "platform/interfaces/IWinsock.h"
 
 #include <QTimer>
 

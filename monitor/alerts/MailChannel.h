@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "AlertOptions.h"
-#include "MailReport.h"
-#include "MonitorSettings.h"
-#include "Result.h"
+#include "mail/MailReport.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/options/AlertOptions.h"
+#include "monitor/options/MonitorSettings.h"
+#include "platform/core/Result.h"
 
 #include <QObject>
 #include <functional>

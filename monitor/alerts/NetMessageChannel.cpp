@@ -1,8 +1,8 @@
-#include "NetMessageChannel.h"
+#include "monitor/alerts/NetMessageChannel.h"
 
-#include "AlertText.h"
-#include "AlertWording.h"
-#include "Messenger.h"
+#include "monitor/alerts/AlertWording.h"
+#include "monitor/rules/AlertText.h"
+#include "platform/core/Messenger.h"
 
 #include <QTimer>
 

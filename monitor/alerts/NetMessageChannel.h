@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "MonitorSettings.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/options/MonitorSettings.h"
 
 #include <QObject>
 

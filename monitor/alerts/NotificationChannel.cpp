@@ -1,8 +1,8 @@
-#include "NotificationChannel.h"
+#include "monitor/alerts/NotificationChannel.h"
 
-#include "AlertWording.h"
-#include "AppPaths.h"
-#include "Diagnostics.h"
+#include "monitor/alerts/AlertWording.h"
+#include "platform/core/AppPaths.h"
+#include "platform/interfaces/Diagnostics.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

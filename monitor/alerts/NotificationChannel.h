@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "Result.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "platform/core/Result.h"
 
 #include <QDBusConnection>
 #include <QObject>

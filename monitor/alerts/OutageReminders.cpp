@@ -1,10 +1,10 @@
-#include "OutageReminders.h"
+#include "monitor/alerts/OutageReminders.h"
 
-#include "AlertDispatcher.h"
-#include "AlertOptions.h"
-#include "AlertPause.h"
-#include "Clock.h"
-#include "TickSchedule.h"
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/alerts/AlertPause.h"
+#include "monitor/options/AlertOptions.h"
+#include "monitor/rules/TickSchedule.h"
+#include "platform/core/Clock.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReminderSchedule.h"
+#include "monitor/alerts/ReminderSchedule.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "ReminderSchedule.h"
+#include "monitor/alerts/ReminderSchedule.h"
 
 void ReminderSchedule::SetMinutes(int minutes)
 {

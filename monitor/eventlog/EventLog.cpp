@@ -1,9 +1,9 @@
-#include "EventLog.h"
+#include "monitor/eventlog/EventLog.h"
 
-#include "Clock.h"
-#include "ComponentCall.h"
-#include "EventLogText.h"
-#include "PlatformError.h"
+#include "monitor/logs/EventLogText.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QFile>
 

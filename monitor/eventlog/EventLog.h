@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LogFailures.h"
-#include "LogFileObjects.h"
-#include "Result.h"
+#include "monitor/logs/LogFailures.h"
+#include "monitor/logs/LogFileObjects.h"
+#include "platform/core/Result.h"
 
 #include <QDateTime>
 #include <QString>

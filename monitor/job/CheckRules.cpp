@@ -1,7 +1,7 @@
-#include "CheckRules.h"
+#include "monitor/job/CheckRules.h"
 
-#include "AlertOptions.h"
-#include "IInet.h"
+#include "monitor/options/AlertOptions.h"
+#include "platform/interfaces/IInet.h"
 
 #include <algorithm>
 

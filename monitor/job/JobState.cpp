@@ -1,4 +1,4 @@
-#include "JobState.h"
+#include "monitor/job/JobState.h"
 
 QString StatusText(JobState state)
 {

@@ -1,16 +1,16 @@
-#include "MonitorJob.h"
+#include "monitor/job/MonitorJob.h"
 
-#include "AlertText.h"
-#include "CheckRules.h"
-#include "Clock.h"
-#include "ComponentCall.h"
-#include "CreateObject.h"
-#include "Diagnostics.h"
-#include "DueTimer.h"
-#include "IInet.h"
-#include "LogEvent.h"
-#include "OutageRules.h"
-#include "TickSchedule.h"
+#include "monitor/job/CheckRules.h"
+#include "monitor/logs/LogEvent.h"
+#include "monitor/rules/AlertText.h"
+#include "monitor/rules/OutageRules.h"
+#include "monitor/rules/TickSchedule.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/DueTimer.h"
+#include "platform/interfaces/Diagnostics.h"
+#include "platform/interfaces/IInet.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "AlertReason.h"
-#include "CheckRules.h"
-#include "JobState.h"
-#include "MonitorSettings.h"
-#include "MonitorSurface.h"
-#include "OutageFacts.h"
-#include "PageChecks.h"
-#include "Result.h"
+#include "monitor/job/CheckRules.h"
+#include "monitor/job/JobState.h"
+#include "monitor/job/MonitorSurface.h"
+#include "monitor/job/OutageFacts.h"
+#include "monitor/job/PageChecks.h"
+#include "monitor/options/MonitorSettings.h"
+#include "monitor/rules/AlertReason.h"
+#include "platform/core/Result.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobState.h"
-#include "MessageStyle.h"
+#include "monitor/job/JobState.h"
+#include "platform/core/MessageStyle.h"
 
 #include <QString>
 

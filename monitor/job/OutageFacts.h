@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertReason.h"
+#include "monitor/rules/AlertReason.h"
 
 #include <QDateTime>
 #include <cstdint>

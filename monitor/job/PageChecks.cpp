@@ -1,7 +1,7 @@
-#include "PageChecks.h"
+#include "monitor/job/PageChecks.h"
 
-#include "Clock.h"
-#include "IInet.h"
+#include "platform/core/Clock.h"
+#include "platform/interfaces/IInet.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CertificateWatch.h"
-#include "ContentCheck.h"
-#include "PageCheckRules.h"
-#include "SlowSpell.h"
+#include "monitor/rules/CertificateWatch.h"
+#include "monitor/rules/ContentCheck.h"
+#include "monitor/rules/PageCheckRules.h"
+#include "monitor/rules/SlowSpell.h"
 
 #include <QString>
 #include <QStringList>

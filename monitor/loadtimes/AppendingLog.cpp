@@ -1,4 +1,4 @@
-#include "AppendingLog.h"
+#include "monitor/loadtimes/AppendingLog.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "EventHistory.h"
+#include "monitor/loadtimes/EventHistory.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogRecords.h"
-#include "OutageRules.h"
+#include "monitor/loadtimes/LogRecords.h"
+#include "monitor/rules/OutageRules.h"
 
 #include <span>
 #include <vector>

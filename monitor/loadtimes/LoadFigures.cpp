@@ -1,6 +1,6 @@
-#include "LoadFigures.h"
+#include "monitor/loadtimes/LoadFigures.h"
 
-#include "LoadSummary.h"
+#include "monitor/loadtimes/LoadSummary.h"
 
 #include <QDateTime>
 #include <QLocale>

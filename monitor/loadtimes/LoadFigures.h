@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EventHistory.h"
-#include "PageLoadHistory.h"
+#include "monitor/loadtimes/EventHistory.h"
+#include "monitor/loadtimes/PageLoadHistory.h"
 
 #include <QList>
 #include <QPointF>

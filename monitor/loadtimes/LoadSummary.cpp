@@ -1,6 +1,6 @@
-#include "LoadSummary.h"
+#include "monitor/loadtimes/LoadSummary.h"
 
-#include "LogSeek.h"
+#include "monitor/loadtimes/LogSeek.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageLoadHistory.h"
+#include "monitor/loadtimes/PageLoadHistory.h"
 
 #include <QtGlobal>
 #include <limits>

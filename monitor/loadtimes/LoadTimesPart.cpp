@@ -1,5 +1,5 @@
-#include "LoadTimesPart.h"
-#include "LoadTimesWindow.h"
+#include "monitor/loadtimes/LoadTimesPart.h"
+#include "monitor/loadtimes/LoadTimesWindow.h"
 
 extern "C" __attribute__((visibility("default"))) QWidget*
 TavisentLoadTimesWindow(const QString& eventLogPath, const QString& pageLoadLogPath,

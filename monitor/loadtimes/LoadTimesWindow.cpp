@@ -1,6 +1,6 @@
-#include "LoadTimesWindow.h"
+#include "monitor/loadtimes/LoadTimesWindow.h"
 
-#include "Result.h"
+#include "platform/core/Result.h"
 
 #include <QAreaSeries>
 #include <QChart>

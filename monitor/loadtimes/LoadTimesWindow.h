@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EventHistory.h"
-#include "LoadFigures.h"
-#include "LoadSummary.h"
-#include "PageLoadHistory.h"
+#include "monitor/loadtimes/EventHistory.h"
+#include "monitor/loadtimes/LoadFigures.h"
+#include "monitor/loadtimes/LoadSummary.h"
+#include "monitor/loadtimes/PageLoadHistory.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppendingLog.h"
-#include "LogLines.h"
+#include "monitor/loadtimes/AppendingLog.h"
+#include "monitor/loadtimes/LogLines.h"
 
 #include <vector>
 

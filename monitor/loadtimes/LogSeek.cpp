@@ -1,4 +1,4 @@
-#include "LogSeek.h"
+#include "monitor/loadtimes/LogSeek.h"
 
 #include <algorithm>
 #include <cerrno>

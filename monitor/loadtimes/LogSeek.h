@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogLines.h"
+#include "monitor/loadtimes/LogLines.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "PageLoadHistory.h"
+#include "monitor/loadtimes/PageLoadHistory.h"
 
-#include "LogSeek.h"
+#include "monitor/loadtimes/LogSeek.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogRecords.h"
+#include "monitor/loadtimes/LogRecords.h"
 
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "EventLogParser.h"
+#include "monitor/logs/EventLogParser.h"
 
 #include <cstring>
 

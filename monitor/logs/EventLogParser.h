@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LogEvent.h"
-#include "LogStamp.h"
+#include "monitor/logs/LogEvent.h"
+#include "monitor/logs/LogStamp.h"
 
 namespace LogLines
 {

@@ -1,8 +1,8 @@
-#include "EventLogText.h"
+#include "monitor/logs/EventLogText.h"
 
-#include "DateFormats.h"
+#include "monitor/rules/DateFormats.h"
 
-#include "TextRules.h"
+#include "platform/core/TextRules.h"
 
 #include <QStringList>
 

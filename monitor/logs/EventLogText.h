@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogEvent.h"
+#include "monitor/logs/LogEvent.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "LogFailures.h"
+#include "monitor/logs/LogFailures.h"
 
-#include "Diagnostics.h"
+#include "platform/interfaces/Diagnostics.h"
 
 void LogFailures::Report(const QString& path, const QString& why)
 {

@@ -1,7 +1,7 @@
-#include "LogFileObjects.h"
+#include "monitor/logs/LogFileObjects.h"
 
-#include "CreateObject.h"
-#include "PlatformError.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/PlatformError.h"
 
 IFileSystemObject& LogFileObjects::Open()
 {

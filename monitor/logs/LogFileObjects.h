@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IFileSystemObject.h"
+#include "platform/interfaces/IFileSystemObject.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "LogStamp.h"
+#include "monitor/logs/LogStamp.h"
 
 #include <QDateTime>
 

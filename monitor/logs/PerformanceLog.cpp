@@ -1,8 +1,8 @@
-#include "PerformanceLog.h"
-#include "TextRules.h"
+#include "monitor/logs/PerformanceLog.h"
+#include "platform/core/TextRules.h"
 
-#include "DateFormats.h"
-#include "IWebBrowser.h"
+#include "monitor/rules/DateFormats.h"
+#include "platform/interfaces/IWebBrowser.h"
 
 #include <QRegularExpression>
 

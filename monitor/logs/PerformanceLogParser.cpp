@@ -1,4 +1,4 @@
-#include "PerformanceLogParser.h"
+#include "monitor/logs/PerformanceLogParser.h"
 
 namespace LogLines
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LogStamp.h"
+#include "monitor/logs/LogStamp.h"
 
 namespace LogLines
 {

@@ -1,6 +1,6 @@
-#include "AlertOptions.h"
+#include "monitor/options/AlertOptions.h"
 
-#include "SettingsStore.h"
+#include "platform/core/SettingsStore.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MailOptions.h"
-#include "OptionsToWrite.h"
-#include "PageCheckRules.h"
-#include "Result.h"
+#include "mail/MailOptions.h"
+#include "monitor/rules/PageCheckRules.h"
+#include "platform/core/OptionsToWrite.h"
+#include "platform/core/Result.h"
 
 #include <QList>
 #include <QPair>

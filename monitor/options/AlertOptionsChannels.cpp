@@ -1,7 +1,7 @@
 // The Alert Options dialog's "Channels" group: how an alert reaches the person besides the window's
 // own switches, and a test of every channel switched on.
-#include "AlertOptionsDialog.h"
-#include "OptionsDialogParts.h"
+#include "monitor/options/AlertOptionsDialog.h"
+#include "monitor/options/OptionsDialogParts.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "AlertOptionsDialog.h"
+#include "monitor/options/AlertOptionsDialog.h"
 
-#include "OptionsDialogParts.h"
-#include "OutboundGroup.h"
-#include "PasswordKeeper.h"
+#include "monitor/options/OptionsDialogParts.h"
+#include "monitor/options/OutboundGroup.h"
+#include "monitor/options/PasswordKeeper.h"
 
 #include <QCheckBox>
 #include <QComboBox>

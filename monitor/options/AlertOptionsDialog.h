@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertOptions.h"
-#include "Result.h"
+#include "monitor/options/AlertOptions.h"
+#include "platform/core/Result.h"
 
 #include <QDialog>
 #include <functional>

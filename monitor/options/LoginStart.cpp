@@ -1,7 +1,7 @@
-#include "LoginStart.h"
+#include "monitor/options/LoginStart.h"
 
-#include "TextRules.h"
-#include "WholeFile.h"
+#include "platform/core/TextRules.h"
+#include "platform/core/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "MonitorSettings.h"
+#include "monitor/options/MonitorSettings.h"
 
-#include "AppPaths.h"
-#include "ListText.h"
-#include "SettingsStore.h"
+#include "monitor/rules/ListText.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/SettingsStore.h"
 
 namespace
 {

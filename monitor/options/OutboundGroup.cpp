@@ -1,7 +1,7 @@
-#include "OutboundGroup.h"
+#include "monitor/options/OutboundGroup.h"
 
-#include "Diagnostics.h"
-#include "PasswordKeeper.h"
+#include "monitor/options/PasswordKeeper.h"
+#include "platform/interfaces/Diagnostics.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ExportText.h"
-#include "OutboundOptions.h"
+#include "monitor/outbound/ExportText.h"
+#include "monitor/outbound/OutboundOptions.h"
 
 #include <QGroupBox>
 #include <functional>

@@ -1,9 +1,9 @@
 // The Alert Options dialog's group of page checks: what the page must or must not contain, the
 // certificate's warning and slow answers.
 
-#include "AlertOptionsDialog.h"
+#include "monitor/options/AlertOptionsDialog.h"
 
-#include "ContentCheck.h"
+#include "monitor/rules/ContentCheck.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

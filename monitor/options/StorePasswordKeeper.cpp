@@ -1,7 +1,7 @@
-#include "StorePasswordKeeper.h"
+#include "monitor/options/StorePasswordKeeper.h"
 
-#include "ComponentCall.h"
-#include "ISecretStore.h"
+#include "platform/core/ComponentCall.h"
+#include "secrets/ISecretStore.h"
 
 #include <QTimer>
 

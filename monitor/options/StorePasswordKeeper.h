@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PasswordKeeper.h"
-#include "Result.h"
+#include "monitor/options/PasswordKeeper.h"
+#include "platform/core/Result.h"
 
 #include <QString>
 #include <memory>

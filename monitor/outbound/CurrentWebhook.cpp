@@ -1,4 +1,4 @@
-#include "CurrentWebhook.h"
+#include "monitor/outbound/CurrentWebhook.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "MonitorSurface.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/job/MonitorSurface.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "ExportText.h"
+#include "monitor/outbound/ExportText.h"
 
-#include "HeartbeatText.h"
+#include "monitor/outbound/HeartbeatText.h"
 
 #include <QUrl>
 
@@ -230,7 +230,7 @@ QString GatusConfig(const ExportSite& site)
 
 } // namespace ExportText
 
-#include "WholeFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 

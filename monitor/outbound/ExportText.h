@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Result.h"
+#include "platform/core/Result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "HeartbeatSender.h"
+#include "monitor/outbound/HeartbeatSender.h"
 
-#include "Diagnostics.h"
+#include "platform/interfaces/Diagnostics.h"
 
 HeartbeatSender::HeartbeatSender(QString url, HeartbeatFormat format, TokenSource token, int timeoutSeconds)
     : m_url(std::move(url)), m_format(format), m_token(std::move(token)), m_requests(timeoutSeconds)

@@ -1,4 +1,4 @@
-#include "HeartbeatText.h"
+#include "monitor/outbound/HeartbeatText.h"
 
 #include <QUrl>
 #include <QUrlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutboundOptions.h"
-#include "OutboundRequest.h"
+#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/outbound/OutboundRequest.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "OutboundOptions.h"
+#include "monitor/outbound/OutboundOptions.h"
 
-#include "SettingsStore.h"
-#include "TextRules.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/core/TextRules.h"
 
 namespace
 {

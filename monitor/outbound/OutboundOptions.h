@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OptionsToWrite.h"
-#include "Result.h"
+#include "platform/core/OptionsToWrite.h"
+#include "platform/core/Result.h"
 
 #include <QList>
 #include <QPair>

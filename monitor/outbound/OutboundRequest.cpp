@@ -1,9 +1,9 @@
-#include "OutboundRequest.h"
+#include "monitor/outbound/OutboundRequest.h"
 
-#include "ComponentCall.h"
-#include "CreateObject.h"
-#include "IInet.h"
-#include "WebhookText.h"
+#include "monitor/outbound/WebhookText.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IInet.h"
 
 #include <QPointer>
 #include <QTimer>

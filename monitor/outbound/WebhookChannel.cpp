@@ -1,8 +1,8 @@
-#include "WebhookChannel.h"
+#include "monitor/outbound/WebhookChannel.h"
 
-#include "WebhookText.h"
+#include "monitor/outbound/WebhookText.h"
 
-#include "Diagnostics.h"
+#include "platform/interfaces/Diagnostics.h"
 
 WebhookChannel::WebhookChannel(QString url, WebhookFormat format, TokenSource token, int timeoutSeconds)
     : m_url(std::move(url)), m_format(format), m_token(std::move(token)), m_requests(timeoutSeconds)

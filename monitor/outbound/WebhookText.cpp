@@ -1,7 +1,7 @@
-#include "WebhookText.h"
+#include "monitor/outbound/WebhookText.h"
 
-#include "AlertText.h"
-#include "OutboundRequest.h"
+#include "monitor/outbound/OutboundRequest.h"
+#include "monitor/rules/AlertText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

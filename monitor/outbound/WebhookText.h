@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AlertChannel.h"
-#include "OutboundOptions.h"
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/outbound/OutboundOptions.h"
 
 #include <QByteArray>
 #include <QDateTime>

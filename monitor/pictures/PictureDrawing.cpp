@@ -1,4 +1,4 @@
-#include "PictureDrawing.h"
+#include "monitor/pictures/PictureDrawing.h"
 
 #include <QPainter>
 #include <QPainterPath>

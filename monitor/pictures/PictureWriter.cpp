@@ -1,6 +1,6 @@
 // Writes the table of the pictures the window shows when it first appears (StoredPictures.h), drawn
 // by the program's own drawing code. `tavisent_picturewriter <file.cpp>`.
-#include "PictureDrawing.h"
+#include "monitor/pictures/PictureDrawing.h"
 
 #include <QGuiApplication>
 
@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     std::fprintf(out, "// Written by tavisent_picturewriter at build time from PictureDrawing.cpp.\n"
-                      "#include \"StoredPictureTable.h\"\n\nnamespace\n{\n");
+                      "#include \"monitor/pictures/StoredPictureTable.h\"\n\nnamespace\n{\n");
     for (size_t i = 0; i < entries.size(); ++i) {
         const QImage& image = entries[i].image;
         std::fprintf(out, "const uint32_t picture%zu[] = {", i);

@@ -1,6 +1,6 @@
-#include "StoredPictures.h"
+#include "monitor/pictures/StoredPictures.h"
 
-#include "StoredPictureTable.h"
+#include "monitor/pictures/StoredPictureTable.h"
 
 namespace
 {

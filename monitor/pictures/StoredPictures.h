@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureDrawing.h"
+#include "monitor/pictures/PictureDrawing.h"
 
 #include <QImage>
 

@@ -1,15 +1,15 @@
-#include "PageLoadProbe.h"
+#include "monitor/probe/PageLoadProbe.h"
 
-#include "Clock.h"
-#include "ComponentCall.h"
-#include "CreateObject.h"
-#include "Diagnostics.h"
-#include "DueTimer.h"
-#include "IWebBrowser.h"
-#include "PerformanceLog.h"
-#include "ProbeSchedule.h"
-#include "TickSchedule.h"
-#include "modClearCache.h"
+#include "monitor/logs/PerformanceLog.h"
+#include "monitor/rules/ProbeSchedule.h"
+#include "monitor/rules/TickSchedule.h"
+#include "monitor/rules/modClearCache.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/DueTimer.h"
+#include "platform/interfaces/Diagnostics.h"
+#include "platform/interfaces/IWebBrowser.h"
 
 #include <QTimer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "LogFailures.h"
-#include "LogFileObjects.h"
-#include "MonitorSettings.h"
-#include "Result.h"
+#include "monitor/logs/LogFailures.h"
+#include "monitor/logs/LogFileObjects.h"
+#include "monitor/options/MonitorSettings.h"
+#include "platform/core/Result.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "AlertReason.h"
+#include "monitor/rules/AlertReason.h"
 
-#include "IInet.h"
-#include "ProxyNotice.h"
+#include "platform/interfaces/IInet.h"
+#include "platform/interfaces/ProxyNotice.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "AlertText.h"
+#include "monitor/rules/AlertText.h"
 
 #include <algorithm>
 
-#include "DateFormats.h"
+#include "monitor/rules/DateFormats.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextRules.h"
+#include "platform/core/TextRules.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "CertificateWatch.h"
+#include "monitor/rules/CertificateWatch.h"
 
-#include "DateFormats.h"
+#include "monitor/rules/DateFormats.h"
 
 #include <algorithm>
 

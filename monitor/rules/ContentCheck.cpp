@@ -1,4 +1,4 @@
-#include "ContentCheck.h"
+#include "monitor/rules/ContentCheck.h"
 
 #include <QRegularExpressionMatch>
 

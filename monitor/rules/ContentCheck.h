@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PageCheckRules.h"
-#include "Result.h"
+#include "monitor/rules/PageCheckRules.h"
+#include "platform/core/Result.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "DateFormats.h"
+#include "monitor/rules/DateFormats.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ListText.h"
+#include "monitor/rules/ListText.h"
 
 namespace ListText
 {

@@ -1,4 +1,4 @@
-#include "ProbeSchedule.h"
+#include "monitor/rules/ProbeSchedule.h"
 
 #include <cmath>
 #include <cstdint>

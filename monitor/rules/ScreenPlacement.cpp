@@ -1,4 +1,4 @@
-#include "ScreenPlacement.h"
+#include "monitor/rules/ScreenPlacement.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "SlowSpell.h"
+#include "monitor/rules/SlowSpell.h"
 
 #include <QStringList>
 

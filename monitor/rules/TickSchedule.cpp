@@ -1,6 +1,6 @@
-#include "TickSchedule.h"
+#include "monitor/rules/TickSchedule.h"
 
-#include "Clock.h"
+#include "platform/core/Clock.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "modClearCache.h"
+#include "monitor/rules/modClearCache.h"
 
-#include "ComponentCall.h"
-#include "IUrlCache.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/interfaces/IUrlCache.h"
 
 #include <array>
 #include <cstdint>

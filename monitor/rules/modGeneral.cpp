@@ -1,4 +1,4 @@
-#include "modGeneral.h"
+#include "monitor/rules/modGeneral.h"
 
 #include <pwd.h>
 #include <unistd.h>

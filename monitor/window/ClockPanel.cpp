@@ -1,4 +1,4 @@
-#include "ClockPanel.h"
+#include "monitor/window/ClockPanel.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "DesignFaceWhileBuilding.h"
+#include "monitor/window/DesignFaceWhileBuilding.h"
 
 #include <QApplication>
 #include <QEvent>

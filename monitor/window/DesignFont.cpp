@@ -1,4 +1,4 @@
-#include "DesignFont.h"
+#include "monitor/window/DesignFont.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "FocusBorder.h"
+#include "monitor/window/FocusBorder.h"
 
 #include <QEvent>
 #include <QListWidget>

@@ -1,6 +1,6 @@
-#include "FormControls.h"
+#include "monitor/window/FormControls.h"
 
-#include "FormLayout.h"
+#include "monitor/window/FormLayout.h"
 
 #include <QComboBox>
 #include <QLabel>

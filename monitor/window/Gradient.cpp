@@ -1,4 +1,4 @@
-#include "Gradient.h"
+#include "monitor/window/Gradient.h"
 
 #include <QPainter>
 #include <cmath>

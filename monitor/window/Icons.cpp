@@ -1,6 +1,6 @@
-#include "Icons.h"
+#include "monitor/window/Icons.h"
 
-#include "StoredPictures.h"
+#include "monitor/pictures/StoredPictures.h"
 
 #include <QIconEngine>
 #include <QPainter>

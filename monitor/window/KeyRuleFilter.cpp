@@ -1,4 +1,4 @@
-#include "KeyRuleFilter.h"
+#include "monitor/window/KeyRuleFilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "KeyRules.h"
-#include "TextRules.h"
+#include "monitor/window/KeyRules.h"
+#include "platform/core/TextRules.h"
 
 namespace KeyRules
 {

@@ -1,6 +1,6 @@
-#include "LabelMenu.h"
+#include "monitor/window/LabelMenu.h"
 
-#include "FormLayout.h"
+#include "monitor/window/FormLayout.h"
 
 #include <QEvent>
 #include <QFocusEvent>

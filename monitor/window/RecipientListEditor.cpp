@@ -1,7 +1,7 @@
-#include "RecipientListEditor.h"
+#include "monitor/window/RecipientListEditor.h"
 
-#include "FormControls.h"
-#include "TextRules.h"
+#include "monitor/window/FormControls.h"
+#include "platform/core/TextRules.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "RoundCorners.h"
+#include "monitor/window/RoundCorners.h"
 
 #include <QPainterPath>
 #include <QPolygon>

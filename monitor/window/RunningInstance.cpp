@@ -1,6 +1,6 @@
-#include "RunningInstance.h"
+#include "monitor/window/RunningInstance.h"
 
-#include "SingleInstance.h"
+#include "platform/core/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TrayShell.h"
+#include "monitor/window/TrayShell.h"
 
 #include <QCursor>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "TrayTip.h"
+#include "monitor/window/TrayTip.h"
 
-#include "DateFormats.h"
-#include "TextRules.h"
+#include "monitor/rules/DateFormats.h"
+#include "platform/core/TextRules.h"
 
 QString TipSiteName(const QString& address)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobState.h"
+#include "monitor/job/JobState.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "frmAbout.h"
+#include "monitor/window/frmAbout.h"
 
-#include "AppPaths.h"
-#include "DesignFont.h"
-#include "FormLayout.h"
-#include "Icons.h"
-#include "MsgBox.h"
-#include "RegistryView.h"
-#include "RoundCorners.h"
-#include "frmTavisent.h"
+#include "monitor/window/DesignFont.h"
+#include "monitor/window/FormLayout.h"
+#include "monitor/window/Icons.h"
+#include "monitor/window/RoundCorners.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/RegistryView.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QApplication>
 #include <QFileInfo>

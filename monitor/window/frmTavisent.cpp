@@ -1,24 +1,24 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "Clock.h"
-#include "ClockPanel.h"
-#include "DateFormats.h"
-#include "DesignFaceWhileBuilding.h"
-#include "DesignFont.h"
-#include "DueTimer.h"
-#include "EventLog.h"
-#include "FormControls.h"
-#include "FormIndex.h"
-#include "FormLayout.h"
-#include "HeartbeatSender.h"
-#include "Icons.h"
-#include "MonitorJob.h"
-#include "OutageReminders.h"
-#include "PageLoadProbe.h"
-#include "StorePasswordKeeper.h"
-#include "TickSchedule.h"
-#include "WebhookChannel.h"
+#include "monitor/alerts/OutageReminders.h"
+#include "monitor/eventlog/EventLog.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/options/StorePasswordKeeper.h"
+#include "monitor/outbound/HeartbeatSender.h"
+#include "monitor/outbound/WebhookChannel.h"
+#include "monitor/probe/PageLoadProbe.h"
+#include "monitor/rules/DateFormats.h"
+#include "monitor/rules/TickSchedule.h"
+#include "monitor/window/ClockPanel.h"
+#include "monitor/window/DesignFaceWhileBuilding.h"
+#include "monitor/window/DesignFont.h"
+#include "monitor/window/FormControls.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/FormLayout.h"
+#include "monitor/window/Icons.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DueTimer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +33,7 @@
 
 #include <algorithm>
 
-#include "SingleInstance.h"
+#include "platform/core/SingleInstance.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlertDispatcher.h"
-#include "AlertOptions.h"
-#include "JobState.h"
-#include "MonitorSettings.h"
-#include "OutboundOptions.h"
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/job/JobState.h"
+#include "monitor/options/AlertOptions.h"
+#include "monitor/options/MonitorSettings.h"
+#include "monitor/outbound/OutboundOptions.h"
 
 #include <QWidget>
 

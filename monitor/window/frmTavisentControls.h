@@ -2,7 +2,7 @@
 
 // The window's controls, seen only by the window's own sources.
 
-#include "frmTavisent.h"
+#include "monitor/window/frmTavisent.h"
 
 #include <array>
 

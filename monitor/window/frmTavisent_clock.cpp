@@ -1,10 +1,10 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "Clock.h"
-#include "DateFormats.h"
-#include "DueTimer.h"
-#include "TickSchedule.h"
+#include "monitor/rules/DateFormats.h"
+#include "monitor/rules/TickSchedule.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DueTimer.h"
 
 #include <QLabel>
 #include <QShowEvent>

@@ -1,9 +1,9 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "FocusBorder.h"
-#include "FormIndex.h"
-#include "LabelMenu.h"
+#include "monitor/window/FocusBorder.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/LabelMenu.h"
 
 #include <QLabel>
 #include <QLineEdit>

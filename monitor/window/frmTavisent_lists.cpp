@@ -1,19 +1,19 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "FormIndex.h"
+#include "monitor/window/FormIndex.h"
 
-#include "FormControls.h"
-#include "TextRules.h"
+#include "monitor/window/FormControls.h"
+#include "platform/core/TextRules.h"
 
-#include "FormLayout.h"
-#include "KeyRuleFilter.h"
-#include "KeyRules.h"
-#include "ListText.h"
-#include "MsgBox.h"
-#include "RecipientListEditor.h"
-#include "StoredPictures.h"
-#include "SystemBeep.h"
+#include "monitor/pictures/StoredPictures.h"
+#include "monitor/rules/ListText.h"
+#include "monitor/window/FormLayout.h"
+#include "monitor/window/KeyRuleFilter.h"
+#include "monitor/window/KeyRules.h"
+#include "monitor/window/RecipientListEditor.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/SystemBeep.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,17 +1,17 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "EventLog.h"
-#include "FormIndex.h"
-#include "MonitorJob.h"
+#include "monitor/eventlog/EventLog.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/window/FormIndex.h"
 
-#include "AppPaths.h"
-#include "CreateObject.h"
-#include "DesktopOpener.h"
-#include "FormLayout.h"
-#include "LabelMenu.h"
-#include "MsgBox.h"
-#include "frmAbout.h"
+#include "monitor/window/FormLayout.h"
+#include "monitor/window/LabelMenu.h"
+#include "monitor/window/frmAbout.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/CreateObject.h"
+#include "platform/ui/DesktopOpener.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "MonitorJob.h"
+#include "monitor/job/MonitorJob.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -1,12 +1,12 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "AlertPause.h"
-#include "FormIndex.h"
-#include "MonitorJob.h"
-#include "OutageReminders.h"
-#include "TrayShell.h"
-#include "TrayTip.h"
+#include "monitor/alerts/AlertPause.h"
+#include "monitor/alerts/OutageReminders.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/TrayShell.h"
+#include "monitor/window/TrayTip.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "FormIndex.h"
-#include "MonitorJob.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/window/FormIndex.h"
 
-#include "FormLayout.h"
-#include "Gradient.h"
-#include "TrayShell.h"
+#include "monitor/window/FormLayout.h"
+#include "monitor/window/Gradient.h"
+#include "monitor/window/TrayShell.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -1,14 +1,14 @@
 // How the window first appears and what the start options do: on the screen, or straight in the tray
 // (asked for with --minimized, as the login start does); the autostart entry kept in step with its
 // option; and monitoring resumed by itself when that is asked for.
-#include "frmTavisent.h"
-#include "frmTavisentControls.h"
+#include "monitor/window/frmTavisent.h"
+#include "monitor/window/frmTavisentControls.h"
 
-#include "AppPaths.h"
-#include "Diagnostics.h"
-#include "FormIndex.h"
-#include "LoginStart.h"
-#include "MsgBox.h"
+#include "monitor/options/LoginStart.h"
+#include "monitor/window/FormIndex.h"
+#include "platform/core/AppPaths.h"
+#include "platform/interfaces/Diagnostics.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Sandbox.h"
+#include "tests/common/Sandbox.h"
 
 #include <QByteArray>
 #include <QString>

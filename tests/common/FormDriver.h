@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AlertDispatcher.h"
-#include "FormIndex.h"
-#include "MonitorJob.h"
-#include "PageLoadProbe.h"
-#include "frmAbout.h"
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/job/MonitorJob.h"
+#include "monitor/probe/PageLoadProbe.h"
+#include "monitor/window/FormIndex.h"
+#include "monitor/window/frmAbout.h"
 
 #include <QAction>
 #include <QCheckBox>

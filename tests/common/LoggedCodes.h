@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EventLogParser.h"
-#include "Sandbox.h"
+#include "monitor/logs/EventLogParser.h"
+#include "tests/common/Sandbox.h"
 
 #include <QString>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MonitorSurface.h"
-#include "MsgBox.h"
-#include "SystemBeep.h"
+#include "monitor/job/MonitorSurface.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/SystemBeep.h"
 
 #include <QCoreApplication>
 

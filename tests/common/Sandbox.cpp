@@ -1,9 +1,9 @@
-#include "Sandbox.h"
+#include "tests/common/Sandbox.h"
 
-#include "AppPaths.h"
-#include "Clock.h"
-#include "MsgBox.h"
-#include "SettingsStore.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IInet.h"
-#include "PlatformError.h"
+#include "platform/interfaces/IInet.h"
+#include "platform/interfaces/PlatformError.h"
 
 #include <QMap>
 #include <QStringList>

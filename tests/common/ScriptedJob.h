@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Clock.h"
-#include "CreateObject.h"
-#include "JobSettings.h"
-#include "MonitorJob.h"
-#include "MsgBox.h"
-#include "ResponderSurface.h"
-#include "Sandbox.h"
-#include "ScriptedInet.h"
-#include "TestClock.h"
+#include "monitor/job/MonitorJob.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/ui/MsgBox.h"
+#include "tests/common/JobSettings.h"
+#include "tests/common/ResponderSurface.h"
+#include "tests/common/Sandbox.h"
+#include "tests/common/ScriptedInet.h"
+#include "tests/common/TestClock.h"
 
 #include <gtest/gtest.h>
 #include <memory>

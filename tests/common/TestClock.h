@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Clock.h"
-#include "DueTimer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DueTimer.h"
 
 #include <QDate>
 #include <QDateTime>

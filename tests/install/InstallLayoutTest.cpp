@@ -1,5 +1,5 @@
-#include "AppPaths.h"
-#include "Sandbox.h"
+#include "platform/core/AppPaths.h"
+#include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "LogFolder.h"
-#include "AppPaths.h"
-#include "Clock.h"
-#include "CreateObject.h"
-#include "FormDriver.h"
-#include "MsgBox.h"
-#include "Sandbox.h"
-#include "WindowWorld.h"
-#include "frmTavisent.h"
+#include "platform/core/LogFolder.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/ui/MsgBox.h"
+#include "tests/common/FormDriver.h"
+#include "tests/common/Sandbox.h"
+#include "tests/install/WindowWorld.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Clock.h"
-#include "CreateObject.h"
-#include "MsgBox.h"
-#include "TestClock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/CreateObject.h"
+#include "platform/ui/MsgBox.h"
+#include "tests/common/TestClock.h"
 
 #include <QStringList>
 

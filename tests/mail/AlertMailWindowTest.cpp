@@ -1,11 +1,11 @@
-#include "AlertDispatcher.h"
-#include "CreateObject.h"
-#include "FormDriver.h"
-#include "IWinsock.h"
-#include "MsgBox.h"
-#include "Sandbox.h"
-#include "SystemBeep.h"
-#include "frmTavisent.h"
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/window/frmTavisent.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IWinsock.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/SystemBeep.h"
+#include "tests/common/FormDriver.h"
+#include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <QFile>

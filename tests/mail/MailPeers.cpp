@@ -1,4 +1,4 @@
-#include "MailPeers.h"
+#include "tests/mail/MailPeers.h"
 
 #include <QCoreApplication>
 #include <QDir>

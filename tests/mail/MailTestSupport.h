@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CreateObject.h"
-#include "IWinsock.h"
-#include "MailReport.h"
-#include "Sandbox.h"
+#include "mail/MailReport.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IWinsock.h"
+#include "tests/common/Sandbox.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "MailOptions.h"
-#include "SmtpReply.h"
-#include "SmtpText.h"
-#include "WaitLimit.h"
-#include "clsSendMail.h"
+#include "mail/MailOptions.h"
+#include "mail/SmtpReply.h"
+#include "mail/SmtpText.h"
+#include "mail/WaitLimit.h"
+#include "mail/clsSendMail.h"
 
 #include <QRegularExpression>
 #include <QStringList>

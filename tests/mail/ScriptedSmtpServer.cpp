@@ -1,4 +1,4 @@
-#include "ScriptedSmtpServer.h"
+#include "tests/mail/ScriptedSmtpServer.h"
 
 #include <QTimer>
 #include <sys/socket.h>

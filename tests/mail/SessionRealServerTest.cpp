@@ -1,6 +1,6 @@
-#include "MailPeers.h"
-#include "MailTestSupport.h"
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
+#include "tests/mail/MailPeers.h"
+#include "tests/mail/MailTestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>

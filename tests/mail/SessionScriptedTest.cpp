@@ -1,7 +1,7 @@
-#include "MailPeers.h"
-#include "MailTestSupport.h"
-#include "ScriptedSmtpServer.h"
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
+#include "tests/mail/MailPeers.h"
+#include "tests/mail/MailTestSupport.h"
+#include "tests/mail/ScriptedSmtpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

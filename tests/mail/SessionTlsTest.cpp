@@ -1,9 +1,9 @@
-#include "MailPeers.h"
-#include "MailTestSupport.h"
-#include "ScriptedSmtpServer.h"
-#include "TcpTap.h"
-#include "TestCertificates.h"
-#include "clsSendMail.h"
+#include "mail/clsSendMail.h"
+#include "tests/mail/MailPeers.h"
+#include "tests/mail/MailTestSupport.h"
+#include "tests/mail/ScriptedSmtpServer.h"
+#include "tests/mail/TcpTap.h"
+#include "tests/mail/TestCertificates.h"
 
 #include <QDateTime>
 #include <QJsonArray>

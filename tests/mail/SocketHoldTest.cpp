@@ -1,5 +1,5 @@
-#include "SocketHold.h"
-#include "MailTestSupport.h"
+#include "mail/SocketHold.h"
+#include "tests/mail/MailTestSupport.h"
 
 #include <gtest/gtest.h>
 

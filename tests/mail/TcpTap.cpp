@@ -1,4 +1,4 @@
-#include "TcpTap.h"
+#include "tests/mail/TcpTap.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,4 @@
-#include "TestCertificates.h"
+#include "tests/mail/TestCertificates.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "ComponentRecords.h"
-#include "MailPeers.h"
-#include "MailTestSupport.h"
-#include "PlatformError.h"
-#include "ScriptedSmtpServer.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/interfaces/PlatformError.h"
+#include "tests/mail/MailPeers.h"
+#include "tests/mail/MailTestSupport.h"
+#include "tests/mail/ScriptedSmtpServer.h"
 
 #include <QLibrary>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "ComponentCall.h"
-#include "CreateObject.h"
-#include "IFileSystemObject.h"
-#include "Sandbox.h"
+#include "platform/core/ComponentCall.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IFileSystemObject.h"
+#include "tests/common/Sandbox.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

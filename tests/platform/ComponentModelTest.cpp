@@ -1,7 +1,7 @@
-#include "ComponentRecords.h"
-#include "CreateObject.h"
-#include "IFileSystemObject.h"
-#include "Sandbox.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/interfaces/IFileSystemObject.h"
+#include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "DesktopOpener.h"
-#include "Sandbox.h"
+#include "platform/ui/DesktopOpener.h"
+#include "tests/common/Sandbox.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "CreateObject.h"
-#include "IFileSystemObject.h"
-#include "Sandbox.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IFileSystemObject.h"
+#include "tests/common/Sandbox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

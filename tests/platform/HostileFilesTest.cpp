@@ -2,11 +2,11 @@
 // at their names: a FIFO (which blocks a plain reader for ever), a link to an endless device, or a file
 // of gigabytes. None of them may stall or end the program.
 
-#include "ComponentRecords.h"
-#include "CreateObject.h"
-#include "IFileSystemObject.h"
-#include "Sandbox.h"
-#include "SettingsStore.h"
+#include "platform/core/CreateObject.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/interfaces/IFileSystemObject.h"
+#include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <QFile>

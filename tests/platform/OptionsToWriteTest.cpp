@@ -1,4 +1,4 @@
-#include "OptionsToWrite.h"
+#include "platform/core/OptionsToWrite.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "EngineCacheEntry.h"
-#include "ProbeHttpCache.h"
+#include "platform/core/ProbeHttpCache.h"
+#include "tests/common/EngineCacheEntry.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The instance lock against another local user who got to its folder first: a start is turned away
 // only by a live instance of this user, never by what someone else planted.
 
-#include "RuntimeFolder.h"
-#include "Sandbox.h"
-#include "SingleInstance.h"
+#include "platform/core/RuntimeFolder.h"
+#include "platform/core/SingleInstance.h"
+#include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <QFile>

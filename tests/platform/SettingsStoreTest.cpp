@@ -1,5 +1,5 @@
-#include "SettingsStore.h"
-#include "Sandbox.h"
+#include "platform/core/SettingsStore.h"
+#include "tests/common/Sandbox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "SingleInstance.h"
-#include "Sandbox.h"
+#include "platform/core/SingleInstance.h"
+#include "tests/common/Sandbox.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Sandbox.h"
+#include "tests/common/Sandbox.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

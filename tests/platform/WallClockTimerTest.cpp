@@ -6,11 +6,11 @@
 // kernel counts that as a change and cancels the timers, while the time itself moves by well
 // under a microsecond. They run one at a time and are skipped where the capability is missing.
 
-#include "WallClockTimer.h"
-#include "Clock.h"
-#include "DueTimer.h"
-#include "ResumeWatch.h"
-#include "TestClock.h"
+#include "platform/core/WallClockTimer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DueTimer.h"
+#include "platform/ui/ResumeWatch.h"
+#include "tests/common/TestClock.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

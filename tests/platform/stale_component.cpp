@@ -1,7 +1,7 @@
 // A Scripting.FileSystemObject component as a library built for other interfaces would be: with
 // STALE_VERSION defined it states that version, without it it states none (built before versions
 // were stated). Its factory must never be reached; if it were, the test process ends at once.
-#include "ComObject.h"
+#include "platform/interfaces/ComObject.h"
 
 #include <cstdlib>
 

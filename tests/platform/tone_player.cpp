@@ -2,7 +2,7 @@
 // environment (a library path, a sound server) that the test's own process was not started with.
 // Prints "mapped before: 0|1", "mapped after: 0|1" (whether the sound library is in the process) and
 // "lasted: <ms>".
-#include "Sound.h"
+#include "platform/core/Sound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "Form1.h"
-#include "ComponentRecords.h"
-#include "MsgBox.h"
-#include "RegToolFixture.h"
-#include "RunTool.h"
+#include "regtool/Form1.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/ui/MsgBox.h"
+#include "regtool/RunTool.h"
+#include "tests/regtool/RegToolFixture.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "LibraryEntry.h"
-#include "RegToolFixture.h"
+#include "regtool/LibraryEntry.h"
+#include "tests/regtool/RegToolFixture.h"
 
 #include <QFile>
 #include <dlfcn.h>

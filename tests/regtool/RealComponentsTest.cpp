@@ -1,11 +1,11 @@
-#include "AppPaths.h"
-#include "ComponentRecords.h"
-#include "CreateObject.h"
-#include "Form1.h"
-#include "MsgBox.h"
-#include "RegToolFixture.h"
-#include "RunTool.h"
-#include "Sandbox.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/ui/MsgBox.h"
+#include "regtool/Form1.h"
+#include "regtool/RunTool.h"
+#include "tests/common/Sandbox.h"
+#include "tests/regtool/RegToolFixture.h"
 
 #include <QDir>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "RegToolFixture.h"
+#include "tests/regtool/RegToolFixture.h"
 
-#include "ComponentRecords.h"
-#include "MsgBox.h"
-#include "RunTool.h"
+#include "platform/interfaces/ComponentRecords.h"
+#include "platform/ui/MsgBox.h"
+#include "regtool/RunTool.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegToolTexts.h"
-#include "Sandbox.h"
+#include "regtool/RegToolTexts.h"
+#include "tests/common/Sandbox.h"
 
 #include <QElapsedTimer>
 #include <QString>

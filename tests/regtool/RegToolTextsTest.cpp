@@ -1,5 +1,5 @@
-#include "RegToolTexts.h"
-#include "MsgBox.h"
+#include "regtool/RegToolTexts.h"
+#include "platform/ui/MsgBox.h"
 
 #include <gtest/gtest.h>
 

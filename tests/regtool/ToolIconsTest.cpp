@@ -1,4 +1,4 @@
-#include "ToolIcons.h"
+#include "regtool/ToolIcons.h"
 
 #include <gtest/gtest.h>
 

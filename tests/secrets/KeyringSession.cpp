@@ -1,4 +1,4 @@
-#include "KeyringSession.h"
+#include "tests/secrets/KeyringSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "BareSessionBus.h"
-#include "KeychainSecretStore.h"
-#include "KeyringSession.h"
-#include "MemorySecretStore.h"
+#include "secrets/KeychainSecretStore.h"
+#include "secrets/MemorySecretStore.h"
+#include "tests/common/BareSessionBus.h"
+#include "tests/secrets/KeyringSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "AlertDispatcher.h"
-#include "CreateObject.h"
-#include "KeychainSecretStore.h"
-#include "KeyringSession.h"
-#include "OutboundOptions.h"
-#include "Receiver.h"
-#include "ResponderSurface.h"
-#include "Sandbox.h"
-#include "StorePasswordKeeper.h"
-#include "WebhookChannel.h"
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/options/StorePasswordKeeper.h"
+#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/outbound/WebhookChannel.h"
+#include "platform/core/CreateObject.h"
+#include "secrets/KeychainSecretStore.h"
+#include "tests/common/Receiver.h"
+#include "tests/common/ResponderSurface.h"
+#include "tests/common/Sandbox.h"
+#include "tests/secrets/KeyringSession.h"
 
 #include <QDirIterator>
 #include <QTemporaryDir>

@@ -1,3 +1,3 @@
 #pragma once
 
-#include "MsgBox.h"
+#include "platform/ui/MsgBox.h"

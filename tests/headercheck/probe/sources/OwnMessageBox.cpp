@@ -1,3 +1,3 @@
-#include "MsgBox.h"
+#include "platform/ui/MsgBox.h"
 
 int partAnchor = 0;

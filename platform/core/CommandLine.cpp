@@ -1,0 +1,90 @@
+#include "platform/core/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+#ifndef TAVISENT_VERSION
+#error "TAVISENT_VERSION must be the project's version"
+#endif
+
+namespace
+{
+// The options QGuiApplication reads itself; they pass through to it untouched.
+const char* const kQtValueOptions[] = {"platform",   "platformpluginpath", "platformtheme",   "display",
+                                       "style",      "stylesheet",         "qwindowgeometry", "qwindowtitle",
+                                       "qwindowicon"};
+const char* const kQtFlagOptions[] = {"reverse", "nograb", "dograb", "sync"};
+} // namespace
+
+QString ProgramVersion()
+{
+    return QStringLiteral(TAVISENT_VERSION);
+}
+
+CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description,
+                                    bool offerMinimized)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    // Qt's own options are written with one dash (-platform xcb), as every Qt program takes them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption minimized(
+        QStringLiteral("minimized"),
+        QStringLiteral("Start in the system tray instead of showing the window."));
+    if (offerMinimized)
+        parser.addOption(minimized);
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption o(QString::fromLatin1(name));
+        o.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(o);
+    }
+
+    CommandLineRequest request;
+    if (!parser.parse(arguments)) {
+        request.action = CommandLineRequest::Action::Fail;
+        request.exitCode = 2;
+        request.text = QStringLiteral("%1: %2 Try '%1 --help'.\n")
+                           .arg(QCoreApplication::applicationName(), parser.errorText());
+        return request;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        request.action = CommandLineRequest::Action::Print;
+        request.text = parser.helpText();
+        return request;
+    }
+    if (parser.isSet(version)) {
+        request.action = CommandLineRequest::Action::Print;
+        request.text = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), ProgramVersion());
+        return request;
+    }
+    request.minimized = offerMinimized && parser.isSet(minimized);
+    return request;
+}
+
+int Answer(const CommandLineRequest& request)
+{
+    std::FILE* to = request.action == CommandLineRequest::Action::Fail ? stderr : stdout;
+    std::fputs(request.text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+    return request.exitCode;
+}
+
+CommandLineRequest ReadCommandLine(int argc, char* argv[], const QString& programName,
+                                   const QString& description, bool offerMinimized)
+{
+    // Qt keeps a reference to the count for the life of the application object.
+    int count = argc;
+    QCoreApplication app(count, argv);
+    app.setApplicationName(programName);
+    app.setApplicationVersion(ProgramVersion());
+    return ParseCommandLine(app.arguments(), description, offerMinimized);
+}

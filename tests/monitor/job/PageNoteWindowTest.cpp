@@ -1,0 +1,97 @@
+#include "tests/common/Peers.h"
+#include "tests/scenarios/checkcycle/CheckCycleFixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSystemTrayIcon>
+#include <QTcpServer>
+
+namespace
+{
+
+// The window loaded from a settings file the test writes, its transfer control scripted, the alert
+// mail going to a real SMTP server (aiosmtpd) on a loopback port of its own.
+class PageNoteWindow : public CheckCycleEnvironment
+{
+protected:
+    void SetUp() override
+    {
+        CheckCycleEnvironment::SetUp();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        mailPort = probe.serverPort();
+        probe.close();
+        maildir = sb.Root() + "/mail";
+        QDir().mkpath(maildir);
+        ASSERT_TRUE(smtp.Start(
+            SystemPython(),
+            {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir}, "READY"))
+            << smtp.Diagnostics().toStdString();
+        Sandbox::WriteAll(sb.SettingsFile(),
+                          "[Settings]\nWebSite=https://a.example/\nCheckMinutes=1\nSendEmail=1\n"
+                          "MailServer=127.0.0.1\nMailSender=monitor@example.org\n"
+                          "[Alert]\nEmail=ops@example.org\n"
+                          "[Options]\nMailPort=" +
+                              QByteArray::number(mailPort) + "\nCertWarnDays=3\n");
+        form = std::make_unique<frmTavisent>();
+        ASSERT_TRUE(form->Form_Load());
+        form->SetTrayAvailability([] { return true; });
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ui = std::make_unique<FormDriver>(form.get());
+    }
+    void TearDown() override
+    {
+        ui.reset();
+        form.reset();
+        CheckCycleEnvironment::TearDown();
+    }
+    QLabel* note() const { return form->findChild<QLabel*>(QStringLiteral("SB1_Note")); }
+
+    quint16 mailPort = 0;
+    QString maildir;
+    Peer smtp;
+    std::unique_ptr<frmTavisent> form;
+    std::unique_ptr<FormDriver> ui;
+};
+
+TEST_F(PageNoteWindow, ACertificateAboutToEndIsShownBesideTheStateAndMailedOnceAsAWarning)
+{
+    EXPECT_EQ(note(), nullptr) << "nothing is added to the status bar while there is nothing to say";
+    inet->certificateEnds = {clock.Now().toUTC().addSecs(3 * 86400 - 60)};
+    ui->start();
+    ASSERT_FALSE(inet->requested.isEmpty());
+    inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
+
+    ASSERT_NE(note(), nullptr);
+    EXPECT_EQ(note()->text(), "certificate ends in 3 days");
+    EXPECT_TRUE(note()->isVisible());
+    EXPECT_EQ(ui->state(), "Running in safe mode");
+    ASSERT_TRUE(smtp.WaitFor("MESSAGE 1", 10000)) << smtp.Diagnostics().toStdString();
+    const QByteArray mail = Sandbox::ReadAll(maildir + "/1.eml");
+    EXPECT_TRUE(mail.contains("Subject: Message Subject:   Web Warning")) << mail.constData();
+    EXPECT_TRUE(mail.contains("Attention! Web Site https://a.example/: certificate ends in 3 days (on "))
+        << mail.constData();
+    const std::vector<int> codes = LoggedCodes(sb.ProgramFolder() + "/Tavisent.log");
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 4), 0) << "a warning is no outage";
+
+    // Minimised to the tray, the tip says it too; the next check sends no second mail.
+    form->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui->tray()->toolTip(), "Tavisent: a.example is up\ncertificate ends in 3 days");
+    clock.AdvanceSeconds(120);
+    form->findChild<MonitorJob*>(QStringLiteral("MonitorJob"))->Timer1_Timer();
+    inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
+    QTest::qWait(300);
+    EXPECT_FALSE(smtp.Output().contains("MESSAGE 2"));
+
+    // Renewed: the note goes, from the window and the tip.
+    inet->certificateEnds = {clock.Now().toUTC().addDays(90)};
+    clock.AdvanceSeconds(120);
+    form->findChild<MonitorJob*>(QStringLiteral("MonitorJob"))->Timer1_Timer();
+    inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
+    EXPECT_FALSE(note()->isVisible());
+    EXPECT_EQ(ui->tray()->toolTip(), "Tavisent: a.example is up");
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#include "tests/common/Receiver.h"
+#include "tests/scenarios/checkcycle/EndToEndFixture.h"
+
+#include <QMessageBox>
+
+namespace
+{
+
+// The window with its real components: a site that refuses and later answers, a webhook receiver
+// and a heartbeat receiver on loopback, named in the settings the window starts with.
+class OutboundEndToEnd : public EndToEnd
+{
+protected:
+    void openWindowWith(const QByteArray& options)
+    {
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            sitePort = probe.serverPort();
+        } // closed: refused from now on
+        address = QStringLiteral("http://127.0.0.1:%1/").arg(sitePort);
+        Sandbox::WriteAll(sb.SettingsFile(),
+                          "[Settings]\nWebSite=" + address.toLatin1() + "\n[Options]\n" + options);
+        SetSettingsFolder(sb.ConfigFolder());
+        openWindow();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    QMessageBox* failureBox() const
+    {
+        return form->findChild<QMessageBox*>(QStringLiteral("channelFailure"));
+    }
+
+    quint16 sitePort = 0;
+    QString address;
+    Receiver hook;
+    Receiver beat;
+    Receiver site;
+};
+
+} // namespace
+
+TEST_F(OutboundEndToEnd, TheOutageAndItsEndArePostedAndEveryCheckPingsTheHeartbeat)
+{
+    ASSERT_TRUE(hook.Listen());
+    ASSERT_TRUE(beat.Listen());
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(QStringLiteral("WebhookUrl=http://127.0.0.1:%1/hook\nHeartbeatUrl="
+                                                          "http://127.0.0.1:%2/ping/abc\n")
+                                               .arg(hook.Port())
+                                               .arg(beat.Port())
+                                               .toLatin1()));
+    ui().start();
+    ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
+    ASSERT_TRUE(hook.WaitForRequests(1, 5000));
+    const QByteArray down = Receiver::Body(hook.Requests()[0]);
+    EXPECT_TRUE(down.startsWith("{\"event\":\"down\",\"url\":\"" + address.toLatin1() +
+                                "\",\"reason\":\"\",\"time\":\"2026-03-14T21:05:09"))
+        << down.constData();
+    EXPECT_TRUE(down.endsWith(",\"outage_seconds\":null}")) << down.constData();
+    ASSERT_TRUE(beat.WaitForRequests(1, 5000));
+    EXPECT_TRUE(beat.Requests()[0].startsWith("GET /ping/abc/fail HTTP/1.1\r\n"))
+        << beat.Requests()[0].constData();
+    EXPECT_EQ(failureBox(), nullptr);
+
+    // The site answers again to a check 90 s on.
+    ASSERT_TRUE(site.Listen({}, {}, sitePort));
+    clock.AdvanceSeconds(90);
+    ui().job()->Command1_Click(2);
+    ASSERT_TRUE(waitForPanel(kSafe)) << ui().state().toStdString();
+    ASSERT_TRUE(hook.WaitForRequests(2, 5000));
+    const QByteArray up = Receiver::Body(hook.Requests()[1]);
+    EXPECT_TRUE(up.startsWith("{\"event\":\"up\",")) << up.constData();
+    EXPECT_TRUE(up.endsWith(",\"outage_seconds\":90}")) << up.constData();
+    ASSERT_TRUE(beat.WaitForRequests(2, 5000));
+    EXPECT_TRUE(beat.Requests()[1].startsWith("GET /ping/abc HTTP/1.1\r\n"))
+        << beat.Requests()[1].constData();
+    EXPECT_EQ(loggedCodes(), (std::vector<int>{1, 2, 4, 5}));
+}
+
+// A webhook that answers 500 is shown in a box that does not wait, and holds nothing back.
+TEST_F(OutboundEndToEnd, AWebhookThatFailsIsShownWithoutWaitingAndTheAlertGoesOn)
+{
+    hook.reply = "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n";
+    ASSERT_TRUE(hook.Listen());
+    ASSERT_NO_FATAL_FAILURE(
+        openWindowWith(QStringLiteral("WebhookUrl=http://127.0.0.1:%1/hook\n").arg(hook.Port()).toLatin1()));
+    ui().start();
+    ASSERT_TRUE(waitForPanel(kAlert)) << ui().state().toStdString();
+    // The line is written once the webhook has answered, and says the alert did not get out.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failureBox() != nullptr && failureBox()->isVisible(); }, 5000));
+    EXPECT_FALSE(failureBox()->isModal());
+    // This desktop has no secret store, so the request went without a token and says so.
+    EXPECT_TRUE(failureBox()->text().startsWith(
+        QStringLiteral("Webhook Sending Error: the answer was \"500 Internal Server Error\"; sent without")))
+        << failureBox()->text().toStdString();
+    EXPECT_TRUE(failureBox()->text().endsWith(QStringLiteral("(127.0.0.1:%1)").arg(hook.Port())))
+        << failureBox()->text().toStdString();
+    // No message box of the program's own waited for it.
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+}
