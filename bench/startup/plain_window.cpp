@@ -60,7 +60,8 @@ int main(int argc, char* argv[])
     caption(&window, QStringLiteral("unit"), 300, row(1) + 2);
     caption(&window, QStringLiteral("unit"), 300, row(2) + 2);
     for (int i = 0; i < 4; ++i)
-        caption(&window, QStringLiteral("Check caption %1").arg(i + 1), 28 + (i % 2) * 190, row(4 + i / 2) + 2);
+        caption(&window, QStringLiteral("Check caption %1").arg(i + 1), 28 + (i % 2) * 190,
+                row(4 + i / 2) + 2);
     for (int i = 0; i < 4; ++i)
         caption(&window, QStringLiteral("Picture %1").arg(i + 1), 24, row(i < 2 ? 7 + i : 9 + i) + 2);
 
@@ -87,8 +88,8 @@ int main(int argc, char* argv[])
 
     // Six check boxes, two of them hidden; one with its own text.
     for (int i = 0; i < 6; ++i) {
-        auto* check = i == 5 ? new QCheckBox(QStringLiteral("Check box with a text"), &window)
-                             : new QCheckBox(&window);
+        auto* check =
+            i == 5 ? new QCheckBox(QStringLiteral("Check box with a text"), &window) : new QCheckBox(&window);
         check->setGeometry(12 + (i % 2) * 190, row(4 + (i / 2) % 2) + 3, 12, 13);
         check->setToolTip(QStringLiteral("Check box %1").arg(i + 1));
         if (i >= 4)
@@ -132,7 +133,8 @@ int main(int argc, char* argv[])
     status->setGeometry(0, window.height() - 20, window.width(), 20);
     const QDateTime now = QDateTime::currentDateTime();
     const QString panels[] = {QStringLiteral("Panel"), QStringLiteral("Idle"),
-                              now.toString(QStringLiteral("M/d/yyyy")), now.toString(QStringLiteral("h:mm:ss AP"))};
+                              now.toString(QStringLiteral("M/d/yyyy")),
+                              now.toString(QStringLiteral("h:mm:ss AP"))};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(panels[i], status);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
