@@ -2,8 +2,8 @@
 // mail: one site, one authority, the transfer control and the mail socket give the same answer.
 
 #include "platform/interfaces/IWinsock.h"
+#include "tests/common/TestCertificates.h"
 #include "tests/components/InetComponentFixture.h"
-#include "tests/mail/TestCertificates.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "mail/clsSendMail.h"
+#include "tests/common/ScriptedSmtpServer.h"
 #include "tests/mail/MailPeers.h"
 #include "tests/mail/MailTestSupport.h"
-#include "tests/mail/ScriptedSmtpServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "mail/clsSendMail.h"
+#include "tests/common/ScriptedSmtpServer.h"
+#include "tests/common/TestCertificates.h"
 #include "tests/mail/MailPeers.h"
 #include "tests/mail/MailTestSupport.h"
-#include "tests/mail/ScriptedSmtpServer.h"
 #include "tests/mail/TcpTap.h"
-#include "tests/mail/TestCertificates.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "platform/interfaces/ComponentRecords.h"
 #include "platform/interfaces/PlatformError.h"
+#include "tests/common/ScriptedSmtpServer.h"
 #include "tests/mail/MailPeers.h"
 #include "tests/mail/MailTestSupport.h"
-#include "tests/mail/ScriptedSmtpServer.h"
 
 #include <QLibrary>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "tests/mail/ScriptedSmtpServer.h"
+#include "tests/common/ScriptedSmtpServer.h"
 #include "tests/monitor/alerts/AlertWindowFixture.h"
 
 #include <QTcpServer>

@@ -2,7 +2,7 @@
 #include "monitor/options/AlertOptionsDialog.h"
 #include "monitor/options/StorePasswordKeeper.h"
 #include "secrets/KeychainSecretStore.h"
-#include "tests/mail/ScriptedSmtpServer.h"
+#include "tests/common/ScriptedSmtpServer.h"
 #include "tests/monitor/alerts/AlertWindowFixture.h"
 #include "tests/monitor/alerts/NotificationDesk.h"
 

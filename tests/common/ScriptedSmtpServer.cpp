@@ -1,4 +1,4 @@
-#include "tests/mail/ScriptedSmtpServer.h"
+#include "tests/common/ScriptedSmtpServer.h"
 
 #include <QTimer>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "tests/mail/TestCertificates.h"
+#include "tests/common/TestCertificates.h"
 
 #include <QFile>
 #include <QProcess>
