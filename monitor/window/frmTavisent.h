@@ -206,9 +206,6 @@ private:
     std::unique_ptr<QObject> m_settingsBinding;
     // How each bound control is filled from the model.
     std::vector<std::function<void(const MonitorSettings&)>> m_showSettings;
-    // The joined list texts, alive for the whole run.
-    QString& NetSendList = m_settings.NetSendList;
-    QString& EmailList = m_settings.EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     std::function<bool()> m_trayAvailable;

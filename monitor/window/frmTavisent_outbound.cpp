@@ -70,6 +70,6 @@ ExportSite frmTavisent::exportSite() const
     site.certWarnDays = page.CertWarnDays;
     site.slowSeconds = page.SlowSeconds;
     if (SwitchedOn(m_settings.SendEmail))
-        site.emailAddresses = ListText::Split(EmailList);
+        site.emailAddresses = ListText::Split(m_settings.EmailList);
     return site;
 }
