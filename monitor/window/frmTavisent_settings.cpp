@@ -254,6 +254,8 @@ void frmTavisent::finishLoad()
     m_eventLog->WriteLogFile(kProgramStarts);
     // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
     QTimer::singleShot(0, this, [] { WatchForResume(); });
+    // The autostart entry follows its option; nothing of it shows, so it waits for the window too.
+    applyStartAtLogin(false);
 }
 
 void frmTavisent::Form_Unload()
