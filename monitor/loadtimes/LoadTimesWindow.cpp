@@ -67,6 +67,14 @@ Result<void> fileRead(const AppendingLog& file, const QString& what)
     return {};
 }
 
+// The load line's pen, for a light or a dark window.
+QPen loadPen(bool dark)
+{
+    QPen pen(dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
+    pen.setWidthF(1.2);
+    return pen;
+}
+
 } // namespace
 
 LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pageLoadLogPath, NowFunction now,
@@ -188,9 +196,7 @@ QLineSeries* LoadTimesWindow::NewLoadSeries()
     auto* series = new QLineSeries;
     // Big enough to be seen when a stretch of the line is a lone probe, drawn as its point.
     series->setMarkerSize(6);
-    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
-    pen.setWidthF(1.2);
-    series->setPen(pen);
+    series->setPen(loadPen(m_dark));
     return series;
 }
 
@@ -212,8 +218,7 @@ void LoadTimesWindow::ColourSeries()
     m_outageSeries->setPen(Qt::NoPen);
     m_failureSeries->setColor(m_dark ? QColor(255, 40, 40) : QColor(210, 0, 0));
     m_failureSeries->setBorderColor(m_dark ? QColor(255, 150, 150) : QColor(120, 0, 0));
-    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
-    pen.setWidthF(1.2);
+    const QPen pen = loadPen(m_dark);
     m_loadSeries->setPen(pen);
     for (QLineSeries* series : m_moreLoadSeries)
         series->setPen(pen);
