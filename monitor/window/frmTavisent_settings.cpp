@@ -17,7 +17,6 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/ResumeWatch.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
