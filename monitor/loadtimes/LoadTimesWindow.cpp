@@ -258,10 +258,8 @@ void LoadTimesWindow::SetRange(Range range)
         m_rangeChooser->setCurrentIndex(int(range));
     if (m_read) {
         const qint64 now = Now();
-        if (range == Range::SinceJobStarted) {
-            m_timeline = Timeline();
-            m_timeline = BuildTimeline(m_events.Events(), now);
-        }
+        if (range == Range::SinceJobStarted)
+            RebuildTimeline(now);
         ReadProbes(now);
         Redraw();
         ShowFileStatus();
@@ -274,10 +272,8 @@ void LoadTimesWindow::Refresh()
     // moving the range along, is worth drawing again.
     bool changed = m_events.Refresh();
     const qint64 now = Now();
-    if (m_range == Range::SinceJobStarted && (changed || !m_read)) {
-        m_timeline = Timeline();                            // not two at once: a long log's are megabytes
-        m_timeline = BuildTimeline(m_events.Events(), now); // where this job started
-    }
+    if (m_range == Range::SinceJobStarted && (changed || !m_read))
+        RebuildTimeline(now); // where this job started
     changed = ReadProbes(now) || changed;
     if (changed || !m_read || now - m_drawnAt >= kRedrawAfterSecs)
         Redraw();
@@ -292,6 +288,12 @@ qint64 LoadTimesWindow::Now() const
     if (!now.isValid())
         now = QDateTime::currentDateTime();
     return now.toSecsSinceEpoch();
+}
+
+void LoadTimesWindow::RebuildTimeline(qint64 now)
+{
+    m_timeline = Timeline(); // not two at once: a long log's are megabytes
+    m_timeline = BuildTimeline(m_events.Events(), now);
 }
 
 bool LoadTimesWindow::ReadProbes(qint64 now)
@@ -315,8 +317,7 @@ void LoadTimesWindow::Redraw()
 {
     const qint64 now = Now();
     m_drawnAt = now;
-    m_timeline = Timeline();
-    m_timeline = BuildTimeline(m_events.Events(), now);
+    RebuildTimeline(now);
     Span span;
     ChartPoints points;
     if (StartsFixed(m_range, now, m_timeline)) {
