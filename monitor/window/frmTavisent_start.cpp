@@ -42,7 +42,7 @@ void frmTavisent::ShowAtStart(bool minimized)
 
 void frmTavisent::applyStartAtLogin(bool userChose)
 {
-    const Result<void> applied = ApplyStartAtLogin(m_options);
+    const Result<void> applied = ApplyStartAtLogin(m_options.StartAtLogin);
     if (applied)
         return;
     if (userChose)
