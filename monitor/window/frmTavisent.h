@@ -48,13 +48,12 @@ public:
     ~frmTavisent() override;
 
     // The load event. False when the program must end at once (another instance runs).
-    bool Form_Load();
     // The work of the load event that the user cannot see (the listener for later starts, the
     // event log's start entry, the resume watch, the autostart entry kept in step with its option):
     // done at once, or once the window has been drawn (or half a second has passed), so the window
     // shows that much sooner.
     enum class UnseenWork { AtOnce, AfterShown };
-    bool Form_Load(UnseenWork unseen);
+    bool Form_Load(UnseenWork unseen = UnseenWork::AtOnce);
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
 

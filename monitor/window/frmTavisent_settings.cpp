@@ -150,11 +150,6 @@ void frmTavisent::SaveSettings(ListTexts lists)
         Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
 }
 
-bool frmTavisent::Form_Load()
-{
-    return Form_Load(UnseenWork::AtOnce);
-}
-
 bool frmTavisent::Form_Load(UnseenWork unseen)
 {
     // 1. The logs lie beside the program, or installed in the user's state folder (the parts were given
