@@ -67,6 +67,14 @@ Result<void> fileRead(const AppendingLog& file, const QString& what)
     return {};
 }
 
+// The load line's pen, for a light or a dark window.
+QPen loadPen(bool dark)
+{
+    QPen pen(dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
+    pen.setWidthF(1.2);
+    return pen;
+}
+
 } // namespace
 
 LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pageLoadLogPath, NowFunction now,
@@ -188,9 +196,7 @@ QLineSeries* LoadTimesWindow::NewLoadSeries()
     auto* series = new QLineSeries;
     // Big enough to be seen when a stretch of the line is a lone probe, drawn as its point.
     series->setMarkerSize(6);
-    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
-    pen.setWidthF(1.2);
-    series->setPen(pen);
+    series->setPen(loadPen(m_dark));
     return series;
 }
 
@@ -212,8 +218,7 @@ void LoadTimesWindow::ColourSeries()
     m_outageSeries->setPen(Qt::NoPen);
     m_failureSeries->setColor(m_dark ? QColor(255, 40, 40) : QColor(210, 0, 0));
     m_failureSeries->setBorderColor(m_dark ? QColor(255, 150, 150) : QColor(120, 0, 0));
-    QPen pen(m_dark ? QColor(110, 170, 255) : QColor(30, 90, 170));
-    pen.setWidthF(1.2);
+    const QPen pen = loadPen(m_dark);
     m_loadSeries->setPen(pen);
     for (QLineSeries* series : m_moreLoadSeries)
         series->setPen(pen);
@@ -253,10 +258,8 @@ void LoadTimesWindow::SetRange(Range range)
         m_rangeChooser->setCurrentIndex(int(range));
     if (m_read) {
         const qint64 now = Now();
-        if (range == Range::SinceJobStarted) {
-            m_timeline = Timeline();
-            m_timeline = BuildTimeline(m_events.Events(), now);
-        }
+        if (range == Range::SinceJobStarted)
+            RebuildTimeline(now);
         ReadProbes(now);
         Redraw();
         ShowFileStatus();
@@ -269,10 +272,8 @@ void LoadTimesWindow::Refresh()
     // moving the range along, is worth drawing again.
     bool changed = m_events.Refresh();
     const qint64 now = Now();
-    if (m_range == Range::SinceJobStarted && (changed || !m_read)) {
-        m_timeline = Timeline();                            // not two at once: a long log's are megabytes
-        m_timeline = BuildTimeline(m_events.Events(), now); // where this job started
-    }
+    if (m_range == Range::SinceJobStarted && (changed || !m_read))
+        RebuildTimeline(now); // where this job started
     changed = ReadProbes(now) || changed;
     if (changed || !m_read || now - m_drawnAt >= kRedrawAfterSecs)
         Redraw();
@@ -287,6 +288,12 @@ qint64 LoadTimesWindow::Now() const
     if (!now.isValid())
         now = QDateTime::currentDateTime();
     return now.toSecsSinceEpoch();
+}
+
+void LoadTimesWindow::RebuildTimeline(qint64 now)
+{
+    m_timeline = Timeline(); // not two at once: a long log's are megabytes
+    m_timeline = BuildTimeline(m_events.Events(), now);
 }
 
 bool LoadTimesWindow::ReadProbes(qint64 now)
@@ -310,8 +317,7 @@ void LoadTimesWindow::Redraw()
 {
     const qint64 now = Now();
     m_drawnAt = now;
-    m_timeline = Timeline();
-    m_timeline = BuildTimeline(m_events.Events(), now);
+    RebuildTimeline(now);
     Span span;
     ChartPoints points;
     if (StartsFixed(m_range, now, m_timeline)) {

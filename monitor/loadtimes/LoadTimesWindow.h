@@ -85,6 +85,8 @@ private:
     void Redraw();
     qint64 Now() const;
     bool ReadProbes(qint64 now);
+    // The timeline of the event log as it stands at `now`.
+    void RebuildTimeline(qint64 now);
     const LoadTimes::AppendingLog& ProbeFile() const;
     void FollowPalette();
     void ColourSeries();

@@ -95,7 +95,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     column->addWidget(mail);
     column->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
     column->addWidget(buildChannels(current));
-    buildOutboundGroup();
+    m_outbound = new OutboundGroup(LoadOutboundOptions());
     column->addWidget(m_outbound);
     column->addWidget(start);
     auto* scroller = named(new QScrollArea, "groups");
@@ -262,9 +262,4 @@ void AlertOptionsDialog::passwordSaved(const Result<void>& written)
     }
     showStatus(m_secretStoreStatus,
                tr("The password was not saved: %1. The other options are saved.").arg(written.why()));
-}
-
-void AlertOptionsDialog::buildOutboundGroup()
-{
-    m_outbound = new OutboundGroup(LoadOutboundOptions());
 }

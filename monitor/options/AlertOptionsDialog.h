@@ -63,14 +63,12 @@ private:
     void passwordSaved(const Result<void>& written);
     // The "Page checks" group: content, certificate and speed (PageChecksGroup.cpp).
     QWidget* buildPageChecksGroup(const PageCheckRules& current);
-    // Why the page checks cannot be saved as they stand (a regular expression that cannot be read).
-    // The page-check rules as shown can be used, or why not.
+    // The page-check rules as shown can be used, or why not (a regular expression that cannot be read).
     Result<void> pageChecksUsable() const;
     // The channels: notifications, the local message box, the reason and the test button.
     QWidget* buildChannels(const AlertOptions& current);
     void notificationsTicked(bool on);
     void sendTest();
-    void buildOutboundGroup();
 
     PasswordKeeper* m_keeper;
     MailSecurity m_security;

@@ -83,8 +83,3 @@ Result<void> ApplyStartAtLogin(bool on)
         return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, saved.why())};
     return {};
 }
-
-Result<void> ApplyStartAtLogin(const AlertOptions& options)
-{
-    return ApplyStartAtLogin(options.StartAtLogin);
-}

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "monitor/options/AlertOptions.h"
 #include "platform/core/Result.h"
 
 #include <QString>
@@ -23,5 +22,3 @@ QString AutostartEntryPath();
 // Writes or removes the entry for this program so that it matches `on`. Fails when the entry could not
 // be written or removed.
 Result<void> ApplyStartAtLogin(bool on);
-// The same for the options' StartAtLogin.
-Result<void> ApplyStartAtLogin(const AlertOptions& options);

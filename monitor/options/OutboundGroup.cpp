@@ -1,5 +1,6 @@
 #include "monitor/options/OutboundGroup.h"
 
+#include "monitor/options/OptionsDialogParts.h"
 #include "monitor/options/PasswordKeeper.h"
 #include "platform/interfaces/Diagnostics.h"
 
@@ -12,14 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace OptionsDialogParts;
+
 namespace
 {
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLineEdit* tokenField(const char* name)
 {
@@ -53,10 +50,7 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     m_heartbeatToken = tokenField("heartbeatToken");
     m_export = named(new QPushButton(tr("Export...")), "exportButton");
     m_export->setEnabled(false);
-    m_status = named(new QLabel, "outboundStatus");
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setVisible(false);
+    m_status = statusLabel("outboundStatus");
 
     auto* form = new QFormLayout(this);
     form->addRow(tr("Post alerts to:"), m_webhookUrl);

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -199,13 +198,12 @@ void frmTavisent::buildControls()
     m_ui->Command1[Stop]->setEnabled(false);
     m_ui->Command1[CheckInet]->hide();
 
-    // The three window icons live in hidden images. The alert pictures are drawn the first time
-    // they are shown (ShowPicture).
+    // The three window icons live in hidden images. The normal one is given its picture by the load
+    // event (Form_Load), the alert pictures the first time they are shown (ShowPicture).
     for (int i = 0; i < 3; ++i) {
         m_ui->Image1[i] = new QLabel(this);
         m_ui->Image1[i]->hide();
     }
-    m_ui->Image1[0]->setPixmap(Icons::Normal().pixmap(32, 32));
 
     nameArray(m_ui->Text1, "Text1");
     nameArray(m_ui->Check1, "Check1");

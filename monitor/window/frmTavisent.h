@@ -48,18 +48,17 @@ public:
     ~frmTavisent() override;
 
     // The load event. False when the program must end at once (another instance runs).
-    bool Form_Load();
     // The work of the load event that the user cannot see (the listener for later starts, the
-    // event log's start entry, the resume watch): done at once, or once the window has been drawn
-    // (or half a second has passed), so the window shows that much sooner.
+    // event log's start entry, the resume watch, the autostart entry kept in step with its option):
+    // done at once, or once the window has been drawn (or half a second has passed), so the window
+    // shows that much sooner.
     enum class UnseenWork { AtOnce, AfterShown };
-    bool Form_Load(UnseenWork unseen);
+    bool Form_Load(UnseenWork unseen = UnseenWork::AtOnce);
     // The unload event: saves everything and writes the closing entry. Runs once.
     void Form_Unload();
 
     // Shows the window once it is loaded; minimized puts it in the tray (on the task bar where the
-    // desktop has no tray). Brings the autostart entry in step with its option, and presses Start by
-    // itself when monitoring is to resume.
+    // desktop has no tray). Presses Start by itself when monitoring is to resume.
     void ShowAtStart(bool minimized);
 
     // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
@@ -206,9 +205,6 @@ private:
     std::unique_ptr<QObject> m_settingsBinding;
     // How each bound control is filled from the model.
     std::vector<std::function<void(const MonitorSettings&)>> m_showSettings;
-    // The joined list texts, alive for the whole run.
-    QString& NetSendList = m_settings.NetSendList;
-    QString& EmailList = m_settings.EmailList;
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     std::function<bool()> m_trayAvailable;

@@ -16,7 +16,6 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class QSystemTrayIcon;
-class QTimer;
 class QWidget;
 class DueTimer;
 class LabelMenu;

@@ -4,10 +4,8 @@
 #include "monitor/window/FormIndex.h"
 
 #include "monitor/window/FormControls.h"
-#include "platform/core/TextRules.h"
 
 #include "monitor/pictures/StoredPictures.h"
-#include "monitor/rules/ListText.h"
 #include "monitor/window/FormLayout.h"
 #include "monitor/window/KeyRuleFilter.h"
 #include "monitor/window/KeyRules.h"
@@ -83,8 +81,7 @@ void frmTavisent::Image2_Click(int16_t Index)
         list->Remove();
     }
     // Whatever the click did, the next alert reads the lists as they are now.
-    NetSendList = ListText::Join(m_ui->recipients[Computers]->Entries());
-    EmailList = ListText::Join(m_ui->recipients[Addresses]->Entries());
+    m_settings.RebuildListTexts();
 }
 
 void frmTavisent::Text1_KeyPress(int16_t Index, int& KeyAscii)

@@ -33,12 +33,12 @@ void frmTavisent::buildOutbound()
             });
 }
 
-// The webhook and the heartbeat follow the options; with their URLs empty there are none.
+// The webhook and the heartbeat follow the options; with their URLs empty there are none. Each is
+// made here only, so it stands exactly while the options applied last name its URL.
 void frmTavisent::applyOutboundOptions()
 {
     const OutboundOptions options = LoadOutboundOptions();
-    if (options == m_outboundOptions && (m_webhook || options.WebhookUrl.isEmpty()) &&
-        (m_heartbeat || options.HeartbeatUrl.isEmpty()))
+    if (options == m_outboundOptions)
         return;
     m_outboundOptions = options;
     const auto token = [this](const char* account) {
@@ -70,6 +70,6 @@ ExportSite frmTavisent::exportSite() const
     site.certWarnDays = page.CertWarnDays;
     site.slowSeconds = page.SlowSeconds;
     if (SwitchedOn(m_settings.SendEmail))
-        site.emailAddresses = ListText::Split(EmailList);
+        site.emailAddresses = ListText::Split(m_settings.EmailList);
     return site;
 }

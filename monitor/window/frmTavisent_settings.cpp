@@ -17,7 +17,6 @@
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/ResumeWatch.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -151,11 +150,6 @@ void frmTavisent::SaveSettings(ListTexts lists)
         Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
 }
 
-bool frmTavisent::Form_Load()
-{
-    return Form_Load(UnseenWork::AtOnce);
-}
-
 bool frmTavisent::Form_Load(UnseenWork unseen)
 {
     // 1. The logs lie beside the program, or installed in the user's state folder (the parts were given
@@ -254,6 +248,8 @@ void frmTavisent::finishLoad()
     m_eventLog->WriteLogFile(kProgramStarts);
     // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
     QTimer::singleShot(0, this, [] { WatchForResume(); });
+    // The autostart entry follows its option; nothing of it shows, so it waits for the window too.
+    applyStartAtLogin(false);
 }
 
 void frmTavisent::Form_Unload()

@@ -1,6 +1,6 @@
 // How the window first appears and what the start options do: on the screen, or straight in the tray
 // (asked for with --minimized, as the login start does); the autostart entry kept in step with its
-// option; and monitoring resumed by itself when that is asked for.
+// option (once the window is up: finishLoad); and monitoring resumed by itself when that is asked for.
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
@@ -17,7 +17,6 @@ using namespace FormIndex;
 
 void frmTavisent::ShowAtStart(bool minimized)
 {
-    applyStartAtLogin(false);
     const bool resume = m_options.ResumeAtStart;
     // A resumed job goes where a minimised window would: to the tray when that is ticked.
     if (resume && m_settings.MinimizeToTray != Qt::Unchecked)
@@ -43,7 +42,7 @@ void frmTavisent::ShowAtStart(bool minimized)
 
 void frmTavisent::applyStartAtLogin(bool userChose)
 {
-    const Result<void> applied = ApplyStartAtLogin(m_options);
+    const Result<void> applied = ApplyStartAtLogin(m_options.StartAtLogin);
     if (applied)
         return;
     if (userChose)
