@@ -13,6 +13,8 @@
 //   checkcycle_bench notify COUNT LOG       refused check to the desktop notification on the session
 //                                           bus, the mail server refusing too (Notify lines of
 //                                           dbus-monitor read from LOG)
+#include "bench/common/BenchInstallation.h"
+#include "bench/common/BenchStats.h"
 #include "bench/common/BenchWait.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/options/AlertOptions.h"
@@ -65,24 +67,10 @@ void runFor(int ms)
     loop.exec();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-// Settings, logs and components of a fresh installation in a temporary folder.
-struct Installation {
-    QTemporaryDir dir;
+// A fresh installation whose message boxes are answered at once and said on standard error.
+struct Installation : FreshInstallation {
     Installation()
     {
-        QDir().mkpath(dir.path() + "/program");
-        QDir().mkpath(dir.path() + "/config");
-        SetSettingsFolder(dir.path() + "/config/Tavisent");
-        SetProgramFolder(dir.path() + "/program");
-        SetExeName(QStringLiteral("Tavisent"));
-        SetComponentFolder(QCoreApplication::applicationDirPath());
         SetMsgBoxResponder([](const QString& p, int, const QString&) {
             std::fprintf(stderr, "message box: %s\n", qPrintable(p));
             return int(Vb::vbOK);
@@ -180,10 +168,7 @@ int check(int count, const QString& url)
         }
         ours.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", url});
-        curl.waitForFinished(10000);
-        curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+        curls.push_back(curlMs({"-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", url}, 10000));
     }
     const double a = median(ours), b = median(curls);
     std::printf("check: median %.3f ms from Execute to state 12; curl time_starttransfer median %.3f ms; "
