@@ -177,6 +177,41 @@ int check(int count, const QString& url)
     return 0;
 }
 
+// `count` rounds of a new outage each: a window of its own, no local message, mail to
+// ops@example.org through 127.0.0.1, whose first check (at Start) finds `url` refusing and alerts.
+// Each round adds to `ms` the time from Start to the newest of `arrivals` (seconds since the epoch)
+// once there is one more; false, saying `missing` for the round, when none came within limitMs.
+bool outageRounds(int count, const QString& url, const std::function<std::vector<double>()>& arrivals,
+                  int limitMs, const char* missing, std::vector<double>& ms)
+{
+    for (int i = 0; i < count; ++i) {
+        frmTavisent form;
+        if (!form.Form_Load())
+            return false;
+        box(form, FormIndex::WebSite)->setText(url);
+        tick(form, FormIndex::DisplayMessage)->setChecked(false); // no local message
+        tick(form, FormIndex::SendEmail)->setChecked(true);
+        addAddress(form, QStringLiteral("ops@example.org"));
+        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
+        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
+        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
+        const size_t before = arrivals().size();
+        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()) /
+                             1e6;
+        click(form, FormIndex::Start);
+        if (!waitUntil([&] { return arrivals().size() > before; }, limitMs)) {
+            std::fprintf(stderr, "alert %d: %s\n", i, missing);
+            return false;
+        }
+        ms.push_back((arrivals().back() - start) * 1000.0);
+        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
+        form.Form_Unload();
+    }
+    return true;
+}
+
 // An empty `url` is a closed loopback port, where the connection is refused at once.
 int alert(int count, const QString& acceptedLog, QString url)
 {
@@ -198,34 +233,9 @@ int alert(int count, const QString& acceptedLog, QString url)
                 times.push_back(l.split(' ').value(2).toDouble());
         return times;
     };
-    // A new outage each round: a window of its own, whose first check (at Start) finds the server
-    // refusing and alerts.
     std::vector<double> ms;
-    for (int i = 0; i < count; ++i) {
-        frmTavisent form;
-        if (!form.Form_Load())
-            return 1;
-        box(form, FormIndex::WebSite)->setText(url);
-        tick(form, FormIndex::DisplayMessage)->setChecked(false); // no local message
-        tick(form, FormIndex::SendEmail)->setChecked(true);
-        addAddress(form, QStringLiteral("ops@example.org"));
-        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
-        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
-        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
-        const size_t before = accepted().size();
-        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count()) /
-                             1e6;
-        click(form, FormIndex::Start);
-        if (!waitUntil([&] { return accepted().size() > before; }, 60000)) {
-            std::fprintf(stderr, "alert %d: no mail\n", i);
-            return 1;
-        }
-        ms.push_back((accepted().back() - start) * 1000.0);
-        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
-        form.Form_Unload();
-    }
+    if (!outageRounds(count, url, accepted, 60000, "no mail", ms))
+        return 1;
     std::printf("alert: check of %s to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
                 "%.1f)\n",
                 qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),
@@ -267,31 +277,9 @@ int notify(int count, const QString& monitorLog)
     if (!SaveAlertOptions(options))
         return 1;
     std::vector<double> ms;
-    for (int i = 0; i < count; ++i) {
-        frmTavisent form;
-        if (!form.Form_Load())
-            return 1;
-        box(form, FormIndex::WebSite)->setText(url);
-        tick(form, FormIndex::DisplayMessage)->setChecked(false);
-        tick(form, FormIndex::SendEmail)->setChecked(true);
-        addAddress(form, QStringLiteral("ops@example.org"));
-        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
-        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
-        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
-        const size_t before = notifyTimes(monitorLog).size();
-        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count()) /
-                             1e6;
-        click(form, FormIndex::Start);
-        if (!waitUntil([&] { return notifyTimes(monitorLog).size() > before; }, 10000)) {
-            std::fprintf(stderr, "alert %d: no notification on the bus\n", i);
-            return 1;
-        }
-        ms.push_back((notifyTimes(monitorLog).back() - start) * 1000.0);
-        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
-        form.Form_Unload();
-    }
+    if (!outageRounds(
+            count, url, [&] { return notifyTimes(monitorLog); }, 10000, "no notification on the bus", ms))
+        return 1;
     std::printf("notify: check of %s (refused) to the notification on the bus, mail refused too: median %.1f "
                 "ms over %d alerts (min %.1f, max %.1f)\n",
                 qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),
