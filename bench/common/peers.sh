@@ -1,4 +1,11 @@
-# Sourced by bench scripts that run a loopback server of their own; needs $work.
+# Sourced by bench scripts that run a loopback server of their own.
+
+# peers_work_folder: sets work to a new temporary folder, removed with every server start_peer
+# started when the bench ends.
+peers_work_folder() {
+  work=$(mktemp -d)
+  trap 'stop_peers; rm -rf "$work"' EXIT
+}
 
 # start_peer NAME COMMAND...: runs COMMAND (a server that prints "PORT <n>" once it listens) in the
 # background, its output in $work/NAME.out and its pid in $work/NAME.pid, and prints the port; gives

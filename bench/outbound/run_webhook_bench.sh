@@ -6,8 +6,7 @@ bin=$(cd "$1" && pwd)
 count=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/peers.sh"
-work=$(mktemp -d)
-trap 'stop_peers; rm -rf "$work"' EXIT
+peers_work_folder
 port=$(start_peer receiver python3 "$here/receiver.py")
 QT_QPA_PLATFORM=offscreen "$bin/webhook_bench" "$count" "http://127.0.0.1:$port/hook" "$work/receiver.out" 2>/dev/null
 QT_QPA_PLATFORM=offscreen "$bin/webhook_bench" 5 "http://127.0.0.1:$port/hook" "$work/receiver.out" held 2>/dev/null

@@ -9,8 +9,7 @@ bin=$(cd "$1" && pwd)
 checks=${2:-100}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common/peers.sh"
-work=$(mktemp -d)
-trap 'stop_peers; rm -rf "$work"' EXIT
+peers_work_folder
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 port=$(start_peer pages python3 "$here/../../tests/monitor/job/peers/page_server.py")
 text="Welcome to the shop"
