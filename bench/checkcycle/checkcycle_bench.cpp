@@ -13,6 +13,8 @@
 //   checkcycle_bench notify COUNT LOG       refused check to the desktop notification on the session
 //                                           bus, the mail server refusing too (Notify lines of
 //                                           dbus-monitor read from LOG)
+#include "bench/common/BenchInstallation.h"
+#include "bench/common/BenchStats.h"
 #include "bench/common/BenchWait.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/options/AlertOptions.h"
@@ -65,24 +67,10 @@ void runFor(int ms)
     loop.exec();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-// Settings, logs and components of a fresh installation in a temporary folder.
-struct Installation {
-    QTemporaryDir dir;
+// A fresh installation whose message boxes are answered at once and said on standard error.
+struct Installation : FreshInstallation {
     Installation()
     {
-        QDir().mkpath(dir.path() + "/program");
-        QDir().mkpath(dir.path() + "/config");
-        SetSettingsFolder(dir.path() + "/config/Tavisent");
-        SetProgramFolder(dir.path() + "/program");
-        SetExeName(QStringLiteral("Tavisent"));
-        SetComponentFolder(QCoreApplication::applicationDirPath());
         SetMsgBoxResponder([](const QString& p, int, const QString&) {
             std::fprintf(stderr, "message box: %s\n", qPrintable(p));
             return int(Vb::vbOK);
@@ -180,16 +168,48 @@ int check(int count, const QString& url)
         }
         ours.push_back(std::chrono::duration<double, std::milli>(end - start).count());
 
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", url});
-        curl.waitForFinished(10000);
-        curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+        curls.push_back(curlMs({"-s", "-o", "/dev/null", "-w", "%{time_starttransfer}", url}, 10000));
     }
     const double a = median(ours), b = median(curls);
     std::printf("check: median %.3f ms from Execute to state 12; curl time_starttransfer median %.3f ms; "
                 "ratio %.2f (%d checks each, interleaved)\n",
                 a, b, b > 0 ? a / b : 0.0, count);
     return 0;
+}
+
+// `count` rounds of a new outage each: a window of its own, no local message, mail to
+// ops@example.org through 127.0.0.1, whose first check (at Start) finds `url` refusing and alerts.
+// Each round adds to `ms` the time from Start to the newest of `arrivals` (seconds since the epoch)
+// once there is one more; false, saying `missing` for the round, when none came within limitMs.
+bool outageRounds(int count, const QString& url, const std::function<std::vector<double>()>& arrivals,
+                  int limitMs, const char* missing, std::vector<double>& ms)
+{
+    for (int i = 0; i < count; ++i) {
+        frmTavisent form;
+        if (!form.Form_Load())
+            return false;
+        box(form, FormIndex::WebSite)->setText(url);
+        tick(form, FormIndex::DisplayMessage)->setChecked(false); // no local message
+        tick(form, FormIndex::SendEmail)->setChecked(true);
+        addAddress(form, QStringLiteral("ops@example.org"));
+        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
+        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
+        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
+        const size_t before = arrivals().size();
+        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count()) /
+                             1e6;
+        click(form, FormIndex::Start);
+        if (!waitUntil([&] { return arrivals().size() > before; }, limitMs)) {
+            std::fprintf(stderr, "alert %d: %s\n", i, missing);
+            return false;
+        }
+        ms.push_back((arrivals().back() - start) * 1000.0);
+        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
+        form.Form_Unload();
+    }
+    return true;
 }
 
 // An empty `url` is a closed loopback port, where the connection is refused at once.
@@ -213,34 +233,9 @@ int alert(int count, const QString& acceptedLog, QString url)
                 times.push_back(l.split(' ').value(2).toDouble());
         return times;
     };
-    // A new outage each round: a window of its own, whose first check (at Start) finds the server
-    // refusing and alerts.
     std::vector<double> ms;
-    for (int i = 0; i < count; ++i) {
-        frmTavisent form;
-        if (!form.Form_Load())
-            return 1;
-        box(form, FormIndex::WebSite)->setText(url);
-        tick(form, FormIndex::DisplayMessage)->setChecked(false); // no local message
-        tick(form, FormIndex::SendEmail)->setChecked(true);
-        addAddress(form, QStringLiteral("ops@example.org"));
-        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
-        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
-        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
-        const size_t before = accepted().size();
-        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count()) /
-                             1e6;
-        click(form, FormIndex::Start);
-        if (!waitUntil([&] { return accepted().size() > before; }, 60000)) {
-            std::fprintf(stderr, "alert %d: no mail\n", i);
-            return 1;
-        }
-        ms.push_back((accepted().back() - start) * 1000.0);
-        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
-        form.Form_Unload();
-    }
+    if (!outageRounds(count, url, accepted, 60000, "no mail", ms))
+        return 1;
     std::printf("alert: check of %s to the alert mail accepted: median %.1f ms over %d alerts (min %.1f, max "
                 "%.1f)\n",
                 qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),
@@ -282,31 +277,9 @@ int notify(int count, const QString& monitorLog)
     if (!SaveAlertOptions(options))
         return 1;
     std::vector<double> ms;
-    for (int i = 0; i < count; ++i) {
-        frmTavisent form;
-        if (!form.Form_Load())
-            return 1;
-        box(form, FormIndex::WebSite)->setText(url);
-        tick(form, FormIndex::DisplayMessage)->setChecked(false);
-        tick(form, FormIndex::SendEmail)->setChecked(true);
-        addAddress(form, QStringLiteral("ops@example.org"));
-        box(form, FormIndex::MailServer)->setText(QStringLiteral("127.0.0.1"));
-        box(form, FormIndex::MailSender)->setText(QStringLiteral("monitor@example.org"));
-        box(form, FormIndex::CheckMinutes)->setText(QStringLiteral("99"));
-        const size_t before = notifyTimes(monitorLog).size();
-        const double start = double(std::chrono::duration_cast<std::chrono::microseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count()) /
-                             1e6;
-        click(form, FormIndex::Start);
-        if (!waitUntil([&] { return notifyTimes(monitorLog).size() > before; }, 10000)) {
-            std::fprintf(stderr, "alert %d: no notification on the bus\n", i);
-            return 1;
-        }
-        ms.push_back((notifyTimes(monitorLog).back() - start) * 1000.0);
-        waitUntil([&] { return state(form) == StatusText(JobState::Alert); }, 5000);
-        form.Form_Unload();
-    }
+    if (!outageRounds(
+            count, url, [&] { return notifyTimes(monitorLog); }, 10000, "no notification on the bus", ms))
+        return 1;
     std::printf("notify: check of %s (refused) to the notification on the bus, mail refused too: median %.1f "
                 "ms over %d alerts (min %.1f, max %.1f)\n",
                 qPrintable(url), median(ms), count, *std::min_element(ms.begin(), ms.end()),

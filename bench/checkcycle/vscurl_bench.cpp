@@ -5,6 +5,7 @@
 //   vscurl_bench tlsstall COUNT URL         the longest the event loop stood still while COUNT checks
 //                                           of the https URL ran, then COUNT encrypted connections of
 //                                           the mail socket to its host and port
+#include "bench/common/BenchStats.h"
 #include "platform/core/CreateObject.h"
 #include "platform/interfaces/IInet.h"
 #include "platform/interfaces/IWinsock.h"
@@ -23,12 +24,6 @@
 
 namespace
 {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
 
 bool waitUntil(const std::function<bool()>& done, int limitMs)
 {
@@ -84,10 +79,7 @@ int vscurl(int count, const QString& url, const QString& caFile)
             return 1;
         }
         ours.push_back(ms);
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), curlArgs);
-        curl.waitForFinished(10000);
-        curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+        curls.push_back(curlMs(curlArgs, 10000));
     }
     const double a = median(ours), b = median(curls);
     std::printf(

@@ -8,16 +8,9 @@ set -euo pipefail
 bench_program_folder "[seconds]" "$@"
 require_programs "$bin" tray_bench
 seconds=${2:-60}
-work=$(mktemp -d)
+bench_work_folder
 mkdir -p "$work/config" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
-keep_program_logs "$bin" "$work/kept"
-cleanup() {
-  stop_private_display
-  restore_program_logs "$bin" "$work/kept"
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_private_display "$work"
 echo "Tavisent's window in the tray, then shown, no job, ${seconds} s each (Xvfb, program folder $bin)"
 XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \

@@ -11,14 +11,7 @@ runs=${2:-20}
 . "$(cd "$(dirname "$0")" && pwd)/../startup/bench_env.sh"
 bin=$build/bin
 require_programs "$bin" Tavisent map_watch
-work=$(mktemp -d)
-keep_program_logs "$bin" "$work/kept"
-cleanup() {
-  stop_private_display
-  restore_program_logs "$bin" "$work/kept"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work_folder
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work" >/dev/null)
 dpkg-deb -x "$work"/tavisent_*.deb "$work/root"
 installed=$work/root/usr/bin

@@ -6,6 +6,7 @@
 // loopback port. The moment of detection is when the failed check ends (the job's checkEnded, told
 // before the outage is acted on); the request's arrival is the receiver's "REQUEST <epoch seconds>" line in
 // RECEIVER-LOG. With `held` the local message box is on and its OK comes 3 s later, as from a person.
+#include "bench/common/BenchInstallation.h"
 #include "bench/common/BenchWait.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/window/FormIndex.h"
@@ -67,13 +68,7 @@ int main(int argc, char** argv)
     }
     const int count = args[1].toInt();
     const bool held = args.value(4) == QStringLiteral("held");
-    QTemporaryDir dir;
-    QDir().mkpath(dir.path() + "/program");
-    QDir().mkpath(dir.path() + "/config");
-    SetSettingsFolder(dir.path() + "/config/Tavisent");
-    SetProgramFolder(dir.path() + "/program");
-    SetExeName(QStringLiteral("Tavisent"));
-    SetComponentFolder(QCoreApplication::applicationDirPath());
+    const FreshInstallation installation;
     Settings().SaveSetting(QStringLiteral("Tavisent"), QStringLiteral("Options"),
                            QStringLiteral("WebhookUrl"), args[2]);
     if (const Result<void> flushed = Settings().Flush(); !flushed) {

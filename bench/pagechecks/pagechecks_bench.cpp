@@ -4,6 +4,7 @@
 //                                            verdict, next to `curl -s URL | grep -q TEXT`, interleaved
 //   pagechecks_bench memory URL TEXT         the process's resident memory above its idle level during a
 //                                            check of URL with the same rule
+#include "bench/common/BenchStats.h"
 #include "monitor/job/PageChecks.h"
 #include "platform/core/CreateObject.h"
 #include "platform/interfaces/IInet.h"
@@ -20,12 +21,6 @@
 
 namespace
 {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 long statusKiB(const char* field)
 {
@@ -91,10 +86,7 @@ int content(int count, const QString& url, const QString& text)
             return 1;
         }
         // curl's own transfer time, without the shell and grep around it.
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {"-s", "-o", "/dev/null", "-w", "%{time_total}", url});
-        curl.waitForFinished(30000);
-        curls.push_back(curl.readAllStandardOutput().trimmed().toDouble() * 1000.0);
+        curls.push_back(curlMs({"-s", "-o", "/dev/null", "-w", "%{time_total}", url}, 30000));
     }
     const double a = median(ours), b = median(pipes);
     std::printf(

@@ -8,13 +8,10 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 checks=${2:-100}
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'kill $(cat "$work"/*.pid 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
+. "$here/../common/peers.sh"
+peers_work_folder
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-python3 "$here/../../tests/monitor/job/peers/page_server.py" > "$work/pages.out" 2>&1 < /dev/null &
-echo $! > "$work/pages.pid"
-until grep -q '^PORT ' "$work/pages.out" 2>/dev/null; do sleep 0.05; done
-port=$(sed -n 's/^PORT //p' "$work/pages.out")
+port=$(start_peer pages python3 "$here/../../tests/monitor/job/peers/page_server.py")
 text="Welcome to the shop"
 "$bin/pagechecks_bench" content "$checks" "http://127.0.0.1:$port/onemib" "$text" 2>/dev/null
 for i in 1 2 3; do

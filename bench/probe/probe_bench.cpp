@@ -9,6 +9,7 @@
 // <bin> is the build's program folder (the component libraries and the browser helper). Everything
 // the probe writes goes to a temporary folder. Each probe starts once the previous probe's helper
 // has ended, as probes minutes apart do.
+#include "bench/common/BenchStats.h"
 #include "monitor/probe/PageLoadProbe.h"
 #include "monitor/window/frmTavisent.h"
 #include "platform/core/AppPaths.h"
@@ -164,13 +165,6 @@ int lastLoggedMs(const QString& path)
         return -1;
     const QByteArray log = f.readAll();
     return log.mid(log.lastIndexOf("\r\n") + 2).mid(34, 5).trimmed().toInt();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
 }
 
 // One probe through the monitor's own handlers, then the wait for its helper to end; false when it

@@ -65,3 +65,16 @@ restore_program_logs() {
     if [ -e "$kept/$f" ]; then mv "$kept/$f" "$bin/"; fi
   done
 }
+
+# bench_work_folder: sets work to a new temporary folder and keeps the monitor's logs in $bin aside
+# in it; both are undone when the bench ends, the private display (if one was started) stopped.
+bench_work_folder() {
+  work=$(mktemp -d)
+  keep_program_logs "$bin" "$work/kept"
+  trap bench_cleanup EXIT
+}
+bench_cleanup() {
+  stop_private_display
+  restore_program_logs "$bin" "$work/kept"
+  rm -rf "$work"
+}

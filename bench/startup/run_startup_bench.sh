@@ -14,14 +14,7 @@ require_programs "$bin" Tavisent map_watch minimal_window plain_window
 runs=${2:-10}
 labels=${LABELS:-24}
 captions=${CAPTIONS:-15}
-work=$(mktemp -d)
-keep_program_logs "$bin" "$work/kept"
-cleanup() {
-  stop_private_display
-  restore_program_logs "$bin" "$work/kept"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work_folder
 # A display of our own, so nothing else on it is mapped and no desktop is disturbed.
 start_private_display "$work"
 

@@ -7,6 +7,7 @@
 #include "platform/interfaces/ComponentRecords.h"
 #include "platform/interfaces/IFileSystemObject.h"
 #include "tests/common/Sandbox.h"
+#include "tests/platform/SetAsideSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,16 +86,9 @@ TEST_P(HostileSettingsFile, IsSetAsideAndTheDefaultsAreUsed)
     plant(c, sb.SettingsFile());
     const mode_t planted = kindAt(sb.SettingsFile());
     testing::internal::CaptureStderr();
-    withinSeconds(10, [&] {
-        SettingsStore store(sb.ConfigFolder());
-        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite", "dflt"), "dflt");
-        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
-        const Result<void> flushed = store.Flush();
-        EXPECT_TRUE(flushed) << flushed.why().toStdString();
-    });
+    withinSeconds(10, [&] { typeASiteIntoTheStore(sb); });
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("set aside as " + (sb.SettingsFile() + ".bad").toStdString()), std::string::npos)
-        << err;
+    EXPECT_TRUE(saysSetAside(err, sb)) << err;
     EXPECT_EQ(kindAt(sb.SettingsFile() + ".bad"), planted);
     EXPECT_EQ(kindAt(sb.SettingsFile()), mode_t(S_IFREG));
     SettingsStore reread(sb.ConfigFolder());

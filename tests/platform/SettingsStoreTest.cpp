@@ -1,5 +1,6 @@
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
+#include "tests/platform/SetAsideSettings.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -62,16 +63,9 @@ TEST(SettingsStore, AFileThatIsNotTextIsSetAsideSaidOnceAndReplaced)
                              26);
     Sandbox::WriteAll(sb.SettingsFile(), garbage);
     testing::internal::CaptureStderr();
-    {
-        SettingsStore store(sb.ConfigFolder());
-        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite", "dflt"), "dflt");
-        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
-        const Result<void> flushed = store.Flush();
-        EXPECT_TRUE(flushed) << flushed.why().toStdString();
-    }
+    typeASiteIntoTheStore(sb);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("set aside as " + (sb.SettingsFile() + ".bad").toStdString()), std::string::npos)
-        << err;
+    EXPECT_TRUE(saysSetAside(err, sb)) << err;
     EXPECT_EQ(err.find("not saved"), std::string::npos) << err;
     EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile() + ".bad"), garbage);
     SettingsStore reread(sb.ConfigFolder());

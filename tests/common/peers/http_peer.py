@@ -25,6 +25,8 @@ import ssl
 import sys
 import time
 
+from peer_http import read_request, say
+
 MODE = sys.argv[1]
 PORT = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 INTERVAL = float(sys.argv[3]) if MODE == "interim" and len(sys.argv) > 3 else 0.25
@@ -38,23 +40,6 @@ PAGES = {
     "/missing": (404, "Not Found"),
     "/error": (500, "Internal Server Error"),
 }
-
-
-def say(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
-
-
-def read_request(rfile):
-    first = rfile.readline(65536)
-    if not first:
-        return None
-    while True:
-        line = rfile.readline(65536)
-        if not line or line in (b"\r\n", b"\n"):
-            break
-    parts = first.split()
-    return parts[1].decode("latin-1") if len(parts) > 1 else "/"
 
 
 class Handler(socketserver.StreamRequestHandler):

@@ -11,7 +11,7 @@ namespace
 
 // The window loaded from a settings file the test writes, its transfer control scripted, the alert
 // mail going to a real SMTP server (aiosmtpd) on a loopback port of its own.
-class PageNoteWindow : public CheckCycleEnvironment
+class PageNoteWindow : public CheckCycleWindow
 {
 protected:
     void SetUp() override
@@ -33,26 +33,13 @@ protected:
                           "[Alert]\nEmail=ops@example.org\n"
                           "[Options]\nMailPort=" +
                               QByteArray::number(mailPort) + "\nCertWarnDays=3\n");
-        form = std::make_unique<frmTavisent>();
-        ASSERT_TRUE(form->Form_Load());
-        form->SetTrayAvailability([] { return true; });
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ui = std::make_unique<FormDriver>(form.get());
-    }
-    void TearDown() override
-    {
-        ui.reset();
-        form.reset();
-        CheckCycleEnvironment::TearDown();
+        openWindow([](frmTavisent& f) { f.SetTrayAvailability([] { return true; }); });
     }
     QLabel* note() const { return form->findChild<QLabel*>(QStringLiteral("SB1_Note")); }
 
     quint16 mailPort = 0;
     QString maildir;
     Peer smtp;
-    std::unique_ptr<frmTavisent> form;
-    std::unique_ptr<FormDriver> ui;
 };
 
 TEST_F(PageNoteWindow, ACertificateAboutToEndIsShownBesideTheStateAndMailedOnceAsAWarning)

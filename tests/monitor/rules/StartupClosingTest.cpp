@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace
 {
 
@@ -48,6 +51,19 @@ protected:
     }
     void TearDown() override { SetComponentFolder({}); }
 
+    // Opens the window and closes it again; whether it loaded, and what it said on standard error.
+    static std::pair<bool, std::string> loadAndClose()
+    {
+        testing::internal::CaptureStderr();
+        bool loaded = false;
+        {
+            frmTavisent form;
+            loaded = form.Form_Load();
+            if (loaded)
+                form.Form_Unload();
+        }
+        return {loaded, testing::internal::GetCapturedStderr()};
+    }
     QString logPath() const { return sb.ProgramFolder() + "/Tavisent.log"; }
     QByteArray log() const { return Sandbox::ReadAll(logPath()); }
     QString stored(const QString& key) const
@@ -289,13 +305,8 @@ TEST_F(StartupClosing, UnwritableProgramFolderKeepsTheLogsInTheUsersStateFolder)
     // A program folder no one can write into, root included: its parent is a plain file.
     Sandbox::WriteAll(sb.Root() + "/plainfile", "x");
     SetProgramFolder(sb.Root() + "/plainfile/program");
-    testing::internal::CaptureStderr();
-    {
-        frmTavisent form;
-        ASSERT_TRUE(form.Form_Load());
-        form.Form_Unload();
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const auto [loaded, err] = loadAndClose();
+    ASSERT_TRUE(loaded);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(err.find("cannot write"), std::string::npos) << err;
     const QByteArray kept = Sandbox::ReadAll(sb.StateHome() + "/Tavisent/Tavisent.log");
@@ -307,13 +318,8 @@ TEST_F(StartupClosing, LogThatCannotBeCreatedNeverStopsStartOrClose)
 {
     // A folder in the log's place: creating the file fails whoever runs the test.
     QDir().mkpath(logPath());
-    testing::internal::CaptureStderr();
-    {
-        frmTavisent form;
-        ASSERT_TRUE(form.Form_Load());
-        form.Form_Unload();
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
+    const auto [loaded, err] = loadAndClose();
+    ASSERT_TRUE(loaded);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(err.find("cannot write"), std::string::npos) << err;
     EXPECT_EQ(stored("Settings/CheckMinutes"), "1");

@@ -282,8 +282,15 @@ protected:
     void SetUp() override
     {
         CheckCycleEnvironment::SetUp();
+        openWindow();
+    }
+    // Loads the window from the settings there are, then shows it; `beforeShown` runs in between.
+    void openWindow(const std::function<void(frmTavisent&)>& beforeShown = {})
+    {
         form = std::make_unique<frmTavisent>();
         ASSERT_TRUE(form->Form_Load());
+        if (beforeShown)
+            beforeShown(*form);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ui = std::make_unique<FormDriver>(form.get());

@@ -18,10 +18,14 @@ Prints "PORT <n>" once it listens. The pages:
 Every answer waits --delay seconds first (0 unless given).
 """
 import gzip
+import os
 import socketserver
 import ssl
 import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "common", "peers"))
+from peer_http import read_request, say  # noqa: E402
 
 WELCOME = b"<html><body><p>Welcome to the shop</p></body></html>\n"
 FILLER_LINE = b"<p>" + b"lorem ipsum dolor sit amet " * 3 + b"</p>\n"
@@ -54,22 +58,11 @@ CACHE = {}
 DELAY = 0.0
 
 
-def say(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
-
-
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
-        first = self.rfile.readline(65536)
-        if not first:
+        path = read_request(self.rfile)
+        if path is None:
             return
-        while True:
-            line = self.rfile.readline(65536)
-            if not line or line in (b"\r\n", b"\n"):
-                break
-        parts = first.split()
-        path = parts[1].decode("latin-1") if len(parts) > 1 else "/"
         if DELAY:
             time.sleep(DELAY)
         try:

@@ -8,29 +8,22 @@ moment ("500 Internal Server Error", "200 OK"), read afresh for each request, an
 Prints "PORT <n>" once it listens (PORT 0 or none picks a free port) and "REQUEST <path> <code>"
 for each request answered.
 """
+import os
 import socketserver
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "common", "peers"))
+from peer_http import read_request, say  # noqa: E402
 
 STATUS_FILE = sys.argv[1]
 PORT = int(sys.argv[2]) if len(sys.argv) > 2 else 0
 
 
-def say(line):
-    sys.stdout.write(line + "\n")
-    sys.stdout.flush()
-
-
 class Handler(socketserver.StreamRequestHandler):
     def handle(self):
-        first = self.rfile.readline(65536)
-        if not first:
+        path = read_request(self.rfile)
+        if path is None:
             return
-        while True:
-            line = self.rfile.readline(65536)
-            if not line or line in (b"\r\n", b"\n"):
-                break
-        parts = first.split()
-        path = parts[1].decode("latin-1") if len(parts) > 1 else "/"
         with open(STATUS_FILE, encoding="latin-1") as f:
             status = f.read().strip()
         body = ("<html><body>%s</body></html>" % status).encode("latin-1")
