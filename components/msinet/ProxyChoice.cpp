@@ -43,14 +43,17 @@ QString notUnderstood(const char* name, const QString& value, const QString& why
     return QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
 }
 
+// A proxy variable's value with "http://" in front where it names no scheme, as curl reads it.
+QString withScheme(const QString& value)
+{
+    return value.contains(QStringLiteral("://")) ? value : QStringLiteral("http://") + value;
+}
+
 // A proxy as a variable names it: "http://user:password@host:port/", "host:port" or "host". Only
 // HTTP proxies are used; any other kind leaves the choice empty.
 ProxyChoice parseProxy(const QString& value)
 {
-    QString text = value;
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
-    const QUrl url(text, QUrl::TolerantMode);
+    const QUrl url(withScheme(value), QUrl::TolerantMode);
     ProxyChoice choice;
     if (!url.isValid() || url.scheme().toLower() != QStringLiteral("http") || url.host().isEmpty())
         return choice;
@@ -124,9 +127,7 @@ ProxyChoice ChooseProxy(const QUrl& target)
 
 Result<void> CheckProxyValue(const QString& value)
 {
-    QString text = value.trimmed();
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
+    const QString text = withScheme(value.trimmed());
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid()) {
         static const QRegularExpression port(QStringLiteral("^[^/]*://[^/]*:([^/:@\\]]*)(/.*)?$"));
