@@ -36,8 +36,6 @@ public:
     // Takes up to `size` of the decoded bytes that wait; empty when none do.
     QByteArray Take(qint64 size);
     qint64 Waiting() const { return m_out.size() - m_outStart; }
-    // Decoded bytes given out or waiting so far.
-    qint64 Decoded() const { return m_decoded; }
 
 private:
     enum class Framing { None, Length, Chunked, UntilClose };

@@ -28,28 +28,32 @@ QString variable(const char* lower, const char* upper, const char** name = nullp
     return value;
 }
 
-// Says once per variable and value that it was not understood. The value itself is not written: it
-// may hold the proxy's password.
-void sayNotUnderstood(const char* name, const QString& value, const QString& why)
+// Says once per variable and value that it was not understood, and returns the note a failure
+// carries for it. The value itself is not written: it may hold the proxy's password.
+QString notUnderstood(const char* name, const QString& value, const QString& why)
 {
     static QSet<QString> said;
     const QString key = QString::fromLatin1(name) + QLatin1Char('=') + value;
-    if (said.contains(key))
-        return;
-    said.insert(key);
-    Diagnostic(QStringLiteral("the proxy variable %1 is not used: %2; checks that it would have sent through "
-                              "a proxy go straight to the server")
-                   .arg(QString::fromLatin1(name), why));
+    if (!said.contains(key)) {
+        said.insert(key);
+        Diagnostic(QStringLiteral("the proxy variable %1 is not used: %2; checks that it would have sent "
+                                  "through a proxy go straight to the server")
+                       .arg(QString::fromLatin1(name), why));
+    }
+    return QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
+}
+
+// A proxy variable's value with "http://" in front where it names no scheme, as curl reads it.
+QString withScheme(const QString& value)
+{
+    return value.contains(QStringLiteral("://")) ? value : QStringLiteral("http://") + value;
 }
 
 // A proxy as a variable names it: "http://user:password@host:port/", "host:port" or "host". Only
 // HTTP proxies are used; any other kind leaves the choice empty.
 ProxyChoice parseProxy(const QString& value)
 {
-    QString text = value;
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
-    const QUrl url(text, QUrl::TolerantMode);
+    const QUrl url(withScheme(value), QUrl::TolerantMode);
     ProxyChoice choice;
     if (!url.isValid() || url.scheme().toLower() != QStringLiteral("http") || url.host().isEmpty())
         return choice;
@@ -83,11 +87,8 @@ ProxyChoice ChooseProxy(const QUrl& target)
         const char* name = own[0];
         const QString value = variable(own[0], own[1], &name);
         if (const Result<void> usable = value.isEmpty() ? Result<void>() : CheckProxyValue(value); !usable) {
-            const QString why = usable.why();
-            sayNotUnderstood(name, value, why);
             ProxyChoice direct;
-            direct.problem =
-                QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
+            direct.problem = notUnderstood(name, value, usable.why());
             return direct;
         }
     }
@@ -112,17 +113,12 @@ ProxyChoice ChooseProxy(const QUrl& target)
         const QString value = variable(lower, upper, &name);
         if (value.isEmpty())
             continue;
+        // This request's own variable was checked above: only all_proxy, the last, can fail here.
         if (const Result<void> usable = CheckProxyValue(value); !usable) {
-            const QString why = usable.why();
-            sayNotUnderstood(name, value, why);
-            if (problem.isEmpty())
-                problem =
-                    QStringLiteral("%1: %2 %3").arg(ProxyNotice::NotUnderstood(), QLatin1String(name), why);
+            problem = notUnderstood(name, value, usable.why());
             continue;
         }
-        ProxyChoice choice = parseProxy(value);
-        choice.problem = problem;
-        return choice;
+        return parseProxy(value);
     }
     ProxyChoice direct;
     direct.problem = problem;
@@ -131,9 +127,7 @@ ProxyChoice ChooseProxy(const QUrl& target)
 
 Result<void> CheckProxyValue(const QString& value)
 {
-    QString text = value.trimmed();
-    if (!text.contains(QStringLiteral("://")))
-        text.prepend(QStringLiteral("http://"));
+    const QString text = withScheme(value.trimmed());
     const QUrl url(text, QUrl::TolerantMode);
     if (!url.isValid()) {
         static const QRegularExpression port(QStringLiteral("^[^/]*://[^/]*:([^/:@\\]]*)(/.*)?$"));

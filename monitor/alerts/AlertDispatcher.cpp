@@ -2,7 +2,6 @@
 
 #include "monitor/alerts/AlertPause.h"
 #include "monitor/alerts/AlertWording.h"
-#include "monitor/alerts/FlagScope.h"
 #include "monitor/alerts/MailChannel.h"
 #include "monitor/alerts/NetMessageChannel.h"
 #include "monitor/alerts/NotificationChannel.h"
@@ -14,6 +13,7 @@
 #include "platform/interfaces/Diagnostics.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -251,7 +251,7 @@ void AlertDispatcher::Timer2_Timer()
     // Ticks never nest: one that falls due while the sweep still sounds is dropped.
     if (m_alarmTicking)
         return;
-    FlagScope ticking(m_alarmTicking);
+    const QScopedValueRollback<bool> ticking(m_alarmTicking, true);
 
     // 1. The rising sweep; the window keeps responding between tones. A pause of the alerts keeps it
     // quiet; the window still flashes and blinks.

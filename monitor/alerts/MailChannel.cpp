@@ -2,12 +2,12 @@
 
 #include "mail/clsSendMail.h"
 #include "monitor/alerts/AlertWording.h"
-#include "monitor/alerts/FlagScope.h"
 #include "platform/core/ComponentCall.h"
 #include "platform/core/CreateObject.h"
 #include "platform/core/MessageStyle.h"
 #include "platform/interfaces/IWinsock.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <optional>
@@ -97,9 +97,9 @@ ChannelResult MailChannel::runSession(const Session& s)
         return {false, {}};
     }
 
-    std::optional<FlagScope> lent;
+    std::optional<QScopedValueRollback<bool>> lent;
     if (borrowsWinsock1)
-        lent.emplace(m_winsockLent);
+        lent.emplace(m_winsockLent, true);
     try {
         mail.SendEmail(socket, s.server, s.from, s.to, s.subject, s.body, QString());
     } catch (const std::exception& e) {

@@ -32,12 +32,6 @@ NotificationChannel::NotificationChannel(std::function<void()> open) : m_open(st
     setObjectName(QStringLiteral("NotificationChannel"));
 }
 
-NotificationChannel::NotificationChannel(std::function<void()> open, QDBusConnection bus)
-    : m_open(std::move(open)), m_bus(std::move(bus))
-{
-    setObjectName(QStringLiteral("NotificationChannel"));
-}
-
 QDBusConnection& NotificationChannel::bus()
 {
     if (!m_bus)
@@ -105,12 +99,12 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     });
 }
 
-void NotificationChannel::AskForServer(QObject* context, std::function<void(Result<void> answered)> answer,
-                                       QDBusConnection bus)
+void NotificationChannel::AskForServer(QObject* context, std::function<void(Result<void> answered)> answer)
 {
     const QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetServerInformation"));
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerWaitMs), context);
+    auto* watcher =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kAnswerWaitMs), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [watcher, answer] {
         watcher->deleteLater();
         answer(watcher->isError() ? Failure{noServer(watcher->error().message())} : Result<void>());

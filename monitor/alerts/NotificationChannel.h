@@ -25,15 +25,13 @@ public:
     // `open` brings the window forward; it runs when the person picks "Open".
     // On the session bus, reached at the first notification.
     explicit NotificationChannel(std::function<void()> open);
-    NotificationChannel(std::function<void()> open, QDBusConnection bus);
 
     QString name() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
     // Asks whether a notification server answers; `answer` hears that one does, else what the person
     // is told. Returns at once; `answer` runs from the event loop while `context` lives.
-    static void AskForServer(QObject* context, std::function<void(Result<void> answered)> answer,
-                             QDBusConnection bus = QDBusConnection::sessionBus());
+    static void AskForServer(QObject* context, std::function<void(Result<void> answered)> answer);
 
 private slots:
     void actionInvoked(uint id, const QString& key);

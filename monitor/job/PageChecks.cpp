@@ -37,14 +37,11 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
     PageVerdict verdict;
     const bool answered = state == IInet::icResponseCompleted;
     if (answered) {
+        // Whenever the body was asked for, this makes the content check, so an answer without a body
+        // is judged as an empty page.
         take(inet);
         if (m_content) {
             verdict.reason = m_content->Verdict(inet.BodyCut());
-            verdict.failed = !verdict.reason.isEmpty();
-        } else if (m_rules.ContentActive() && inet.BodyLimit() > 0) {
-            // An answer without a body: the rules judge an empty page.
-            ContentCheck empty(m_rules, QString());
-            verdict.reason = empty.Verdict(false);
             verdict.failed = !verdict.reason.isEmpty();
         }
         const QString slow =

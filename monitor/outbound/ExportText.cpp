@@ -1,7 +1,9 @@
 #include "monitor/outbound/ExportText.h"
 
 #include "monitor/outbound/HeartbeatText.h"
+#include "platform/core/WholeFile.h"
 
+#include <QDir>
 #include <QUrl>
 
 namespace
@@ -229,10 +231,6 @@ QString GatusConfig(const ExportSite& site)
 }
 
 } // namespace ExportText
-
-#include "platform/core/WholeFile.h"
-
-#include <QDir>
 
 Result<QStringList> WriteExportFiles(const QString& folder, const ExportSite& site)
 {

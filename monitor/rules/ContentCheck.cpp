@@ -47,7 +47,6 @@ struct PageText::Iconv {
 PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
 {
     const QString declared = DeclaredCharset(contentType);
-    m_charset = QStringLiteral("utf-8");
     if (declared.isEmpty() || declared == QStringLiteral("utf-8") || declared == QStringLiteral("utf8"))
         return;
     auto converter = std::make_unique<Iconv>();
@@ -55,7 +54,6 @@ PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
     if (converter->cd == iconv_t(-1))
         return; // a charset this machine does not know: read as UTF-8
     m_iconv = std::move(converter);
-    m_charset = declared;
 }
 
 PageText::~PageText() = default;

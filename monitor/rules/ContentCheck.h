@@ -21,11 +21,8 @@ public:
     PageText& operator=(const PageText&) = delete;
 
     QString Decode(QByteArrayView bytes);
-    // The charset the bytes are read in, as declared ("iso-8859-1"), "utf-8" otherwise.
-    QString Charset() const { return m_charset; }
 
 private:
-    QString m_charset;
     QStringDecoder m_utf8;
     struct Iconv;
     std::unique_ptr<Iconv> m_iconv;

@@ -15,7 +15,6 @@ struct PageCheckRules {
     int SlowTimes = 3;              // this many slow answers in a row raise the warning
 
     bool ContentActive() const { return !MustContain.isEmpty() || !MustNotContain.isEmpty(); }
-    bool SlowActive() const { return SlowSeconds > 0 && SlowTimes > 0; }
     bool operator==(const PageCheckRules&) const = default;
 };
 

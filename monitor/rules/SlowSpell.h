@@ -11,7 +11,6 @@ class SlowSpell
 public:
     // An answer that took `ms`; the warning to send now, else empty.
     QString Answer(int64_t ms, double slowSeconds, int slowTimes);
-    bool Warned() const { return m_warned; }
 
 private:
     std::vector<int64_t> m_times; // the slow answers of the spell so far

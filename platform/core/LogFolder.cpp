@@ -2,6 +2,7 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/Result.h"
+#include "platform/core/TextRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +47,8 @@ QString LogFolderFor(const QString& programFolder, bool programFolderIsTheUsers,
 {
     if (programFolderIsTheUsers)
         return programFolder;
-    const QString base = QDir::isAbsolutePath(stateHome) ? stateHome : home + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base + QStringLiteral("/Tavisent"));
+    return QDir::cleanPath(TextRules::XdgFolderFrom(stateHome, home, QStringLiteral("/.local/state")) +
+                           QStringLiteral("/Tavisent"));
 }
 
 LogFolderChoice ChooseLogFolder()

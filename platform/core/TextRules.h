@@ -29,13 +29,16 @@ inline QString Blanks(int n)
 }
 
 // An XDG base folder: the variable's value when it is an absolute path, else the home folder's
-// default ("/.config", "/.cache").
+// default ("/.config", "/.cache"). The rule alone, on the values given.
+inline QString XdgFolderFrom(const QString& value, const QString& home, const QString& homeDefault)
+{
+    return QDir::isAbsolutePath(value) ? value : home + homeDefault;
+}
+
+// The same for the variable and the home folder as they are now.
 inline QString XdgFolder(const char* variable, const QString& homeDefault)
 {
-    QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + homeDefault;
-    return base;
+    return XdgFolderFrom(qEnvironmentVariable(variable), QDir::homePath(), homeDefault);
 }
 
 // The one of `values` whose word, as `wordOf` writes it, a stored text is (white space around and
