@@ -1,7 +1,7 @@
 // Writes the program's icon for the desktop's icon theme: the window's own picture as PNG files at the
 // usual sizes and as a scalable SVG. `tavisent_iconwriter <folder>` makes <folder>/<size>x<size>.png
 // and <folder>/scalable.svg.
-#include "monitor/window/Icons.h"
+#include "monitor/pictures/PictureDrawing.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        Icons::PaintNormal(p, size);
+        PaintNormalIcon(p, size);
         p.end();
         const QString file = QStringLiteral("%1/%2x%2.png").arg(folder).arg(size);
         if (!image.save(file, "PNG")) {
@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tavisent_iconwriter: cannot write %s/scalable.svg\n", qPrintable(folder));
         return 1;
     }
-    Icons::PaintNormal(p, 64);
+    PaintNormalIcon(p, 64);
     p.end();
     return 0;
 }

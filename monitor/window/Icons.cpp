@@ -78,11 +78,6 @@ QIcon Normal()
     return icon;
 }
 
-void PaintNormal(QPainter& p, qreal size)
-{
-    PaintNormalIcon(p, size);
-}
-
 QIcon Alert()
 {
     static const QIcon icon = make(IconPicture::Alert);
