@@ -1,5 +1,6 @@
 #include "monitor/window/LabelMenu.h"
 
+#include "monitor/window/Accessibility.h"
 #include "monitor/window/FormLayout.h"
 
 #include <QEvent>
@@ -106,16 +107,24 @@ void LabelMenu::lblMenu_MouseMove(int16_t Index)
             m_labels[i]->show();
         return;
     }
-    for (size_t i = 1; i < m_labels.size(); ++i)
+    for (size_t i = 1; i < m_labels.size(); ++i) {
         setBackground(m_labels[i], kLightBlue);
-    if (!isSeparator(Index))
+        MarkMenuEntry(m_labels[i], false);
+    }
+    if (!isSeparator(Index)) {
         setBackground(m_labels.at(size_t(Index)), kNavy);
+        // The keys hold the title, so a screen reader hears the entry they marked as the focus.
+        if (m_byKeys)
+            MarkMenuEntry(m_labels.at(size_t(Index)), true);
+    }
 }
 
 void LabelMenu::Hide()
 {
-    for (size_t i = 1; i < m_labels.size(); ++i)
+    for (size_t i = 1; i < m_labels.size(); ++i) {
         m_labels[i]->hide();
+        MarkMenuEntry(m_labels[i], false);
+    }
 }
 
 void LabelMenu::lblMenu_Click(int16_t Index)

@@ -77,6 +77,7 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     buildParts();
     buildPause();
     buildKeys();
+    buildAccessibility();
 }
 
 frmTavisent::~frmTavisent()

@@ -37,6 +37,7 @@ class PageLoadProbe;
 //                             KeyRuleFilter do the work)
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
+//   frmTavisent_access.cpp    names and roles for screen readers, focus marks and Alt keys
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 //   frmTavisent_start.cpp     how the window first appears
 class frmTavisent : public QWidget, private MonitorSurface
@@ -158,6 +159,8 @@ private:
     // ---- the keyboard (frmTavisent_keys.cpp) ----
     void buildKeys();
     void showExtrasMenuByKeys();
+    // ---- screen readers (frmTavisent_access.cpp) ----
+    void buildAccessibility();
     // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
     void buildOutbound();
     void applyOutboundOptions();

@@ -32,6 +32,8 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 3000));
         box->setFocus();
+        // The pointer starts away from the menu: a move to where the last test left it is no move.
+        QTest::mouseMove(window.get(), QPoint(390, 470));
     }
     void hover(int16_t index) { QTest::mouseMove(menu->Label(index), QPoint(5, 5)); }
     void click(int16_t index) { QTest::mouseClick(menu->Label(index), Qt::LeftButton, {}, QPoint(5, 5)); }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+// What a screen reader (through AT-SPI) is told about the window's controls, beside how they look:
+// none of this changes a pixel or a caption.
+
+// The kinds of label the window uses as something else; a screen reader hears the role.
+enum class LabelRole { Button, MenuButton, MenuItem, Separator, StatusPanel };
+
+// Names a control after its caption, and makes the caption its buddy, so the reader follows the
+// "labelled by" relation too. The caption's text is the name, its outer blanks trimmed.
+void LabelControl(QWidget* control, QLabel* caption);
+// A control with no caption of its own gets a short name.
+void NameControl(QWidget* control, const QString& name);
+
+// A label the window works as a button, a menu or a menu's entry. A button and a menu entry offer
+// the reader's "press" action, which the label receives as the Space key.
+void GiveLabelRole(QLabel* label, LabelRole role, const QString& name = {});
+
+// A status bar panel: its name is what it holds, said as "What: text" ("State: Running in alert
+// mode"), read when the reader asks.
+void NameStatusPanel(QLabel* panel, const QString& what);
+// The panel's text changed in a way the reader should hear at once (the monitor's state).
+void AnnounceStatusPanel(QLabel* panel);
+
+// A menu entry the keyboard marked (or left): the reader hears it as the focus moving there.
+void MarkMenuEntry(QLabel* entry, bool marked);
+
+// The letters that reach each caption's control with Alt, in the order given: the first letter of a
+// caption that no earlier caption and no letter in `taken` holds; a blank QChar where none is left.
+std::vector<QChar> FreeAltLetters(const QStringList& captions, const QString& taken);
+
+// Gives each control its caption's free Alt letter (FreeAltLetters, in the order given): the key
+// puts the focus on the control, and a check box is also switched, as a caption's key always did.
+// Nothing is drawn for it, so the captions look as they always have.
+struct CaptionedControl {
+    QWidget* control;
+    QLabel* caption;
+};
+void GiveAltKeys(QWidget* window, const std::vector<CaptionedControl>& controls, const QString& taken);
