@@ -189,6 +189,12 @@ void LoadTimesWindow::BuildChart()
     m_chartView = new QChartView(m_chart, this);
     m_chartView->setObjectName(QStringLiteral("chartView"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
+    // A screen reader hears what the chart is; the figures above it say what it shows in words.
+    for (QWidget* part : {static_cast<QWidget*>(m_chartView), m_chartView->viewport()}) {
+        part->setAccessibleName(QStringLiteral("Page load times chart"));
+        part->setAccessibleDescription(
+            QStringLiteral("Each page load's time over the chosen range, with the outages"));
+    }
 }
 
 QLineSeries* LoadTimesWindow::NewLoadSeries()

@@ -100,6 +100,7 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     column->addWidget(start);
     auto* scroller = named(new QScrollArea, "groups");
     scroller->setWidget(groups);
+    scroller->setAccessibleName(tr("Alert options"));
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,12 +3,15 @@
 #include "tests/monitor/window/WindowFixture.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 
 // The window as a screen reader and a keyboard meet it: every control has a name and a role, Tab
 // visits each once in the order they are seen, and the focus shows on the window's dark blue.
@@ -236,6 +239,50 @@ TEST_F(Accessible, ThePanelsSayWhatTheyHold)
     ui->alerts()->SetAlarm(false);
     ASSERT_TRUE(down);
     EXPECT_EQ(name(ui->panel(2)), "State: Running in alert mode");
+}
+
+// Each focusable control of a window with no name a reader could say, by object name.
+QStringList Unnamed(QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : FocusableWidgets(window)) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        QString name = i ? i->text(QAccessible::Name) : QString();
+        // A combo box is named by the caption that labels it.
+        if (i && i->role() == QAccessible::ComboBox && !i->relations(QAccessible::Label).isEmpty())
+            name = i->relations(QAccessible::Label).front().first->text(QAccessible::Name);
+        if (name.trimmed().isEmpty())
+            out << QStringLiteral("%1 (%2 in %3)")
+                       .arg(w->objectName(), QLatin1String(w->metaObject()->className()),
+                            QLatin1String(w->parentWidget()->metaObject()->className()));
+    }
+    return out;
+}
+
+TEST_F(Accessible, EveryControlOfTheOtherWindowsHasAName)
+{
+    ui->hover(ui->menu(0));
+    ui->click(ui->menu(10));
+    QWidget* about = ui->aboutBox();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(Unnamed(about).join(", ").toStdString(), "") << "About";
+    about->close();
+
+    ui->find<QAction>(QStringLiteral("mnuLoadTimes"))->trigger();
+    auto* loadTimes = ui->find<QWidget>(QStringLiteral("LoadTimesWindow"));
+    ASSERT_NE(loadTimes, nullptr);
+    EXPECT_EQ(Unnamed(loadTimes).join(", ").toStdString(), "") << "Load Times";
+    loadTimes->close();
+
+    QStringList options{"<not shown>"};
+    QTimer::singleShot(0, form.get(), [&] {
+        if (auto* dialog = form->findChild<QDialog*>(QStringLiteral("AlertOptions"))) {
+            options = Unnamed(dialog);
+            dialog->reject();
+        }
+    });
+    ui->find<QAction>(QStringLiteral("mnuOptions"))->trigger();
+    EXPECT_EQ(options.join(", ").toStdString(), "") << "Alert Options";
 }
 
 } // namespace
