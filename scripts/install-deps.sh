@@ -35,6 +35,11 @@ test_packages=(
   python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
   dbus-bin     # dbus-monitor reads what crossed the notification tests' bus
   python3-yaml # the export's Gatus file is read back
+  at-spi2-core # the accessibility bus and registry the screen-reader walk reads the windows through
+  python3-pyatspi # the screen-reader walk's client
+  gir1.2-atspi-2.0 # pyatspi's typelib
+  weston # a headless Wayland compositor for the window under Wayland
+  qt6-wayland # Qt's Wayland plugin, for the window under weston
 )
 
 case "${1:-}" in

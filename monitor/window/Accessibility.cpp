@@ -63,6 +63,8 @@ public:
     {
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
+        if (m_role == LabelRole::Separator)
+            return {}; // heard as a separator, not as its dashes
         if (m_role == LabelRole::StatusPanel)
             return widget()->property(kPanelProperty).toString() + QStringLiteral(": ") + label()->text();
         if (!widget()->accessibleName().isEmpty())
@@ -124,11 +126,6 @@ void setRole(QLabel* label, LabelRole role)
     }();
     Q_UNUSED(installed);
     label->setProperty(kRoleProperty, int(role));
-    // A label that changed its text has had a plain interface made for it already (Qt makes one to
-    // tell of the change); it goes, so the next question is answered with the role.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
-        made && !dynamic_cast<RoleLabel*>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 } // namespace
@@ -155,6 +152,12 @@ void NameStatusPanel(QLabel* panel, const QString& what)
 {
     panel->setProperty(kPanelProperty, what);
     setRole(panel, LabelRole::StatusPanel);
+}
+
+void NamePanelForScreenReaders(QLabel* panel, int index)
+{
+    static const char* const subjects[] = {"User", "State", "Date", "Time"};
+    NameStatusPanel(panel, QString::fromLatin1(subjects[index]));
 }
 
 void MarkMenuEntry(QLabel* entry, bool marked)

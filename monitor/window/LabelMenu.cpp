@@ -57,7 +57,12 @@ LabelMenu::LabelMenu(QWidget* window) : QObject(window), m_window(window)
 {
     const QColor text = window->palette().color(QPalette::HighlightedText);
     for (const MenuEntry& e : kEntries) {
-        auto* l = new QLabel(QString::fromLatin1(e.caption), window);
+        auto* l = new QLabel(window);
+        // What a screen reader hears it as goes first: the text set after is told as this role's.
+        GiveLabelRole(l, e.index == 0           ? LabelRole::MenuButton
+                         : isSeparator(e.index) ? LabelRole::Separator
+                                                : LabelRole::MenuItem);
+        l->setText(QString::fromLatin1(e.caption));
         l->setObjectName(QStringLiteral("lblMenu_%1").arg(e.index));
         l->setGeometry(TwipRect(e.left, e.top, e.width, e.height));
         QPalette p = l->palette();

@@ -10,6 +10,7 @@
 #include "monitor/probe/PageLoadProbe.h"
 #include "monitor/rules/DateFormats.h"
 #include "monitor/rules/TickSchedule.h"
+#include "monitor/window/Accessibility.h"
 #include "monitor/window/ClockPanel.h"
 #include "monitor/window/DesignFaceWhileBuilding.h"
 #include "monitor/window/DesignFont.h"
@@ -224,6 +225,7 @@ void frmTavisent::buildStatusBar()
         // The clock's panel draws its characters from layouts made once (ClockPanel.h).
         m_ui->SB1Panels[i] = i == 3 ? new ClockPanel(m_ui->SB1) : new QLabel(m_ui->SB1);
         m_ui->SB1Panels[i]->setObjectName(QStringLiteral("SB1_Panel%1").arg(i + 1));
+        NamePanelForScreenReaders(m_ui->SB1Panels[i], i);
         m_ui->SB1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_ui->SB1->addWidget(m_ui->SB1Panels[i], i == 1 ? 1 : 0);
     }

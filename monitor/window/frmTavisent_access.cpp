@@ -4,7 +4,6 @@
 #include "monitor/window/Accessibility.h"
 #include "monitor/window/FocusRing.h"
 #include "monitor/window/FormIndex.h"
-#include "monitor/window/LabelMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +15,8 @@ using namespace FormIndex;
 
 // The window as a screen reader and a keyboard meet it. Every control the keyboard reaches is named
 // after its caption (the captions are labels of their own, beside their controls), the pictures and
-// the hover menu's labels say what they are worked as, and the status bar's panels say what they
-// hold. The check boxes and pictures show their focus in the captions' colour, and each caption's
+// say what they are worked as (LabelMenu gives its labels their roles, buildStatusBar the panels
+// theirs). The check boxes and pictures show their focus in the captions' colour, and each caption's
 // control has an Alt key where a letter of the caption is free. Nothing here changes how the window
 // looks without the focus, nor any caption's text.
 void frmTavisent::buildAccessibility()
@@ -52,14 +51,4 @@ void frmTavisent::buildAccessibility()
     }
     for (QCheckBox* box : ui.Check1)
         ShowFocusRing(box);
-
-    GiveLabelRole(ui.lblMenu->Label(0), LabelRole::MenuButton);
-    for (int16_t i = 1; i <= 10; ++i)
-        GiveLabelRole(ui.lblMenu->Label(i), ui.lblMenu->Label(i)->text().startsWith(QLatin1Char('-'))
-                                                ? LabelRole::Separator
-                                                : LabelRole::MenuItem);
-
-    const char* const subjects[] = {"User", "State", "Date", "Time"};
-    for (size_t i = 0; i < ui.SB1Panels.size(); ++i)
-        NameStatusPanel(ui.SB1Panels[i], QString::fromLatin1(subjects[i]));
 }
