@@ -43,6 +43,8 @@ QDBusConnection& NotificationChannel::bus()
                        SLOT(actionInvoked(uint, QString)));
         m_bus->connect(QString(), Path, Interface, QStringLiteral("NotificationClosed"), this,
                        SLOT(notificationClosed(uint, uint)));
+        m_bus->connect(QString(), Path, Interface, QStringLiteral("ActivationToken"), this,
+                       SLOT(activationToken(uint, QString)));
     }
     return *m_bus;
 }
@@ -118,6 +120,15 @@ void NotificationChannel::actionInvoked(uint id, const QString& key)
     // Clicking the notification itself means the same on servers that offer no buttons.
     if ((key == OpenAction || key == QStringLiteral("default")) && m_open)
         m_open();
+}
+
+void NotificationChannel::activationToken(uint id, const QString& token)
+{
+    // The server sends the compositor's leave to come forward just before the action: Qt's Wayland
+    // plugin hands it over (xdg-activation) at the window's next activation, which the action asks
+    // for. Elsewhere nothing reads it.
+    if (m_shown.contains(id) && !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
 }
 
 void NotificationChannel::notificationClosed(uint id, uint /*reason*/)

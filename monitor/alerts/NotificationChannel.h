@@ -36,6 +36,7 @@ public:
 private slots:
     void actionInvoked(uint id, const QString& key);
     void notificationClosed(uint id, uint reason);
+    void activationToken(uint id, const QString& token);
 
 private:
     QDBusConnection& bus();

@@ -79,6 +79,7 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
     buildPause();
     buildKeys();
     buildAccessibility();
+    fitToDesktop();
 }
 
 frmTavisent::~frmTavisent()

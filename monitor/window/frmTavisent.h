@@ -5,6 +5,7 @@
 #include "monitor/options/AlertOptions.h"
 #include "monitor/options/MonitorSettings.h"
 #include "monitor/outbound/OutboundOptions.h"
+#include "monitor/window/WaylandSession.h"
 
 #include <QWidget>
 
@@ -38,6 +39,7 @@ class PageLoadProbe;
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_access.cpp    names and roles for screen readers, focus marks and Alt keys
+//   frmTavisent_wayland.cpp   what a Wayland desktop does not let the window do
 //   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 //   frmTavisent_start.cpp     how the window first appears
 class frmTavisent : public QWidget, private MonitorSurface
@@ -161,6 +163,12 @@ private:
     void showExtrasMenuByKeys();
     // ---- screen readers (frmTavisent_access.cpp) ----
     void buildAccessibility();
+    // ---- what the desktop lets the window do (frmTavisent_wayland.cpp) ----
+    void fitToDesktop();
+    // Whether a settings control is enabled when the settings are: "Window On Top" stays greyed
+    // where the desktop cannot keep a window on top.
+    bool settingEnabled(const QWidget* control, bool enabled) const;
+    WindowAbilities m_abilities;
     // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
     void buildOutbound();
     void applyOutboundOptions();

@@ -122,7 +122,7 @@ void frmTavisent::setSettingsEnabled(bool enabled)
     for (QLineEdit* t : m_ui->Text1)
         t->setEnabled(enabled);
     for (QCheckBox* c : m_ui->Check1)
-        c->setEnabled(enabled);
+        c->setEnabled(settingEnabled(c, enabled));
     for (QListWidget* l : m_ui->List1)
         l->setEnabled(enabled);
     for (QComboBox* c : m_ui->Combo1)

@@ -133,11 +133,12 @@ void frmTavisent::loadSettings()
 
 void frmTavisent::SaveSettings(ListTexts lists)
 {
-    // An edge at or past the screen's edge is not saved; the stored value stays.
+    // An edge at or past the screen's edge is not saved; the stored value stays. So it does where the
+    // window is never told its place (Wayland).
     const QPoint at = pos();
-    if (at.x() > 0)
+    if (at.x() > 0 && m_abilities.knowsItsPlace)
         save(QStringLiteral("Window"), QStringLiteral("X"), edgeText(at.x() * TwipsPerPixel));
-    if (at.y() > 0)
+    if (at.y() > 0 && m_abilities.knowsItsPlace)
         save(QStringLiteral("Window"), QStringLiteral("Y"), edgeText(at.y() * TwipsPerPixel));
 
     // The lists are saved as they show. Closing makes their joined texts the program's own, as it

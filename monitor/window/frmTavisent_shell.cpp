@@ -151,12 +151,16 @@ void setOnTop(QWidget* w, bool on)
 
 void frmTavisent::SetWindowOnTop()
 {
-    setOnTop(this, true);
+    // Where the desktop stacks windows itself, changing the flag would only take the window down
+    // and map it again.
+    if (m_abilities.keepsOnTop)
+        setOnTop(this, true);
 }
 
 void frmTavisent::SetWindowNotOnTop()
 {
-    setOnTop(this, false);
+    if (m_abilities.keepsOnTop)
+        setOnTop(this, false);
 }
 
 void frmTavisent::paintEvent(QPaintEvent*)

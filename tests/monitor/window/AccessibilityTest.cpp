@@ -1,4 +1,5 @@
 #include "monitor/window/Accessibility.h"
+#include "monitor/window/WaylandSession.h"
 #include "tests/common/AccessibleWalk.h"
 #include "tests/monitor/window/WindowFixture.h"
 
@@ -141,6 +142,20 @@ TEST_F(Accessible, EachCaptionsAltKeyTakesTheFocusToItsControl)
             for (const char* own : {"Alt+S", "Alt+T", "Alt+F"})
                 EXPECT_NE(s->key(), QKeySequence(QString::fromLatin1(own))) << s->objectName().toStdString();
         }
+}
+
+TEST(WindowAbilities, OnlyNativeWaylandTakesStackingAndPlacesFromTheWindow)
+{
+    const struct {
+        const char* platform;
+        bool keepsOnTop;
+    } rows[] = {{"xcb", true}, {"offscreen", true}, {"wayland", false}, {"wayland-egl", false}, {"", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.platform);
+        const WindowAbilities a = AbilitiesOf(QString::fromLatin1(r.platform));
+        EXPECT_EQ(a.keepsOnTop, r.keepsOnTop);
+        EXPECT_EQ(a.knowsItsPlace, r.keepsOnTop);
+    }
 }
 
 TEST(AltLetters, TheFirstFreeLetterOfEachCaptionInTurn)
