@@ -82,6 +82,9 @@ LoadTimesWindow::LoadTimesWindow(const QString& eventLogPath, const QString& pag
     : QWidget(parent), m_now(std::move(now)), m_events(eventLogPath), m_pageLoads(pageLoadLogPath),
       m_summary(pageLoadLogPath)
 {
+    // A screen reader hears this as a window, not a filler: the program's accessibility factory
+    // (monitor/window/Accessibility.h, kWindowRoleProperty) reads this before the title is told.
+    setProperty("tavisentWindowRole", true);
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Load Times"));
     setObjectName(QStringLiteral("LoadTimesWindow"));

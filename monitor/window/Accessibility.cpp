@@ -109,26 +109,40 @@ private:
     LabelRole m_role;
 };
 
-QAccessibleInterface* labelFactory(const QString&, QObject* object)
+QAccessibleInterface* roleFactory(const QString&, QObject* object)
 {
-    auto* label = qobject_cast<QLabel*>(object);
-    if (!label)
-        return nullptr;
-    const QVariant role = label->property(kRoleProperty);
-    return role.isValid() ? new RoleLabel(label, LabelRole(role.toInt())) : nullptr;
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        const QVariant role = label->property(kRoleProperty);
+        return role.isValid() ? new RoleLabel(label, LabelRole(role.toInt())) : nullptr;
+    }
+    if (auto* window = qobject_cast<QWidget*>(object);
+        window && window->property(kWindowRoleProperty).toBool())
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+void installRoles()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(roleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 void setRole(QLabel* label, LabelRole role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(labelFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installRoles();
     label->setProperty(kRoleProperty, int(role));
 }
 
 } // namespace
+
+void ActAsWindow(QWidget* window)
+{
+    installRoles();
+    window->setProperty(kWindowRoleProperty, true);
+}
 
 void LabelControl(QWidget* control, QLabel* caption)
 {

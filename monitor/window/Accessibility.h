@@ -15,6 +15,12 @@ class QWidget;
 // The kinds of label the window uses as something else; a screen reader hears the role.
 enum class LabelRole { Button, MenuButton, MenuItem, Separator, StatusPanel };
 
+// A top-level window made of a plain widget, which Qt would describe as a mere filler: a reader hears
+// it as a window. Given before the window's title is set. A window built where this library is not
+// linked (a part loaded later) sets the property kWindowRoleProperty itself.
+inline constexpr const char* kWindowRoleProperty = "tavisentWindowRole";
+void ActAsWindow(QWidget* window);
+
 // Names a control after its caption, and makes the caption its buddy, so the reader follows the
 // "labelled by" relation too. The caption's text is the name, its outer blanks trimmed.
 void LabelControl(QWidget* control, QLabel* caption);

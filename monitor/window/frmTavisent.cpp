@@ -67,6 +67,7 @@ using namespace FormIndex;
 
 frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
 {
+    ActAsWindow(this);
     // The controls are made in the window's own face (DesignFaceWhileBuilding.h).
     const DesignFaceWhileBuilding face(DesignFont());
     buildControls();

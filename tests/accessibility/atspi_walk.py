@@ -142,6 +142,8 @@ def walk(session, pyatspi, GLib):
     failures = []
 
     def check_window(label, w, table=None):
+        if w.getRoleName() not in ("frame", "dialog", "window"):
+            failures.append(f"{label}: the window is heard as a '{w.getRoleName()}'")
         controls = reachable(w)
         if not controls:
             failures.append(f"{label}: no control the keyboard reaches")
