@@ -9,10 +9,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryFile>
@@ -108,6 +111,37 @@ TEST_F(Notifications, OpenBringsTheWindowForward)
 
     ASSERT_TRUE(desk.InvokeAction());
     EXPECT_TRUE(QTest::qWaitFor([&] { return inView(); }, 5000));
+}
+
+// The server's leave to come forward (its ActivationToken signal, sent before the action) is left
+// where Qt's Wayland plugin takes it at the window's next activation; one for a notification of
+// another program is not. The signal is sent here by hand, as the server would.
+TEST_F(Notifications, TheServersActivationTokenIsHandedToTheWindowsActivation)
+{
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(NotificationsOn));
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    declareOutage();
+    const QList<NotifyCall> shown = desk.WaitForNotifications(1);
+    ASSERT_EQ(shown.size(), 1);
+    const auto sendToken = [](uint id, const QString& token) {
+        return QProcess::execute(QStringLiteral("dbus-send"),
+                                 {QStringLiteral("--session"), QStringLiteral("--type=signal"),
+                                  QStringLiteral("/org/freedesktop/Notifications"),
+                                  QStringLiteral("org.freedesktop.Notifications.ActivationToken"),
+                                  QStringLiteral("uint32:%1").arg(id), QStringLiteral("string:") + token});
+    };
+    ASSERT_EQ(sendToken(shown[0].answeredId + 1000, QStringLiteral("not-ours")), 0);
+    // A round trip on the bus after it, and the signal has been read.
+    QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    QTest::qWait(300);
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    ASSERT_EQ(sendToken(shown[0].answeredId, QStringLiteral("token-from-the-compositor")), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"); }, 5000));
+    EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-from-the-compositor");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 TEST_F(Notifications, TheRecoveryReplacesTheOutagesNotificationWithANormalOne)
