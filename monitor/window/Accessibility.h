@@ -27,8 +27,8 @@ void LabelControl(QWidget* control, QLabel* caption);
 // A control with no caption of its own gets a short name.
 void NameControl(QWidget* control, const QString& name);
 
-// A label the window works as a button, a menu or a menu's entry. A button and a menu entry offer
-// the reader's "press" action, which the label receives as the Space key.
+// A label the window works as a button, a menu or a menu's entry. Each offers the reader's "press"
+// action, which the label receives as the mouse's: a click (a menu's title, the pointer passing over).
 void GiveLabelRole(QLabel* label, LabelRole role, const QString& name = {});
 
 // A status bar panel: its name is what it holds, said as "What: text" ("State: Running in alert
@@ -47,8 +47,9 @@ void MarkMenuEntry(QLabel* entry, bool marked);
 std::vector<QChar> FreeAltLetters(const QStringList& captions, const QString& taken);
 
 // Gives each control its caption's free Alt letter (FreeAltLetters, in the order given): the key
-// puts the focus on the control, and a check box is also switched, as a caption's key always did.
-// Nothing is drawn for it, so the captions look as they always have.
+// puts the focus on the control, as a caption's key always did (a check box is then switched with
+// Space). Nothing is drawn for it, so the captions look as they always have: the style underlines a
+// caption's mnemonic at all times, so the captions hold none.
 struct CaptionedControl {
     QWidget* control;
     QLabel* caption;

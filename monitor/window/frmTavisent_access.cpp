@@ -14,9 +14,9 @@
 using namespace FormIndex;
 
 // The window as a screen reader and a keyboard meet it. Every control the keyboard reaches is named
-// after its caption (the captions are labels of their own, beside their controls), the pictures and
-// say what they are worked as (LabelMenu gives its labels their roles, buildStatusBar the panels
-// theirs). The check boxes and pictures show their focus in the captions' colour, and each caption's
+// after its caption (the captions are labels of their own, beside their controls), and the pictures
+// say they are buttons (LabelMenu gives its labels their roles, buildStatusBar the panels theirs).
+// The check boxes and pictures show their focus in the captions' colour, and each caption's
 // control has an Alt key where a letter of the caption is free. Nothing here changes how the window
 // looks without the focus, nor any caption's text.
 void frmTavisent::buildAccessibility()
