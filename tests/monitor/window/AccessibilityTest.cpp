@@ -1,6 +1,6 @@
 #include "monitor/window/Accessibility.h"
 #include "monitor/window/WaylandSession.h"
-#include "tests/common/AccessibleWalk.h"
+#include "tests/monitor/window/AccessibleWalk.h"
 #include "tests/monitor/window/WindowFixture.h"
 
 #include <QAccessible>
