@@ -1,3 +1,4 @@
+#include "monitor/headless/CheckCommand.h"
 #include "monitor/window/frmTavisent.h"
 
 #include "platform/core/CommandLine.h"
@@ -13,6 +14,9 @@ int main(int argc, char* argv[])
         argc, argv, QStringLiteral("Tavisent"),
         QStringLiteral("Watches a web site, raises an alarm and sends alerts when it stops answering."),
         true);
+    // The command-line modes need no display and run before any widget exists.
+    if (request.action == CommandLineRequest::Action::Run && request.check)
+        return CheckCommand::Run(argc, argv, request.settingsFile);
     if (const std::optional<int> end = EndBeforeDisplay(request))
         return *end;
     // A window that only repaints its clock once a second gains nothing from X's shared-memory
