@@ -1,0 +1,379 @@
+#include "monitor/headless/CheckVerdict.h"
+#include "monitor/job/MonitorJob.h"
+#include "platform/core/CreateObject.h"
+#include "platform/interfaces/IInet.h"
+#include "tests/common/JobSettings.h"
+#include "tests/common/Peers.h"
+#include "tests/common/ResponderSurface.h"
+#include "tests/common/Sandbox.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// One page of the page server and the verdict a person in a browser reaches on it.
+struct PageCase {
+    const char* name;
+    const char* path;
+    const char* mustContain;    // empty: no such rule
+    const char* mustNotContain; // empty: no such rule
+    bool httpErrorIsDown;
+    int exitCode;       // 0 OK, 2 CRITICAL
+    const char* reason; // what the status line and the window's reason say; empty for an answer
+    // check_http's own verdict, where it differs from the browser's by design; -1: the same.
+    int checkHttp;
+};
+
+// "@" stands for the page server's base address.
+const PageCase kPages[] = {
+    {"Plain", "/contains", "Welcome", "", false, 0, "", -1},
+    {"TextMissing", "/dberror", "Welcome", "", false, 2, "the page does not contain \"Welcome\"", -1},
+    {"Moved301ToThePage", "/to/301?/contains", "Welcome", "", false, 0, "", -1},
+    {"Found302ToAnError", "/to/302?/dberror", "Welcome", "", false, 2,
+     "the page does not contain \"Welcome\" (after redirects, at @/dberror)", -1},
+    {"SeeOther303Absolute", "/to/303?@/contains", "Welcome", "", false, 0, "", -1},
+    {"Temporary307ToAnError", "/to/307?/dberror", "", "database", false, 2,
+     "the page contains \"database\" (after redirects, at @/dberror)", -1},
+    {"Permanent308ToThePage", "/to/308?/contains", "", "database", false, 0, "", -1},
+    {"TenHops", "/hops/10", "Welcome", "", false, 0, "", -1},
+    // check_http takes an eleventh redirect for a warning only.
+    {"ElevenHops", "/hops/11", "Welcome", "", false, 2, "more than 10 redirects", 1},
+    {"Loop", "/loop", "Welcome", "", false, 2, "more than 10 redirects", -1},
+    // check_http undoes no content coding: it looks for the text in the compressed bytes.
+    {"RawDeflate", "/deflate-raw", "Welcome", "", false, 0, "", 2},
+    {"ZlibDeflate", "/deflate-zlib", "Welcome", "", false, 0, "", 2},
+    {"Brotli", "/br", "", "database", false, 2, "the page is encoded as br, which Tavisent cannot read", 0},
+    // check_http judges a body cut short by what came of it, and cannot tell a chunked one at all.
+    {"CutShort", "/short", "Welcome", "", false, 2, "the answer ended after 53 of 5,053 bytes", 0},
+    {"ChunkedWithoutItsLastChunk", "/chunk-cut", "Welcome", "", false, 2,
+     "the answer ended after 59 bytes, before its last chunk", 3},
+    // check_http reads the bytes as they are: UTF-16 and Latin-1 are not what it was given.
+    {"Utf16ByItsMark", "/bom16", "Welcome", "", false, 0, "", 2},
+    {"Latin1InMetaCharset", "/meta-latin1", "Café ouvert", "", false, 0, "", 2},
+    {"Latin1InMetaHttpEquiv", "/meta-equiv", "Café ouvert", "", false, 0, "", 2},
+    // A missing page is an answer unless an HTTP error is down; check_http warns of every 4xx.
+    {"NotFoundWithoutRules", "/nothere", "", "", false, 0, "", 1},
+    {"ServerErrorIsDown", "/error500", "", "", true, 2, "HTTP 500 Error", -1},
+};
+
+QString pageServer()
+{
+    return QStringLiteral(TAVISENT_SOURCE_DIR "/tests/monitor/job/peers/page_server.py");
+}
+
+QString filled(const char* text, const QString& base)
+{
+    return QString::fromUtf8(text).replace(u'@', base);
+}
+
+class CheckCommand : public ::testing::TestWithParam<PageCase>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        pages = new Peer;
+        ASSERT_TRUE(pages->Start(SystemPython(), {pageServer()}, "PORT "))
+            << pages->Diagnostics().toStdString();
+        base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(pages->ReadyValue()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete pages;
+        pages = nullptr;
+    }
+
+    // The settings file a user would have saved for this page.
+    QString settingsFor(const PageCase& c)
+    {
+        const QString file = sb.Root() + QStringLiteral("/check.ini");
+        QByteArray ini = "[Settings]\nWebSite=" + (base + filled(c.path, base)).toUtf8() + "\n[Options]\n";
+        if (*c.mustContain)
+            ini += QByteArray("MustContain=") + c.mustContain + "\n";
+        if (*c.mustNotContain)
+            ini += QByteArray("MustNotContain=") + c.mustNotContain + "\n";
+        if (c.httpErrorIsDown)
+            ini += "DownOnHttpError=1\n";
+        Sandbox::WriteAll(file, ini);
+        return file;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString out;
+    };
+    static Run run(const QString& program, const QStringList& arguments)
+    {
+        QProcess p;
+        p.start(program, arguments);
+        EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput())};
+    }
+
+    static Peer* pages;
+    static QString base;
+    Sandbox sb;
+};
+
+Peer* CheckCommand::pages = nullptr;
+QString CheckCommand::base;
+
+TEST_P(CheckCommand, TheStatusLineGivesTheVerdictABrowserUserReaches)
+{
+    const PageCase& c = GetParam();
+    const Run r =
+        run(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", settingsFor(c)});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out.toStdString();
+    EXPECT_EQ(r.out.count(u'\n'), 1) << r.out.toStdString();
+    const QString word = c.exitCode == 0 ? QStringLiteral("OK") : QStringLiteral("CRITICAL");
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("TAVISENT %1 - ").arg(word))) << r.out.toStdString();
+    if (*c.reason) {
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("TAVISENT CRITICAL - ") + filled(c.reason, base) + " |"))
+            << r.out.toStdString();
+    }
+    EXPECT_TRUE(r.out.contains(
+        QRegularExpression(QStringLiteral(" \\| time=\\d+\\.\\d{3}s;;;0( size=\\d+B;;;0)?\n$"))))
+        << r.out.toStdString();
+}
+
+// The window's job on the same page, with the real transfer component: the same verdict, the same reason.
+TEST_P(CheckCommand, TheJobReachesTheSameVerdictAndReason)
+{
+    const PageCase& c = GetParam();
+    SetComponentFolder(QStringLiteral(TAVISENT_BIN_DIR));
+    MonitorSettings settings =
+        JobSettings(base + filled(c.path, base), QStringLiteral("5"), QStringLiteral("1"));
+    ResponderSurface surface;
+    MonitorJob job(settings, surface);
+    CheckRules rules;
+    rules.httpErrorIsDown = c.httpErrorIsDown;
+    job.SetRules(rules);
+    PageCheckRules pageRules;
+    pageRules.MustContain = QString::fromUtf8(c.mustContain);
+    pageRules.MustNotContain = QString::fromUtf8(c.mustNotContain);
+    job.SetPageChecks(pageRules);
+    std::optional<std::pair<bool, QString>> ended;
+    QObject::connect(&job, &MonitorJob::checkEnded, [&](bool up, qint64, const QString& message) {
+        ended = {up, message};
+    });
+    job.Command1_Click(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 20000));
+    EXPECT_EQ(ended->first, c.exitCode == 0) << ended->second.toStdString();
+    EXPECT_EQ(job.State(), c.exitCode == 0 ? JobState::Safe : JobState::Alert);
+    if (*c.reason) {
+        // What the heartbeat carries is the alert's reason.
+        EXPECT_EQ(ended->second, filled(c.reason, base));
+        EXPECT_EQ(AlertReason::Text(job.LastCheckEnd()), filled(c.reason, base));
+    }
+    SetComponentFolder({});
+}
+
+// The monitoring plugins' check_http on the same page with the same rule: the same exit status, but
+// where it cannot read the page as a browser does.
+TEST_P(CheckCommand, CheckHttpGivesTheSameExitStatusWhereItCanJudge)
+{
+    const PageCase& c = GetParam();
+    const QString checkHttp = QStringLiteral("/usr/lib/nagios/plugins/check_http");
+    if (!QFileInfo(checkHttp).isExecutable())
+        GTEST_SKIP() << "needs monitoring-plugins-standard";
+    if (*c.mustNotContain)
+        GTEST_SKIP() << "check_http has no rule for a text that must not be there";
+    QStringList args{"-I",           "127.0.0.1",
+                     "-p",           base.section(u':', -1),
+                     "-u",           filled(c.path, base).remove(base),
+                     "-f",           "follow",
+                     "--max-redirs", "10",
+                     "-t",           "10"};
+    if (*c.mustContain)
+        args << "-s" << QString::fromUtf8(c.mustContain);
+    // Without "an HTTP error is down", any status is an answer to Tavisent; check_http is told the same
+    // only for the statuses of the rows.
+    const Run r = run(checkHttp, args);
+    EXPECT_EQ(r.exitCode, c.checkHttp >= 0 ? c.checkHttp : c.exitCode) << r.out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, CheckCommand, ::testing::ValuesIn(kPages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The plugin's line and status from what a check met, without a server.
+struct VerdictCase {
+    const char* name;
+    CheckVerdict::Met met;
+    CheckRules rules;
+    PageCheckRules pageRules;
+    const char* line;
+};
+
+CheckVerdict::Met answered(QString info, qint64 ms, std::optional<qint64> bytes = 1234)
+{
+    CheckVerdict::Met m;
+    m.state = IInet::icResponseCompleted;
+    m.info = std::move(info);
+    m.milliseconds = ms;
+    m.bytes = bytes;
+    m.now = QDateTime(QDate(2027, 1, 5), QTime(12, 0), Qt::UTC);
+    return m;
+}
+
+CheckVerdict::Met failed(int32_t number, QString info)
+{
+    CheckVerdict::Met m;
+    m.state = IInet::icError;
+    m.number = number;
+    m.info = std::move(info);
+    m.milliseconds = 60000;
+    return m;
+}
+
+CheckVerdict::Met secure(CheckVerdict::Met m, int days)
+{
+    m.https = true;
+    m.certificateEnds = {m.now.addDays(days).addSecs(-60)};
+    return m;
+}
+
+PageCheckRules slowAfter(double seconds, int certDays = 0)
+{
+    PageCheckRules r;
+    r.SlowSeconds = seconds;
+    r.CertWarnDays = certDays;
+    return r;
+}
+
+CheckRules timeoutsDown()
+{
+    CheckRules r;
+    r.timeoutIsDown = true;
+    return r;
+}
+
+class Verdicts : public ::testing::TestWithParam<VerdictCase>
+{
+};
+
+TEST_P(Verdicts, OneLineAndTheStatusOfItsWord)
+{
+    const VerdictCase& c = GetParam();
+    const CheckVerdict::Told told = CheckVerdict::Judge(c.met, c.rules, c.pageRules);
+    const QString line = CheckVerdict::StatusLine(told);
+    EXPECT_EQ(line, QString::fromUtf8(c.line));
+    const int expected = line.startsWith("TAVISENT OK")         ? 0
+                         : line.startsWith("TAVISENT WARNING")  ? 1
+                         : line.startsWith("TAVISENT CRITICAL") ? 2
+                                                                : 3;
+    EXPECT_EQ(CheckVerdict::ExitCode(told.status), expected);
+}
+
+const CheckVerdict::Met kTimedOut = failed(
+    IInet::ErrorTimeout, QStringLiteral("The operation timed out: no complete answer within 60 seconds"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Verdicts,
+    ::testing::Values(
+        VerdictCase{"Answer",
+                    answered("200 OK", 3),
+                    {},
+                    {},
+                    "TAVISENT OK - 200 OK in 3 ms | time=0.003s;;;0 size=1234B;;;0"},
+        VerdictCase{"SizeUnknown",
+                    answered("200 OK", 1500, std::nullopt),
+                    {},
+                    {},
+                    "TAVISENT OK - 200 OK in 1500 ms | time=1.500s;;;0"},
+        VerdictCase{"Slow",
+                    answered("200 OK", 6200),
+                    {},
+                    slowAfter(5),
+                    "TAVISENT WARNING - 200 OK in 6200 ms, the answer took longer than 5 s | "
+                    "time=6.200s;5;;0 size=1234B;;;0"},
+        VerdictCase{"FastEnough",
+                    answered("200 OK", 4000),
+                    {},
+                    slowAfter(5),
+                    "TAVISENT OK - 200 OK in 4000 ms | time=4.000s;5;;0 size=1234B;;;0"},
+        VerdictCase{
+            "CertificateNear",
+            secure(answered("200 OK", 3), 3),
+            {},
+            slowAfter(0, 14),
+            "TAVISENT WARNING - 200 OK in 3 ms, certificate ends in 3 days | time=0.003s;;;0 size=1234B;;;0 "
+            "cert_days=3;14:;1:;0"},
+        VerdictCase{"CertificateFar",
+                    secure(answered("200 OK", 3), 90),
+                    {},
+                    slowAfter(0, 14),
+                    "TAVISENT OK - 200 OK in 3 ms | time=0.003s;;;0 size=1234B;;;0 cert_days=90;14:;1:;0"},
+        VerdictCase{"CertificateWithoutARule",
+                    secure(answered("200 OK", 3), 3),
+                    {},
+                    {},
+                    "TAVISENT OK - 200 OK in 3 ms | time=0.003s;;;0 size=1234B;;;0 cert_days=3;;1:;0"},
+        VerdictCase{"Refused",
+                    failed(IInet::ErrorCannotConnect, "A connection with the server could not be "
+                                                      "established: 127.0.0.1 port 1 refused the connection"),
+                    {},
+                    {},
+                    "TAVISENT CRITICAL - connection refused"},
+        VerdictCase{"TimeOutNotDown",
+                    kTimedOut,
+                    {},
+                    {},
+                    "TAVISENT UNKNOWN - no complete answer within 60 s (not counted as down)"},
+        VerdictCase{"TimeOutDown",
+                    kTimedOut,
+                    timeoutsDown(),
+                    {},
+                    "TAVISENT CRITICAL - no complete answer within 60 s"},
+        VerdictCase{
+            "ReasonWithAPipe",
+            [] {
+                CheckVerdict::Met m = answered("200 OK", 3);
+                m.pageFailed = true;
+                m.pageReason = "the page does not contain \"a|b\nc\"";
+                return m;
+            }(),
+            {},
+            {},
+            "TAVISENT CRITICAL - the page does not contain \"a/b c\" | time=0.003s;;;0 size=1234B;;;0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckCommandLine, SettingsThatCannotBeReadAndAnAddressThatIsNoneAreUnknown)
+{
+    Sandbox sb;
+    const QString program = QStringLiteral(TAVISENT_BIN_DIR "/Tavisent");
+    const QString binary = sb.Root() + "/binary.ini";
+    Sandbox::WriteAll(binary, QByteArray("[Settings]\nWebSite=http://x/\n\0\0", 30));
+    const QString empty = sb.Root() + "/empty.ini";
+    Sandbox::WriteAll(empty, "[Settings]\nWebSite=\n");
+    const QString ftp = sb.Root() + "/ftp.ini";
+    Sandbox::WriteAll(ftp, "[Settings]\nWebSite=ftp://files.example/\n");
+    const struct {
+        QString file;
+        const char* says;
+    } rows[] = {
+        {sb.Root() + "/none.ini", "does not exist"},
+        {binary, "is not a text file"},
+        {sb.Root(), "cannot be read"},
+        {empty, "no address to check"},
+        {ftp, "is not an address that can be checked"},
+    };
+    for (const auto& row : rows) {
+        QProcess p;
+        p.start(program, {"--check", "--settings", row.file});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 3) << out.toStdString();
+        EXPECT_TRUE(out.startsWith("TAVISENT UNKNOWN - ")) << out.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(row.says))) << out.toStdString();
+        // No log beside the program or in the sandbox's state folder.
+        EXPECT_FALSE(QFileInfo::exists(sb.StateHome() + "/Tavisent/Tavisent.log"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent.log")));
+}
+
+} // namespace
