@@ -24,6 +24,8 @@ const CheckReport kDown{false, 20001, QStringLiteral("no answer & no luck: 100%"
 const PingCase kPingCases[] = {
     {"HealthchecksUp", HeartbeatFormat::Healthchecks, "/ping/4f1c", true, "GET /ping/4f1c|\r\n"},
     {"HealthchecksDown", HeartbeatFormat::Healthchecks, "/ping/4f1c/", false, "GET /ping/4f1c/fail|\r\n"},
+    {"HealthchecksDownWithAQuery", HeartbeatFormat::Healthchecks, "/ping/4f1c?rid=7", false,
+     "GET /ping/4f1c/fail?rid=7|\r\n"},
     {"KumaUp", HeartbeatFormat::Kuma, "/api/push/K1?status=up&msg=OK&ping=", true,
      "GET /api/push/K1?status=up&msg=OK&ping=123|\r\n"},
     {"KumaDown", HeartbeatFormat::Kuma, "/api/push/K1", false,
