@@ -4,6 +4,7 @@
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -367,4 +369,40 @@ TEST_F(AlertOptionsDialogTest, ExportWritesTheFourFilesIntoTheFolderChosen)
     EXPECT_TRUE(Sandbox::ReadAll(folder + "/tavisent-monit.conf").contains("every 7 cycles"));
     EXPECT_TRUE(child<QLabel>("outboundStatus")->text().startsWith("Written: "))
         << child<QLabel>("outboundStatus")->text().toStdString();
+}
+
+namespace
+{
+// A wheel turn up over the middle of `w`, delivered as the desktop delivers it.
+void wheelOver(QWidget* w)
+{
+    const QPointF at = QPointF(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
+} // namespace
+
+// Scrolling the dialog over the mail port or the heartbeat's format changes neither; once the box has
+// the focus, the wheel is its own.
+TEST_F(AlertOptionsDialogTest, TheWheelPassingOverABoxLeavesItsValue)
+{
+    open();
+    auto* port = child<QSpinBox>("mailPort");
+    auto* format = child<QComboBox>("heartbeatFormat");
+    auto* failures = child<QSpinBox>("failuresBeforeAlert");
+    const int portBefore = port->value();
+    const int formatBefore = format->currentIndex();
+    wheelOver(port);
+    wheelOver(format);
+    EXPECT_EQ(port->value(), portBefore);
+    EXPECT_EQ(format->currentIndex(), formatBefore);
+    EXPECT_EQ(port->focusPolicy(), Qt::StrongFocus);
+
+    dialog->activateWindow();
+    failures->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures->hasFocus(); }, 2000));
+    const int failuresBefore = failures->value();
+    wheelOver(failures);
+    EXPECT_EQ(failures->value(), failuresBefore + 1);
 }
