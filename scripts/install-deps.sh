@@ -35,6 +35,7 @@ test_packages=(
   python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
   dbus-bin     # dbus-monitor reads what crossed the notification tests' bus
   python3-yaml # the export's Gatus file is read back
+  monitoring-plugins-basic # check_http (the monitoring plugins ship it here) judges the pages of Tavisent --check
 )
 
 case "${1:-}" in
