@@ -406,3 +406,49 @@ TEST_F(AlertOptionsDialogTest, TheWheelPassingOverABoxLeavesItsValue)
     wheelOver(failures);
     EXPECT_EQ(failures->value(), failuresBefore + 1);
 }
+
+// Gatus refuses a heartbeat without its token: the dialog says so while Gatus is chosen and no token is
+// stored or typed, and says why when there is no secret store at all.
+TEST_F(AlertOptionsDialogTest, AGatusHeartbeatWithoutItsTokenIsSaid)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> stored; // the token in the store
+        bool noStore;
+        const char* typed;
+        bool said;
+        const char* says;
+    } rows[] = {
+        {"NoneStored", std::nullopt, false, "", true, "requires the endpoint's token"},
+        {"Stored", QStringLiteral("t0ken"), false, "", false, ""},
+        {"Typed", std::nullopt, false, "t0ken", false, ""},
+        {"NoSecretStore", std::nullopt, true, "", true, "no secret store"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open();
+        FakeKeeper tokens;
+        if (row.stored)
+            tokens.stored[QLatin1String(kHeartbeatTokenAccount)] = *row.stored;
+        dialog->Outbound()->SetSources(row.noStore ? nullptr : &tokens, {});
+        auto* field = child<QLineEdit>("heartbeatToken");
+        if (!row.noStore) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled(); }, WaitMs));
+        }
+        child<QLineEdit>("heartbeatUrl")->setText(QStringLiteral("https://gatus.example/"));
+        auto* format = child<QComboBox>("heartbeatFormat");
+        auto* note = child<QLabel>("gatusTokenNote");
+        EXPECT_FALSE(note->isVisible());
+        format->setCurrentIndex(format->findData(int(HeartbeatFormat::Gatus)));
+        if (*row.typed)
+            field->setText(QString::fromLatin1(row.typed));
+        EXPECT_EQ(note->isVisible(), row.said);
+        if (row.said) {
+            EXPECT_TRUE(note->text().contains(QString::fromLatin1(row.says))) << note->text().toStdString();
+        }
+        // Another format needs no token.
+        format->setCurrentIndex(format->findData(int(HeartbeatFormat::Kuma)));
+        EXPECT_FALSE(note->isVisible());
+        dialog.reset();
+    }
+}
