@@ -32,7 +32,7 @@ public:
     void Read(const QString& account, ReadDone done) override
     {
         reads.push_back(account);
-        QTimer::singleShot(0, [this, account, done] {
+        QTimer::singleShot(0, &context, [this, account, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             const auto it = stored.find(account);
@@ -41,7 +41,7 @@ public:
     }
     void Write(const QString& account, const QString& password, WriteDone done) override
     {
-        QTimer::singleShot(0, [this, account, password, done] {
+        QTimer::singleShot(0, &context, [this, account, password, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             if (!refuseWrite.isEmpty())
@@ -52,6 +52,8 @@ public:
         });
     }
 
+    // An answer still on its way when the keeper goes (the test ended) goes with it.
+    QObject context;
     std::map<QString, QString> stored;
     std::vector<QString> reads;
     int writes = 0;
