@@ -6,6 +6,7 @@
 #include "tests/common/Peers.h"
 #include "tests/common/ResponderSurface.h"
 #include "tests/common/Sandbox.h"
+#include "tests/common/TestCertificates.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -341,6 +342,56 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             "TAVISENT CRITICAL - the page does not contain \"a/b c\" | time=0.003s;;;0 size=1234B;;;0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Redirects between http and https, and the certificate's days, with the test's own authority in
+// SSL_CERT_FILE as the only trust: the program takes the trust store the window takes.
+TEST(CheckCommandLine, RedirectsCrossToHttpsAndBackAndTheCertificateWarns)
+{
+    Sandbox sb;
+    TestCertificates ca;
+    ASSERT_TRUE(ca.Made()) << ca.Error().toStdString();
+    Peer plain;
+    Peer secure;
+    ASSERT_TRUE(plain.Start(SystemPython(), {pageServer()}, "PORT ")) << plain.Diagnostics().toStdString();
+    ASSERT_TRUE(secure.Start(SystemPython(),
+                             {pageServer(), "--tls", ca.Trusted().certificate, ca.Trusted().key}, "PORT "))
+        << secure.Diagnostics().toStdString();
+    const QString http = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(plain.ReadyValue()));
+    const QString https =
+        QStringLiteral("https://127.0.0.1:%1").arg(QString::fromLatin1(secure.ReadyValue()));
+    const struct {
+        QString address;
+        const char* rules;
+        int exitCode;
+        QString line; // the start of the status line
+    } rows[] = {
+        {http + "/to/301?" + https + "/contains", "MustContain=Welcome", 0, "TAVISENT OK - 200 OK in "},
+        {https + "/to/302?" + http + "/dberror", "MustContain=Welcome", 2,
+         "TAVISENT CRITICAL - the page does not contain \"Welcome\" (after redirects, at " + http +
+             "/dberror) | "},
+        {https + "/contains", "CertWarnDays=14", 1, "TAVISENT WARNING - 200 OK in "},
+    };
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSL_CERT_FILE"), ca.AuthorityFile());
+    env.remove(QStringLiteral("SSL_CERT_DIR"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.address.toStdString());
+        const QString file = sb.Root() + "/tls.ini";
+        Sandbox::WriteAll(file,
+                          "[Settings]\nWebSite=" + row.address.toUtf8() + "\n[Options]\n" + row.rules + "\n");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), row.exitCode) << out.toStdString();
+        EXPECT_TRUE(out.startsWith(row.line)) << out.toStdString();
+        if (row.exitCode == 1) {
+            EXPECT_TRUE(out.contains(", certificate ends in 2 days | ")) << out.toStdString();
+            EXPECT_TRUE(out.contains(" cert_days=2;14:;1:;0")) << out.toStdString();
+        }
+    }
+}
 
 TEST(CheckCommandLine, SettingsThatCannotBeReadAndAnAddressThatIsNoneAreUnknown)
 {
