@@ -4,6 +4,7 @@
 #include "platform/interfaces/IInet.h"
 #include "tests/common/JobSettings.h"
 #include "tests/common/Peers.h"
+#include "tests/common/ProxyPeers.h"
 #include "tests/common/ResponderSurface.h"
 #include "tests/common/Sandbox.h"
 #include "tests/common/TestCertificates.h"
@@ -391,6 +392,46 @@ TEST(CheckCommandLine, RedirectsCrossToHttpsAndBackAndTheCertificateWarns)
             EXPECT_TRUE(out.contains(" cert_days=2;14:;1:;0")) << out.toStdString();
         }
     }
+}
+
+// The desktop's proxy is the check's, as it is the window's: a site whose name only the proxy knows
+// is checked through it, redirect and content rule included.
+TEST(CheckCommandLine, TheProxyOfTheEnvironmentCarriesTheCheck)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("tinyproxy")).isEmpty() &&
+        !QFileInfo::exists(QStringLiteral("/usr/bin/tinyproxy")))
+        GTEST_SKIP() << "needs tinyproxy";
+    Sandbox sb;
+    Peer pages;
+    ASSERT_TRUE(pages.Start(SystemPython(), {pageServer()}, "PORT ")) << pages.Diagnostics().toStdString();
+    TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start(sb.Root(), "127.0.0.1 localhost\n127.0.0.1 shop.tavisent.test\n"))
+        << proxy.Diagnostics().toStdString();
+    const QString file = sb.Root() + "/proxied.ini";
+    Sandbox::WriteAll(file, "[Settings]\nWebSite=http://shop.tavisent.test:" + pages.ReadyValue() +
+                                "/to/301?/contains\n[Options]\nMustContain=Welcome\n");
+    for (const bool throughProxy : {true, false}) {
+        SCOPED_TRACE(throughProxy ? "through the proxy" : "without it");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "no_proxy", "NO_PROXY", "all_proxy"})
+            env.remove(QLatin1String(name));
+        if (throughProxy)
+            env.insert(QStringLiteral("http_proxy"), proxy.Url());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        // Without the proxy the name is unknown (or no resolver answers): never the page.
+        if (throughProxy) {
+            EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+            EXPECT_TRUE(out.startsWith("TAVISENT OK - 200 OK")) << out.toStdString();
+        } else {
+            EXPECT_NE(p.exitCode(), 0) << out.toStdString();
+        }
+    }
+    EXPECT_TRUE(proxy.Log().contains("shop.tavisent.test")) << proxy.Log().constData();
 }
 
 TEST(CheckCommandLine, SettingsThatCannotBeReadAndAnAddressThatIsNoneAreUnknown)
