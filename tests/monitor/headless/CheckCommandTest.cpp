@@ -9,6 +9,7 @@
 #include "tests/common/Sandbox.h"
 #include "tests/common/TestCertificates.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -432,6 +433,35 @@ TEST(CheckCommandLine, TheProxyOfTheEnvironmentCarriesTheCheck)
         }
     }
     EXPECT_TRUE(proxy.Log().contains("shop.tavisent.test")) << proxy.Log().constData();
+}
+
+// Without --settings the check takes the saved settings, reads them only, and leaves them as they were.
+TEST(CheckCommandLine, TheSavedSettingsAreTheCheck)
+{
+    Sandbox sb; // the program's settings folder is the sandbox's
+    Peer pages;
+    ASSERT_TRUE(pages.Start(SystemPython(), {pageServer()}, "PORT ")) << pages.Diagnostics().toStdString();
+    const QString program = QStringLiteral(TAVISENT_BIN_DIR "/Tavisent");
+    const auto check = [&] {
+        QProcess p;
+        p.start(program, {"--check"});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return std::pair<int, QString>(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()));
+    };
+    const auto none = check();
+    EXPECT_EQ(none.first, 3) << none.second.toStdString();
+    EXPECT_TRUE(none.second.startsWith("TAVISENT UNKNOWN - no address to check"))
+        << none.second.toStdString();
+
+    const QByteArray saved = "[Settings]\nWebSite=http://127.0.0.1:" + pages.ReadyValue() +
+                             "/dberror\n\n[Options]\nMustNotContain=database connection\n";
+    Sandbox::WriteAll(sb.SettingsFile(), saved);
+    const auto down = check();
+    EXPECT_EQ(down.first, 2) << down.second.toStdString();
+    EXPECT_TRUE(down.second.startsWith("TAVISENT CRITICAL - the page contains \"database connection\" | "))
+        << down.second.toStdString();
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), saved);
+    EXPECT_EQ(QDir(sb.ConfigFolder()).entryList(QDir::Files), QStringList{"Tavisent.ini"});
 }
 
 TEST(CheckCommandLine, SettingsThatCannotBeReadAndAnAddressThatIsNoneAreUnknown)
