@@ -67,12 +67,15 @@ BodyReader::BodyReader(QByteArrayView head, bool bodyless, qint64 limit) : m_lim
             m_unreadable = token;
             break;
         }
-        if (!m_inflater) {
-            m_inflater = std::make_unique<Inflater>();
-            m_inflater->deflate = token == "deflate";
-            if (!m_inflater->deflate)
-                m_inflater->start(32 + MAX_WBITS); // gzip, or zlib under its name
+        // One coding is undone; a page coded twice over is not read as if it were coded once.
+        if (m_inflater) {
+            m_unreadable = coding.trimmed();
+            break;
         }
+        m_inflater = std::make_unique<Inflater>();
+        m_inflater->deflate = token == "deflate";
+        if (!m_inflater->deflate)
+            m_inflater->start(32 + MAX_WBITS); // gzip, or zlib under its name
     }
 
     bool hasLength = false;

@@ -169,6 +169,8 @@ TEST_F(InetBody, ABodyThatCannotBeReadSaysWhy)
          "the page is encoded as br, which Tavisent cannot read"},
         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello", false,
          "the page's gzip coding cannot be read"},
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip, deflate\r\nContent-Length: 5\r\n\r\nhello", false,
+         "the page is encoded as gzip, deflate, which Tavisent cannot read"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, ""},
     };
     for (const auto& row : rows) {
