@@ -62,6 +62,8 @@ const PageCase kPages[] = {
     // A missing page is an answer unless an HTTP error is down; check_http warns of every 4xx.
     {"NotFoundWithoutRules", "/nothere", "", "", false, 0, "", 1},
     {"ServerErrorIsDown", "/error500", "", "", true, 2, "HTTP 500 Error", -1},
+    // Without a content rule a redirect is the answer, as it always was; check_http is told to follow.
+    {"RedirectWithoutRulesIsAnAnswer", "/to/301?/nothere", "", "", true, 0, "", 1},
 };
 
 QString pageServer()
