@@ -1,4 +1,5 @@
 #include "monitor/options/AlertOptionsDialog.h"
+#include "monitor/options/WheelOnlyWhenFocused.h"
 
 #include "monitor/options/OptionsDialogParts.h"
 #include "monitor/options/OutboundGroup.h"
@@ -107,6 +108,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     const int fits = screen() ? screen()->availableGeometry().height() * 3 / 4 : 600;
     scroller->setMinimumWidth(groups->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width());
     scroller->setMinimumHeight(std::min(groups->sizeHint().height(), fits));
+
+    WheelOnlyWhenFocused::Guard(groups);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroller);
