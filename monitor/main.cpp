@@ -1,3 +1,4 @@
+#include "monitor/outbound/ExportCommand.h"
 #include "monitor/window/frmTavisent.h"
 
 #include "platform/core/CommandLine.h"
@@ -8,6 +9,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The export needs no display: it runs before one is looked for.
+    if (WantsExport(argc, argv))
+        return RunExportCommand(argc, argv);
     // Asked for help or the version, the program answers and ends before it looks for a display.
     const CommandLineRequest request = ReadCommandLine(
         argc, argv, QStringLiteral("Tavisent"),

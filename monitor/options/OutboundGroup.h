@@ -46,6 +46,7 @@ private:
     QLineEdit* m_heartbeatUrl;
     QComboBox* m_heartbeatFormat;
     QLineEdit* m_heartbeatToken;
+    QLineEdit* m_exporterAddress;
     QPushButton* m_export;
     QLabel* m_status;
 };
