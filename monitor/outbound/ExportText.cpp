@@ -96,6 +96,17 @@ QString BlackboxConfig(const ExportSite& site)
     }
     if (site.ContentActive())
         more << QStringLiteral("- the page is read whole here; Tavisent judges its first 10 MiB;");
+    // Tavisent asks for gzip or deflate and reads what comes, coded or not. The exporter's
+    // `compression: gzip` fails every answer that comes uncoded, as servers send small pages even to a
+    // client that asks for gzip; without it the exporter asks for no coding, which a server honours.
+    more << QStringLiteral(
+                "- compressed pages: compression is not set, so the exporter asks for no coding and")
+         << QStringLiteral(
+                "  reads the page as sent; a server that compresses unasked is matched compressed.")
+         << QStringLiteral("  \"compression: gzip\" (below) fails every page that comes uncompressed, which")
+         << QStringLiteral(
+                "  servers send for small pages even when gzip is asked for: set it only for a site")
+         << QStringLiteral("  that always compresses;");
     if (site.caFolder && site.caFile.isEmpty())
         more << QStringLiteral(
             "- the certificate folder in SSL_CERT_DIR: name its authority in tls_config.ca_file;");
@@ -111,7 +122,7 @@ QString BlackboxConfig(const ExportSite& site)
     // the exporter does; without one a redirect is an answer.
     out +=
         QStringLiteral("modules:\n  %1:\n    prober: http\n    timeout: %2s\n    http:\n      method: GET\n"
-                       "      follow_redirects: %3\n      compression: gzip\n"
+                       "      follow_redirects: %3\n      # compression: gzip\n"
                        "      preferred_ip_protocol: ip4\n")
             .arg(QLatin1String(kBlackboxModule))
             .arg(site.timeoutSeconds)
