@@ -252,3 +252,68 @@ TEST_F(ExportRun, PrometheusRulesAlertAfterTheCountsOfTheWindow)
     EXPECT_EQ(run.exitCode, 0) << run.output.constData()
                                << Sandbox::ReadAll(sb.Root() + "/tavisent-rules.yml").constData();
 }
+
+// Prometheus with the exported scrape and rules files as written, through the exporter with the
+// exported module: the site's probe_success as Tavisent's verdict, and the down alert firing for the
+// page that fails its rule only. Prometheus's first scrape and rule evaluation fall within one
+// interval (a minute) of its start.
+TEST_F(ExportRun, PrometheusScrapesTheSiteAndFiresTheDownAlert)
+{
+    if (!Installed("prometheus") || !Installed("prometheus-blackbox-exporter") || !Installed("curl"))
+        GTEST_SKIP() << "needs prometheus, prometheus-blackbox-exporter and curl";
+    struct Side {
+        const char* path;
+        bool up;
+        QString folder;
+        quint16 exporterPort = 0, prometheusPort = 0;
+        Peer exporter, prometheus;
+    };
+    Side sides[2] = {{"/welcome", true, {}, 0, 0, {}, {}}, {"/dberror", false, {}, 0, 0, {}, {}}};
+    for (Side& s : sides) {
+        ExportSite site = Site(base + QLatin1String(s.path));
+        site.timeoutSeconds = 10;
+        site.mustContain = QStringLiteral("Welcome to the shop");
+        s.exporterPort = FreePort();
+        s.prometheusPort = FreePort();
+        site.exporterAddress = QStringLiteral("127.0.0.1:%1").arg(s.exporterPort);
+        s.folder = sb.Root() + QStringLiteral("/prometheus%1").arg(s.up ? "Up" : "Down");
+        QDir().mkpath(s.folder);
+        QFile::setPermissions(s.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(WriteExportFiles(s.folder, site));
+        s.exporter.Start(QStringLiteral("prometheus-blackbox-exporter"),
+                         {"--config.file=" + s.folder + "/tavisent-blackbox.yml",
+                          QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(s.exporterPort)},
+                         "", 200);
+        s.prometheus.Start(QStringLiteral("prometheus"),
+                           {"--config.file=" + s.folder + "/tavisent-prometheus.yml",
+                            "--storage.tsdb.path=" + s.folder + "/data",
+                            QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(s.prometheusPort)},
+                           "", 200);
+    }
+    const auto query = [](const Side& s, const char* promql) {
+        return fetch(QStringLiteral("http://127.0.0.1:%1/api/v1/query?query=%2")
+                         .arg(s.prometheusPort)
+                         .arg(QString::fromLatin1(QUrl::toPercentEncoding(QLatin1String(promql)))));
+    };
+    for (Side& s : sides) {
+        QByteArray answer;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                answer = query(s, "probe_success");
+                return answer.contains("\"value\"");
+            },
+            150000))
+            << s.path << ": no scrape " << answer.constData() << s.prometheus.Diagnostics().toStdString();
+        EXPECT_TRUE(answer.contains(s.up ? "\"1\"]" : "\"0\"]")) << s.path << answer.constData();
+    }
+    // The rule is evaluated within a minute of the scrape; the down alert fires for the failing page.
+    QByteArray alerts;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            alerts = query(sides[1], "ALERTS{alertname=\"TavisentSiteDown\",alertstate=\"firing\"}");
+            return alerts.contains("TavisentSiteDown");
+        },
+        150000))
+        << alerts.constData();
+    EXPECT_FALSE(query(sides[0], "ALERTS").contains("TavisentSiteDown"));
+}
