@@ -4,6 +4,8 @@
 #include "monitor/outbound/ExportQuoting.h"
 #include "monitor/outbound/OutboundRequest.h"
 
+#include <QUrl>
+
 using ExportNotes::Comments;
 using ExportQuoting::Icinga;
 
@@ -65,7 +67,7 @@ QString IcingaConfig(const ExportSite& site)
                .arg(Icinga(name), Icinga(site.program), Icinga(site.settingsFile),
                     QString::number(site.timeoutSeconds + 30));
     out += QStringLiteral("object Host %1 {\n  check_command = \"dummy\"\n  address = %2\n}\n\n")
-               .arg(Icinga(name), Icinga(SiteUrl(site.url).host()));
+               .arg(Icinga(name), Icinga(SiteUrl(site.url).host(QUrl::FullyEncoded)));
     out += QStringLiteral("object Service \"tavisent\" {\n  host_name = %1\n  check_command = %1\n"
                           "  check_interval = %2m\n  retry_interval = %2m\n  max_check_attempts = %3\n}\n")
                .arg(Icinga(name))
@@ -130,7 +132,7 @@ QString NagiosConfig(const ExportSite& site)
                                .arg(contacts.join(','));
     // The host is checked by the same command; it is only what the service is attached to.
     out += QStringLiteral("define host {\n    host_name           %1\n    address             %2\n")
-               .arg(name, SiteUrl(site.url).host()) +
+               .arg(name, SiteUrl(site.url).host(QUrl::FullyEncoded)) +
            common + QStringLiteral("}\n\n");
     out += QStringLiteral("define service {\n    host_name           %1\n    service_description tavisent\n"
                           "    check_interval      %2\n    retry_interval      %2\n")

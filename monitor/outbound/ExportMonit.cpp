@@ -105,7 +105,8 @@ QString MonitConfig(const ExportSite& site, const QString& folder)
     QString out = Comments(NotCarried(site, more));
 
     const auto inFolder = [&](const char* name) {
-        return *ExportQuoting::Monit(QDir(folder).filePath(QLatin1String(name)));
+        return ExportQuoting::Monit(QDir(folder).filePath(QLatin1String(name)))
+            .value_or(QStringLiteral("\"\""));
     };
     // Its own daemon, files and status socket, so `monit -c FILE` and `monit -c FILE status` need
     // nothing else; a check every minute, the site every check interval.
@@ -130,7 +131,9 @@ QString MonitConfig(const ExportSite& site, const QString& folder)
     const QString end =
         QStringLiteral("        timeout %1 seconds\n    %2then alert\n").arg(site.timeoutSeconds).arg(times);
     out += QStringLiteral("check host %1 with address %2\n    every %3 cycles\n")
-               .arg(ObjectName(site), *ExportQuoting::Monit(url.host()), QString::number(site.checkMinutes));
+               .arg(ObjectName(site),
+                    ExportQuoting::Monit(url.host(QUrl::FullyEncoded)).value_or(QStringLiteral("\"\"")),
+                    QString::number(site.checkMinutes));
     QString certificate;
     if (secure && site.certWarnDays > 0)
         certificate = QStringLiteral("        certificate valid > %1 days\n").arg(site.certWarnDays);

@@ -1,3 +1,4 @@
+#include "monitor/outbound/ExportCommand.h"
 #include "monitor/outbound/ExportText.h"
 #include "tests/common/Peers.h"
 #include "tests/common/Sandbox.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -82,17 +84,28 @@ protected:
         base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(pages.ReadyValue()));
     }
 
-    ExportSite site(const PageRow& r) const
+    // The row's rules as the window saves them, and the site the export reads from that file.
+    QString settingsFile(size_t i) const
     {
-        ExportSite s = Site(base + QLatin1String(r.path));
-        s.timeoutSeconds = 10;
-        s.mustContain = QString::fromUtf8(r.mustContain);
-        s.mustNotContain = QString::fromUtf8(r.mustNotContain);
-        s.contentRegex = r.regex;
-        s.contentIgnoreCase = r.ignoreCase;
-        s.downOnHttpError = r.downOnHttpError;
-        s.slowSeconds = r.slowSeconds;
-        return s;
+        const PageRow& r = kRows[i];
+        const QString file = sb.Root() + QStringLiteral("/row%1.ini").arg(i);
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setValue("Settings/WebSite", base + QLatin1String(r.path));
+        ini.setValue("Settings/CheckMinutes", "1");
+        ini.setValue("Options/MustContain", QString::fromUtf8(r.mustContain));
+        ini.setValue("Options/MustNotContain", QString::fromUtf8(r.mustNotContain));
+        ini.setValue("Options/ContentRegex", r.regex ? "1" : "0");
+        ini.setValue("Options/ContentIgnoreCase", r.ignoreCase ? "1" : "0");
+        ini.setValue("Options/DownOnHttpError", r.downOnHttpError ? "1" : "0");
+        ini.setValue("Options/SlowSeconds", QString::number(r.slowSeconds));
+        ini.sync();
+        return file;
+    }
+    ExportSite site(size_t i) const
+    {
+        const Result<ExportSite> s = ExportSiteFromSettingsFile(settingsFile(i), true);
+        EXPECT_TRUE(s) << s.why().toStdString();
+        return s ? s.value() : ExportSite{};
     }
     // The row's export, in a folder of its own.
     QString exportRow(size_t i)
@@ -100,7 +113,7 @@ protected:
         const QString folder = sb.Root() + QStringLiteral("/row%1").arg(i);
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const Result<QStringList> written = WriteExportFiles(folder, site(kRows[i]));
+        const Result<QStringList> written = WriteExportFiles(folder, site(i));
         EXPECT_TRUE(written) << written.why().toStdString();
         return folder;
     }
@@ -111,6 +124,26 @@ protected:
 };
 
 } // namespace
+
+// Tavisent's own check on the same pages with the same settings files gives the table's verdicts, where
+// the program offers the check on its command line.
+TEST_F(ExportRun, TavisentsOwnCheckGivesTheTableVerdicts)
+{
+    QProcess help;
+    help.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--help"});
+    help.waitForFinished(30000);
+    if (!help.readAllStandardOutput().contains("--check"))
+        GTEST_SKIP() << "this build's Tavisent has no --check";
+    for (size_t i = 0; i < std::size(kRows); ++i) {
+        QProcess check;
+        check.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", settingsFile(i)});
+        ASSERT_TRUE(check.waitForFinished(90000)) << kRows[i].name;
+        const QByteArray line = check.readAllStandardOutput();
+        // OK and WARNING are answers; CRITICAL is down.
+        EXPECT_NE(check.exitCode(), 3) << kRows[i].name << ": " << line.constData();
+        EXPECT_EQ(check.exitCode() < 2, kRows[i].up) << kRows[i].name << ": " << line.constData();
+    }
+}
 
 // The exporter with each row's exported file as its configuration, probed through /probe with the
 // exported module, as Prometheus's scrape does.

@@ -69,11 +69,16 @@ ExportSite oddPaths()
     return s;
 }
 
-const SiteCase kSites[] = {{"Plain", plain()},
-                           {"EveryRule", everyRule()},
-                           {"Regex", regexRule()},
-                           {"Ipv6", ipv6()},
-                           {"OddPaths", oddPaths()}};
+// A name beyond ASCII goes to the tools in its ASCII form, which they resolve.
+ExportSite idn()
+{
+    ExportSite s = Site(QStringLiteral("https://b\u00fccher.example/"));
+    s.certWarnDays = 5;
+    return s;
+}
+
+const SiteCase kSites[] = {{"Plain", plain()},     {"Idn", idn()},   {"EveryRule", everyRule()},
+                           {"Regex", regexRule()}, {"Ipv6", ipv6()}, {"OddPaths", oddPaths()}};
 
 class Export : public ::testing::TestWithParam<SiteCase>
 {
@@ -200,19 +205,6 @@ TEST_P(Export, TheGatusFileIsYamlWithTheDocumentedKeys)
     }
 }
 
-// The outage's slower checks are said wherever a tool keeps one interval.
-TEST_P(Export, TheOutagesIntervalIsSaid)
-{
-    const ExportSite& site = GetParam().site;
-    if (site.failMinutes == 0)
-        GTEST_SKIP() << "no longer interval during an outage";
-    const QByteArray words = "during an outage Tavisent checks every " +
-                             QByteArray::number(site.checkMinutes + site.failMinutes) + " minutes";
-    for (const char* name : {"tavisent-blackbox.yml", "tavisent-prometheus.yml", "tavisent-monit.conf",
-                             "tavisent-gatus.yaml", "tavisent-icinga2.conf", "tavisent-nagios.cfg"})
-        EXPECT_TRUE(text(name).contains(words)) << name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Sites, Export, ::testing::ValuesIn(kSites),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -231,6 +223,15 @@ TEST(ExportText, RedirectsAreFollowedExactlyWhenAContentRuleIsSet)
     EXPECT_TRUE(ExportText::BlackboxConfig(s).contains("follow_redirects: false\n"));
     s.mustNotContain = QStringLiteral("error");
     EXPECT_TRUE(ExportText::BlackboxConfig(s).contains("follow_redirects: true\n"));
+}
+
+TEST(ExportText, ANameBeyondAsciiGoesInItsAsciiForm)
+{
+    const ExportSite s = idn();
+    EXPECT_TRUE(ExportText::MonitConfig(s, QStringLiteral("/tmp"))
+                    .contains("with address \"xn--bcher-kva.example\""));
+    EXPECT_TRUE(ExportText::NagiosConfig(s).contains("    address             xn--bcher-kva.example\n"));
+    EXPECT_TRUE(ExportText::IcingaConfig(s).contains("  address = \"xn--bcher-kva.example\"\n"));
 }
 
 TEST(ExportText, TheTrustStoreOfTheChecksIsTheProbes)
@@ -259,4 +260,14 @@ TEST(ExportText, TheAlertRulesCarryTheCountsOfTheWindow)
         << rules.toStdString();
     EXPECT_TRUE(rules.contains("> 1.5\"\n        for: 5m\n        labels:\n          severity: warning\n"))
         << rules.toStdString();
+}
+
+// The outage's slower checks are said wherever a tool keeps one interval.
+TEST(ExportText, TheOutagesIntervalIsSaidInEveryFile)
+{
+    const ExportSite site = everyRule();
+    const QByteArray words = "during an outage Tavisent checks every " +
+                             QByteArray::number(site.checkMinutes + site.failMinutes) + " minutes";
+    for (const auto& [name, text] : ExportFiles(site, QStringLiteral("/tmp")))
+        EXPECT_TRUE(text.toUtf8().contains(words)) << name.toStdString();
 }
