@@ -97,7 +97,8 @@ ToolRun NagiosCheck(const QString& folder, const QString& objects)
         "/objects.cache\nprecached_object_file=" + f + "/objects.precache\ncommand_file=" + f +
         "/nagios.cmd\nnagios_user=" + user + "\nnagios_group=" + group + "\n";
     Sandbox::WriteAll(folder + "/nagios.cfg", main);
-    return RunTool("nagios4", {"-v", folder + "/nagios.cfg"}, 60000, folder);
+    // -p also writes the objects as Nagios read them, for a test to look at.
+    return RunTool("nagios4", {"-pv", folder + "/nagios.cfg"}, 60000, folder);
 }
 
 ToolRun YamlAsJson(const QString& file)
