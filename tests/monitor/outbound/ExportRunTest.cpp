@@ -2,8 +2,10 @@
 #include "monitor/outbound/ExportText.h"
 #include "tests/common/Peers.h"
 #include "tests/common/Sandbox.h"
+#include "tests/common/TestCertificates.h"
 #include "tests/monitor/outbound/ExportTools.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -349,4 +351,66 @@ TEST_F(ExportRun, PrometheusScrapesTheSiteAndFiresTheDownAlert)
         150000))
         << alerts.constData();
     EXPECT_FALSE(query(sides[0], "ALERTS").contains("TavisentSiteDown"));
+}
+
+// The checks trust the private authority SSL_CERT_FILE names; the exported module trusts the same
+// one, and the certificate's near end is the warning rule's, not an outage.
+TEST_F(ExportRun, TheExporterTrustsThePrivateAuthorityOfTheChecks)
+{
+    if (!Installed("prometheus-blackbox-exporter") || !Installed("curl") || !Installed("openssl"))
+        GTEST_SKIP() << "needs prometheus-blackbox-exporter, curl and openssl";
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.Made()) << certificates.Error().toStdString();
+    Peer tls;
+    ASSERT_TRUE(tls.Start(SystemPython(),
+                          {QStringLiteral(TAVISENT_SOURCE_DIR "/tests/monitor/job/peers/page_server.py"),
+                           "--tls", certificates.Trusted().certificate, certificates.Trusted().key},
+                          "PORT "))
+        << tls.Diagnostics().toStdString();
+    const QString target =
+        QStringLiteral("https://127.0.0.1:%1/contains").arg(QString::fromLatin1(tls.ReadyValue()));
+    // The certificate ends in two days: within the ten of the warning.
+    const struct {
+        const char* name;
+        QString caFile;
+        bool up;
+    } rows[] = {{"PrivateAuthority", certificates.AuthorityFile(), true}, {"SystemStore", QString(), false}};
+    for (const auto& row : rows) {
+        ExportSite site = Site(target);
+        site.mustContain = QStringLiteral("Welcome to the shop");
+        site.certWarnDays = 10;
+        site.caFile = row.caFile;
+        const QString folder = sb.Root() + "/" + row.name;
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(WriteExportFiles(folder, site));
+        const quint16 port = FreePort();
+        Peer exporter;
+        exporter.Start(QStringLiteral("prometheus-blackbox-exporter"),
+                       {"--config.file=" + folder + "/tavisent-blackbox.yml",
+                        QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)},
+                       "", 200);
+        const QString probe = QStringLiteral("http://127.0.0.1:%1/probe?target=%2&module=%3")
+                                  .arg(port)
+                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(target)),
+                                       QLatin1String(ExportText::kBlackboxModule));
+        QByteArray metrics;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                metrics = fetch(probe);
+                return metrics.contains("\nprobe_success ");
+            },
+            20000))
+            << row.name << exporter.Diagnostics().toStdString();
+        EXPECT_EQ(metrics.contains("\nprobe_success 1\n"), row.up) << row.name << metrics.constData();
+        if (!row.up)
+            continue;
+        const QRegularExpressionMatch end =
+            QRegularExpression(QStringLiteral("\nprobe_ssl_earliest_cert_expiry ([0-9.e+]+)\n"))
+                .match(QString::fromUtf8(metrics));
+        ASSERT_TRUE(end.hasMatch()) << metrics.constData();
+        EXPECT_LT(end.captured(1).toDouble() - QDateTime::currentSecsSinceEpoch(),
+                  site.certWarnDays * 86400.0);
+        EXPECT_TRUE(Sandbox::ReadAll(folder + "/tavisent-rules.yml").contains("severity: warning"));
+    }
 }
