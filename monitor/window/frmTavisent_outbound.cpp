@@ -5,11 +5,9 @@
 #include "monitor/options/AlertOptions.h"
 #include "monitor/options/StorePasswordKeeper.h"
 #include "monitor/outbound/CurrentWebhook.h"
-#include "monitor/outbound/ExportText.h"
+#include "monitor/outbound/ExportCommand.h"
 #include "monitor/outbound/HeartbeatSender.h"
 #include "monitor/outbound/WebhookChannel.h"
-#include "monitor/rules/AlertText.h"
-#include "monitor/rules/ListText.h"
 #include "monitor/window/FormIndex.h"
 #include "secrets/KeychainSecretStore.h"
 #include "secrets/PartSecretStore.h"
@@ -58,18 +56,6 @@ void frmTavisent::applyOutboundOptions()
 
 ExportSite frmTavisent::exportSite() const
 {
-    ExportSite site;
-    site.url = AlertText::TrimBlanks(m_settings.WebSite);
-    site.checkMinutes = int(std::max<int64_t>(1, AlertText::MinutesValue(m_settings.CheckMinutes)));
-    site.downOnHttpError = m_options.DownOnHttpError;
-    const PageCheckRules page = LoadPageCheckOptions();
-    site.mustContain = page.MustContain;
-    site.mustNotContain = page.MustNotContain;
-    site.contentRegex = page.ContentRegex;
-    site.contentIgnoreCase = page.ContentIgnoreCase;
-    site.certWarnDays = page.CertWarnDays;
-    site.slowSeconds = page.SlowSeconds;
-    if (SwitchedOn(m_settings.SendEmail))
-        site.emailAddresses = ListText::Split(m_settings.EmailList);
-    return site;
+    return ExportSiteOf(m_settings, m_options, LoadPageCheckOptions(), LoadOutboundOptions(),
+                        DefaultSettingsFile());
 }
