@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +24,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -93,6 +97,44 @@ TEST_F(StartAtLogin, TheEntryPassesTheDesktopEntryValidator)
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_EQ(validate.readAllStandardOutput().trimmed(), QByteArray()) << "no complaint at all";
 }
+
+struct PlantedEntry {
+    const char* name;
+    bool fifo; // else a link to a file of the user's elsewhere
+    const char* why;
+};
+
+class StartAtLoginOverAPlantedEntry : public StartAtLogin, public ::testing::WithParamInterface<PlantedEntry>
+{
+};
+
+// What stands at the entry's name is neither followed nor waited on: the option fails with the reason,
+// and a link's target is left as it was.
+TEST_P(StartAtLoginOverAPlantedEntry, IsRefusedWithTheReasonAndLeftAsItWas)
+{
+    const PlantedEntry& row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(sb.Root() + "/config/autostart"));
+    const QString victim = sb.Root() + "/victim.txt";
+    Sandbox::WriteAll(victim, "the user's own file\n");
+    const QByteArray name = QFile::encodeName(entry());
+    if (row.fifo)
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    else
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), name.constData()), 0);
+    QElapsedTimer took;
+    took.start();
+    const Result<void> applied = ApplyStartAtLogin(true);
+    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.why(), entry() + " cannot be written: it " + row.why);
+    EXPECT_EQ(Sandbox::ReadAll(victim), "the user's own file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StartAtLoginOverAPlantedEntry,
+    ::testing::Values(PlantedEntry{"ALinkToAnotherFile", false, "is a link, which is not followed"},
+                      PlantedEntry{"AFifo", true, "is not a regular file"}),
+    [](const ::testing::TestParamInfo<PlantedEntry>& info) { return std::string(info.param.name); });
 
 TEST_F(StartAtLogin, AnEntryThatCannotBeWrittenSaysWhy)
 {
