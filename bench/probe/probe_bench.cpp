@@ -233,10 +233,13 @@ int main(int argc, char** argv)
     server.Route("/page.png", {200, 200, "image/png", QByteArray(64, '\0'), {}});
     // Busy: its script keeps the engine working and its last image never comes, so the page never
     // completes and the probe runs to its limit.
-    server.Route("/busy", {0, 200, "text/html",
-                           "<html><body><script>setInterval(() => { let s = 0; for (let i = 0; i < 2e6; ++i) "
-                           "s += i; document.title = s; }, 10);</script><img src=\"/never.png\"></body></html>",
-                           {}});
+    server.Route("/busy",
+                 {0,
+                  200,
+                  "text/html",
+                  "<html><body><script>setInterval(() => { let s = 0; for (let i = 0; i < 2e6; ++i) "
+                  "s += i; document.title = s; }, 10);</script><img src=\"/never.png\"></body></html>",
+                  {}});
     server.Route("/never.png", {600000, 200, "image/png", QByteArray(64, '\0'), {}});
 
     frmTavisent form;
