@@ -1,5 +1,6 @@
 #include "monitor/options/LoginStart.h"
 
+#include "platform/core/MakeFolder.h"
 #include "platform/core/PlainFile.h"
 #include "platform/core/TextRules.h"
 #include "platform/core/WholeFile.h"
@@ -84,7 +85,8 @@ Result<void> ApplyStartAtLogin(bool on)
         return Failure{QStringLiteral("%1 cannot be written: it %2").arg(path, current.why())};
     if (current.value() && QString::fromUtf8(*current.value()) == wanted)
         return {};
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const Result<void> made = MakeFolders(QFileInfo(path).absolutePath()); !made)
+        return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, made.why())};
     if (const Result<void> saved = SaveWholeFile(path, wanted.toUtf8()); !saved)
         return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, saved.why())};
     return {};

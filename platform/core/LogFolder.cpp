@@ -1,6 +1,7 @@
 #include "platform/core/LogFolder.h"
 
 #include "platform/core/AppPaths.h"
+#include "platform/core/MakeFolder.h"
 #include "platform/core/Result.h"
 #include "platform/core/TextRules.h"
 #include "platform/interfaces/Diagnostics.h"
@@ -19,23 +20,6 @@ namespace
 QString reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Each missing level is made with user-only access, as the base-directory rules ask for the state home.
-Result<void> makeUserOnly(const QString& folder)
-{
-    QString built;
-    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        built += QLatin1Char('/') + part;
-        const QByteArray path = QFile::encodeName(built);
-        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-            return Failure{
-                built == folder
-                    ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
-                    : QStringLiteral("the folder %1 cannot be created (%2: %3)")
-                          .arg(folder, built, reason(errno))};
-    }
-    return {};
 }
 
 bool canWrite(const QString& folder)
@@ -109,7 +93,9 @@ LogFolderChoice ChooseLogFolder()
             return choice;
         }
     }
-    if (const Result<void> made = makeUserOnly(choice.folder); !made)
+    // Each missing level is made with user-only access, as the base-directory rules ask for the state
+    // home.
+    if (const Result<void> made = MakeFolders(choice.folder, 0700); !made)
         choice.problem = made.why();
     else if (!canWrite(choice.folder))
         choice.problem =

@@ -1,5 +1,6 @@
 #include "platform/core/SettingsStore.h"
 
+#include "platform/core/MakeFolder.h"
 #include "platform/core/PlainFile.h"
 #include "platform/interfaces/ComponentRecords.h"
 #include "platform/interfaces/Diagnostics.h"
@@ -12,8 +13,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -169,7 +172,10 @@ std::optional<QString> SettingsStore::StoredSetting(const QString& application, 
 void SettingsStore::SaveSetting(const QString& application, const QString& section, const QString& key,
                                 const QString& value)
 {
-    QDir().mkpath(m_folder);
+    if (const Result<void> made = MakeFolders(m_folder); !made)
+        m_folderProblem = made.why();
+    else
+        m_folderProblem.clear();
     open(application);
     guardLock();
     m_settings->setValue(section + QLatin1Char('/') + key, value);
@@ -185,6 +191,14 @@ Result<void> SettingsStore::Flush()
     m_settings->sync();
     if (m_settings->status() == QSettings::NoError)
         return {};
+    if (!m_folderProblem.isEmpty())
+        return Failure{QStringLiteral("cannot write %1: %2").arg(FileFor(m_application), m_folderProblem)};
+    // The folder is there: the file itself, or a folder above it, refused.
+    const QByteArray folder = QFile::encodeName(m_folder);
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return Failure{
+            QStringLiteral("cannot write %1: the folder %2 cannot be written: %3")
+                .arg(FileFor(m_application), m_folder, QString::fromLocal8Bit(std::strerror(errno)))};
     return Failure{QStringLiteral("cannot write %1").arg(FileFor(m_application))};
 }
 

@@ -40,6 +40,7 @@ private:
     mutable QString m_application;
     mutable std::unique_ptr<QSettings> m_settings;
     mutable QString m_lockProblem; // why the file is not written, or empty
+    QString m_folderProblem;       // why the folder could not be made, or empty
 };
 
 // The store the program uses; tests point it at a temporary folder.

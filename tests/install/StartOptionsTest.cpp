@@ -25,6 +25,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +141,46 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlantedEntry{"ALinkToAnotherFile", false, "is a link, which is not followed"},
                       PlantedEntry{"AFifo", true, "is not a regular file"}),
     [](const ::testing::TestParamInfo<PlantedEntry>& info) { return std::string(info.param.name); });
+
+// The user's configuration home read-only: the start-at-login entry and the settings say so, with the
+// system's reason, not that some folder does not exist. Root writes through mode bits, so as root the
+// home is a read-only file system, in a mount namespace of a process of its own.
+TEST_F(StartAtLogin, AReadOnlyConfigurationHomeIsReportedWithItsReason)
+{
+    const QString home = sb.Root() + "/config";
+    ASSERT_TRUE(QDir().mkpath(home));
+    auto check = [&](const char* reason) {
+        const Result<void> entry = ApplyStartAtLogin(true);
+        const bool entryRight = !entry && entry.why().contains(QLatin1String(reason)) &&
+                                !entry.why().contains(QLatin1String("No such file"));
+        SettingsStore store(home + "/Tavisent");
+        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
+        const Result<void> saved = store.Flush();
+        const bool savedRight = !saved && saved.why().contains(QLatin1String(reason)) &&
+                                !saved.why().contains(QLatin1String("No such file"));
+        std::fprintf(stderr, "entry: %s\nsettings: %s\n", qPrintable(entry.why()), qPrintable(saved.why()));
+        return entryRight && savedRight;
+    };
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+        EXPECT_TRUE(check(std::strerror(EACCES)));
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QByteArray at = QFile::encodeName(home);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", at.constData(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+                std::fprintf(stderr, "no read-only file system can be made here: %s\n", std::strerror(errno));
+                std::_Exit(0);
+            }
+            std::_Exit(check(std::strerror(EROFS)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "entry: .*Read-only file system|no read-only file system can be made");
+}
 
 TEST_F(StartAtLogin, AnEntryThatCannotBeWrittenSaysWhy)
 {
