@@ -169,6 +169,14 @@ std::unique_ptr<ITextStream> FileSystemObject::CreateTextFile(const QString& pat
 
 std::unique_ptr<IFile> FileSystemObject::GetFile(const QString& path)
 {
+    struct stat st {
+    };
+    if (::stat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw PlatformError(errorNumberFor(EACCES),
+                            QStringLiteral("Get %1: %2")
+                                .arg(path, S_ISFIFO(st.st_mode)
+                                               ? QStringLiteral("is a FIFO, not a regular file")
+                                               : QStringLiteral("is not a regular file")));
     if (!isRegularFile(path))
         fail(ENOENT, QStringLiteral("Get"), path);
     return std::make_unique<File>(path);
