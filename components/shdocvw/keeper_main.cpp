@@ -114,6 +114,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const pid_t owner = pid_t(std::strtol(argv[1], nullptr, 10));
+    // An ignored SIGCHLD (which exec keeps) would reap the children unseen and never be waited on.
+    ::signal(SIGCHLD, SIG_DFL);
     sigset_t watched;
     sigemptyset(&watched);
     for (const int s : {SIGCHLD, SIGTERM, SIGINT, SIGHUP})
