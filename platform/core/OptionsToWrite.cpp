@@ -41,11 +41,17 @@ void SaveOptionTexts(const QList<QPair<QString, QString>>& texts)
 
 void SayOptionNotUnderstood(const QString& key, const QString& stored, const QString& used)
 {
-    // The options are read again at every change of them: each text is named once.
+    SaySettingNotUnderstood(Section, key, stored, used);
+}
+
+void SaySettingNotUnderstood(const QString& section, const QString& key, const QString& stored,
+                             const QString& used)
+{
+    // The settings are read again at every change of them: each text is named once.
     static QSet<QString> said;
     const QString text =
         QStringLiteral("the setting %1=\"%2\" in [%3] of %4 is not understood; %5 is used instead")
-            .arg(key, stored, Section, Settings().FileFor(ExeName()), used);
+            .arg(key, stored, section, Settings().FileFor(ExeName()), used);
     if (said.contains(text))
         return;
     said.insert(text);

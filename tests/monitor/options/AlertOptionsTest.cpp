@@ -1,4 +1,5 @@
 #include "monitor/options/AlertOptions.h"
+#include "monitor/options/MonitorSettings.h"
 #include "monitor/outbound/OutboundOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
@@ -309,3 +310,21 @@ INSTANTIATE_TEST_SUITE_P(
                           "nothing (it is not a regular expression: missing terminating ] for character "
                           "class; every check says it could not be evaluated)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A box of the window's own sections that holds anything but 0 or 1 is said too, with its section.
+TEST(NotUnderstoodSettings, ABoxNeitherTickedNorClearIsNamedWithItsSection)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=http://localhost/\nPlaySound=yes\n");
+    testing::internal::CaptureStderr();
+    const MonitorSettings loaded = LoadMonitorSettings(MonitorSettings{});
+    LoadMonitorSettings(MonitorSettings{});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded.PlaySound, Qt::Unchecked);
+    const std::string line = ("Tavisent: the setting PlaySound=\"yes\" in [Settings] of " +
+                              sb.SettingsFile() + " is not understood; 0 is used instead\n")
+                                 .toStdString();
+    const auto first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
+}
