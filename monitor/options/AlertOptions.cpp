@@ -1,5 +1,7 @@
 #include "monitor/options/AlertOptions.h"
 
+#include "monitor/rules/ContentCheck.h"
+#include "platform/core/OptionsToWrite.h"
 #include "platform/core/SettingsStore.h"
 
 #include <algorithm>
@@ -16,16 +18,37 @@ std::optional<int> wholeNumber(const std::optional<QString>& text)
     return ok ? std::optional<int>(v) : std::nullopt;
 }
 
-// Only the 0 and 1 the dialog writes count; anything else is the default.
-bool flag(const std::optional<QString>& text, bool fallback)
-{
-    const std::optional<int> v = wholeNumber(text);
-    return v && (*v == 0 || *v == 1) ? *v == 1 : fallback;
-}
-
 QString flagText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// Only the 0 and 1 the dialog writes count; anything else is the default, and said.
+bool flag(const QString& key, const std::optional<QString>& text, bool fallback)
+{
+    const std::optional<int> v = wholeNumber(text);
+    if (v && (*v == 0 || *v == 1))
+        return *v == 1;
+    if (text)
+        SayOptionNotUnderstood(key, *text, flagText(fallback));
+    return fallback;
+}
+
+// A whole number in [low, high]: one outside is brought to the nearer end when `clamped`, else the
+// default stands; either is said, as is a text that is no number.
+int number(const QString& key, const std::optional<QString>& text, int fallback, int low, int high,
+           bool clamped = true)
+{
+    if (!text)
+        return fallback;
+    const std::optional<int> n = wholeNumber(text);
+    int used = fallback;
+    if (n && *n >= low && *n <= high)
+        return *n;
+    if (n && clamped)
+        used = std::clamp(*n, low, high);
+    SayOptionNotUnderstood(key, *text, QString::number(used));
+    return used;
 }
 
 // A row's text for the options' field.
@@ -47,17 +70,20 @@ QString textOf(const AlertOptionKey& row, const AlertOptions& o)
 // The row's field read from its stored text; an absent or unreadable text leaves the field as it is.
 void readInto(const AlertOptionKey& row, const std::optional<QString>& stored, AlertOptions& o)
 {
+    const QString key = QLatin1String(row.key);
     switch (row.kind) {
     case AlertOptionKey::Flag:
-        o.*row.flag = flag(stored, o.*row.flag);
+        o.*row.flag = flag(key, stored, o.*row.flag);
         return;
     case AlertOptionKey::Number:
-        if (const auto n = wholeNumber(stored); n && (row.clamped || (*n >= row.low && *n <= row.high)))
-            o.*row.number = std::clamp(*n, row.low, row.high);
+        o.*row.number = number(key, stored, o.*row.number, row.low, row.high, row.clamped);
         return;
     case AlertOptionKey::Word:
-        if (stored)
+        if (stored) {
             row.setWord(o, *stored);
+            if (row.wordOf(o).compare(stored->trimmed(), Qt::CaseInsensitive) != 0)
+                SayOptionNotUnderstood(key, *stored, row.wordOf(o));
+        }
         return;
     case AlertOptionKey::Text:
         if (stored)
@@ -184,18 +210,31 @@ PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored)
     PageCheckRules r;
     r.MustContain = stored(KeyMustContain).value_or(QString());
     r.MustNotContain = stored(KeyMustNotContain).value_or(QString());
-    r.ContentRegex = flag(stored(KeyContentRegex), false);
-    r.ContentIgnoreCase = flag(stored(KeyContentIgnoreCase), false);
-    if (const auto days = wholeNumber(stored(KeyCertWarnDays)))
-        r.CertWarnDays = std::clamp(*days, 0, CertWarnDaysMax);
+    r.ContentRegex = flag(KeyContentRegex, stored(KeyContentRegex), false);
+    r.ContentIgnoreCase = flag(KeyContentIgnoreCase, stored(KeyContentIgnoreCase), false);
+    r.CertWarnDays = number(KeyCertWarnDays, stored(KeyCertWarnDays), r.CertWarnDays, 0, CertWarnDaysMax);
     if (const auto seconds = stored(KeySlowSeconds)) {
         bool ok = false;
         const double v = seconds->trimmed().toDouble(&ok);
-        if (ok && v > 0)
-            r.SlowSeconds = std::min(v, SlowSecondsMax);
+        if (ok && v >= 0 && v <= SlowSecondsMax) {
+            r.SlowSeconds = v;
+        } else {
+            if (ok && v > SlowSecondsMax)
+                r.SlowSeconds = SlowSecondsMax;
+            SayOptionNotUnderstood(KeySlowSeconds, *seconds, QString::number(r.SlowSeconds, 'g', 6));
+        }
     }
-    if (const auto times = wholeNumber(stored(KeySlowTimes)))
-        r.SlowTimes = std::clamp(*times, SlowTimesMin, SlowTimesMax);
+    r.SlowTimes = number(KeySlowTimes, stored(KeySlowTimes), r.SlowTimes, SlowTimesMin, SlowTimesMax);
+    // A pattern that is no regular expression is named once here; every check then says it cannot
+    // be evaluated.
+    if (r.ContentRegex)
+        for (const QString& key : {KeyMustContain, KeyMustNotContain})
+            if (const QString pattern = stored(key).value_or(QString()); !PatternUsable(pattern, true))
+                SayOptionNotUnderstood(
+                    key, pattern,
+                    QStringLiteral("nothing (it is not a regular expression: %1; every check "
+                                   "says it could not be evaluated)")
+                        .arg(PatternUsable(pattern, true).why()));
     return r;
 }
 

@@ -127,6 +127,10 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     m_mailUser->setText(current.MailUser);
     m_startAtLogin->setChecked(current.StartAtLogin);
     m_resumeAtStart->setChecked(current.ResumeAtStart);
+    // A stored pattern that is no regular expression is said as the dialog opens, where it can be
+    // mended.
+    if (const Result<void> usable = pageChecksUsable(); !usable)
+        showStatus(m_settingsStatus, usable.why());
 
     connect(m_mailSecurity, &QComboBox::currentIndexChanged, this, &AlertOptionsDialog::securityChosen);
     connect(m_mailUser, &QLineEdit::textEdited, this, &AlertOptionsDialog::userEdited);

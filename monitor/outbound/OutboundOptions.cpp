@@ -48,11 +48,17 @@ OutboundOptions OutboundOptionsFromTexts(const StoredOutboundText& stored)
     const OutboundOptions defaults;
     OutboundOptions o;
     o.WebhookUrl = stored(KeyWebhookUrl).value_or(QString()).trimmed();
-    if (const auto f = stored(KeyWebhookFormat))
+    if (const auto f = stored(KeyWebhookFormat)) {
         o.Webhook = WebhookFormatFromText(*f).value_or(defaults.Webhook);
+        if (!WebhookFormatFromText(*f))
+            SayOptionNotUnderstood(KeyWebhookFormat, *f, WebhookFormatText(o.Webhook));
+    }
     o.HeartbeatUrl = stored(KeyHeartbeatUrl).value_or(QString()).trimmed();
-    if (const auto f = stored(KeyHeartbeatFormat))
+    if (const auto f = stored(KeyHeartbeatFormat)) {
         o.Heartbeat = HeartbeatFormatFromText(*f).value_or(defaults.Heartbeat);
+        if (!HeartbeatFormatFromText(*f))
+            SayOptionNotUnderstood(KeyHeartbeatFormat, *f, HeartbeatFormatText(o.Heartbeat));
+    }
     return o;
 }
 
