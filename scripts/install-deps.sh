@@ -35,6 +35,8 @@ test_packages=(
   python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
   dbus-bin     # dbus-monitor reads what crossed the notification tests' bus
   python3-yaml # the export's Gatus file is read back
+  clang              # the fuzz build (scripts/fuzz.sh) is built with clang
+  libclang-rt-14-dev # libFuzzer and the sanitizer runtimes of the fuzz build
 )
 
 case "${1:-}" in
