@@ -18,6 +18,19 @@ QRegularExpression::PatternOptions patternOptions(bool ignoreCase)
     return ignoreCase ? QRegularExpression::CaseInsensitiveOption : QRegularExpression::NoPatternOption;
 }
 
+// How many bytes at the end of `bytes` begin a UTF-8 sequence whose rest has not come yet.
+qsizetype unfinishedUtf8(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= qMin<qsizetype>(3, bytes.size()); ++back) {
+        const auto c = uchar(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead lies further back
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 QString DeclaredCharset(const QString& contentType)
@@ -60,8 +73,14 @@ PageText::~PageText() = default;
 
 QString PageText::Decode(QByteArrayView bytes)
 {
-    if (!m_iconv)
-        return m_utf8.decode(bytes);
+    if (!m_iconv) {
+        // Qt's decoder, left inside a sequence at the end of one piece, drops the character after it
+        // when the sequence turns out broken: the piece's unfinished sequence waits for the next piece.
+        const QByteArray input = m_utf8Pending + bytes.toByteArray();
+        const qsizetype unfinished = unfinishedUtf8(input);
+        m_utf8Pending = input.right(unfinished);
+        return m_utf8.decode(QByteArrayView(input).chopped(unfinished));
+    }
     QByteArray input = m_iconv->pending + bytes.toByteArray();
     m_iconv->pending.clear();
     QString text;

@@ -24,6 +24,7 @@ public:
 
 private:
     QStringDecoder m_utf8;
+    QByteArray m_utf8Pending; // the start of a character whose rest is still to come
     struct Iconv;
     std::unique_ptr<Iconv> m_iconv;
 };
