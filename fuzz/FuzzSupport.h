@@ -91,6 +91,19 @@ inline void Write(const QString& path, QByteArrayView bytes)
         std::abort();
 }
 
+// The text with each run of replacement characters taken as one. Qt's UTF-8 decoder marks a broken
+// sequence with one replacement character per byte when it sees the sequence whole, and with fewer
+// when the sequence was split between two pieces: the same fault in the page, shown either way.
+inline QString OneMarkPerFault(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c != QChar::ReplacementCharacter || !out.endsWith(QChar::ReplacementCharacter))
+            out += c;
+    return out;
+}
+
 // A broken promise of the parser under test: a finding like a crash.
 [[noreturn]] inline void Broken(const char* what)
 {

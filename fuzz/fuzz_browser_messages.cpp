@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray out = BrowserProtocol::Line(message.word, message.argument);
         Fuzz::Expect(out.endsWith('\n') && out.count('\n') == 1, "a message is written as one line");
         const BrowserProtocol::Message back = BrowserProtocol::Parse(out);
-        if (!message.word.contains('\r') && !message.word.contains('\n') && !message.argument.isEmpty())
-            Fuzz::Expect(back.word == message.word, "a message written out keeps its word");
-        if (!message.argument.contains('\r') && !message.argument.contains('\n'))
-            Fuzz::Expect(back.argument == message.argument, "a message written out keeps its argument");
+        // A carriage return inside the line is the one byte Line writes otherwise (as a blank).
+        if (!message.word.contains('\r') && !message.argument.contains('\r'))
+            Fuzz::Expect(back.word == message.word && back.argument == message.argument,
+                         "a message written out reads as the same message");
 
         // The address of a navigation, as the helper takes it and says it back.
         const QUrl url = QUrl::fromEncoded(message.argument);

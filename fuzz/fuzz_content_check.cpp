@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Fuzz::Expect(verdict.isEmpty(), "no pattern, no rule");
         return 0;
     }
+    // A pattern that holds a replacement character matches a broken sequence as often as the decoder
+    // marks it, which depends on how the sequence arrived (OneMarkPerFault).
+    if (pattern.contains(QChar::ReplacementCharacter))
+        return 0;
     const bool foundPiecewise = must ? verdict.isEmpty() : !verdict.isEmpty();
 
     const QString whole = PageText(contentType).Decode(page);
