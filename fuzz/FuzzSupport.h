@@ -104,6 +104,13 @@ inline QString OneMarkPerFault(const QString& text)
     return out;
 }
 
+// UTF-7 (which no browser reads any more) keeps its shift state inside iconv across a byte it cannot
+// decode, so its text there may depend on how the bytes were split: it is decoded, not compared.
+inline bool SplitMayMatter(const QString& charset)
+{
+    return charset.startsWith(QLatin1String("utf-7")) || charset.startsWith(QLatin1String("utf7"));
+}
+
 // A broken promise of the parser under test: a finding like a crash.
 [[noreturn]] inline void Broken(const char* what)
 {

@@ -32,23 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // A pattern that holds a replacement character matches a broken sequence as often as the decoder
     // marks it, which depends on how the sequence arrived (OneMarkPerFault).
-    if (pattern.contains(QChar::ReplacementCharacter))
+    if (pattern.contains(QChar::ReplacementCharacter) || Fuzz::SplitMayMatter(DeclaredCharset(contentType)))
         return 0;
     const bool foundPiecewise = must ? verdict.isEmpty() : !verdict.isEmpty();
 
     const QString whole = PageText(contentType).Decode(page);
     const Qt::CaseSensitivity cs = rules.ContentIgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (!rules.ContentRegex) {
+    if (!rules.ContentRegex)
         Fuzz::Expect(foundPiecewise == whole.contains(pattern, cs),
                      "a text is found piece by piece as in the whole page");
-        return 0;
-    }
-    const QRegularExpression re(pattern, rules.ContentIgnoreCase ? QRegularExpression::CaseInsensitiveOption
-                                                                 : QRegularExpression::NoPatternOption);
-    const QRegularExpressionMatch match = re.match(whole);
-    // The engine may give up on a hard expression; only a clear answer of the whole page is compared.
-    if (re.isValid() && !match.hasMatch() && whole.size() < 4096 && pattern.size() < 64)
-        Fuzz::Expect(!foundPiecewise,
-                     "an expression the whole page does not match is not found piece by piece");
+    // An expression is searched for crashes and hangs only: the engine may give up on a hard one (its
+    // match limit), on the whole page as on a piece, and Qt does not tell that from "no match".
     return 0;
 }

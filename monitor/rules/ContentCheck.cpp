@@ -57,7 +57,7 @@ struct PageText::Iconv {
     }
 };
 
-PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
+PageText::PageText(const QString& contentType)
 {
     const QString declared = DeclaredCharset(contentType);
     if (declared.isEmpty() || declared == QStringLiteral("utf-8") || declared == QStringLiteral("utf8"))
@@ -74,12 +74,20 @@ PageText::~PageText() = default;
 QString PageText::Decode(QByteArrayView bytes)
 {
     if (!m_iconv) {
-        // Qt's decoder, left inside a sequence at the end of one piece, drops the character after it
-        // when the sequence turns out broken: the piece's unfinished sequence waits for the next piece.
+        // Each piece is decoded on its own, its unfinished last character held for the next: Qt's
+        // decoder, left inside a sequence at a piece's end, drops the character after it when the
+        // sequence turns out broken.
         const QByteArray input = m_utf8Pending + bytes.toByteArray();
         const qsizetype unfinished = unfinishedUtf8(input);
         m_utf8Pending = input.right(unfinished);
-        return m_utf8.decode(QByteArrayView(input).chopped(unfinished));
+        QString text = QString::fromUtf8(QByteArrayView(input).chopped(unfinished));
+        // A byte-order mark opens the page; it is not part of its text.
+        if (m_utf8Start && !text.isEmpty()) {
+            m_utf8Start = false;
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+        }
+        return text;
     }
     QByteArray input = m_iconv->pending + bytes.toByteArray();
     m_iconv->pending.clear();

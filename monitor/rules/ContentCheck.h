@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
-#include <QStringDecoder>
 #include <memory>
 #include <optional>
 
@@ -23,8 +22,8 @@ public:
     QString Decode(QByteArrayView bytes);
 
 private:
-    QStringDecoder m_utf8;
     QByteArray m_utf8Pending; // the start of a character whose rest is still to come
+    bool m_utf8Start = true;  // nothing of the page decoded yet
     struct Iconv;
     std::unique_ptr<Iconv> m_iconv;
 };

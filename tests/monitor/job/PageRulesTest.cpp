@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         // after it stays, also where the page was cut into pieces right after the stray byte.
         ContentCase{"AStrayByteKeepsTheLetterAfterIt", rules("s et th", {}), "caf\xe9s et th\xe9",
                     "text/html", ""},
+        ContentCase{"AByteOrderMarkIsNotText", rules("^Welcome", {}, true), "\xef\xbb\xbfWelcome",
+                    "text/html", ""},
         ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
