@@ -41,6 +41,10 @@ mkdir -p "$logs"
 # One target: its seed corpus is read, new inputs go to a scratch corpus (the tree is not written).
 run_one() {
   local name=$1 corpus=$scratch/corpus-$1
+  if [ ! -x "$build/bin/fuzz_$name" ]; then
+    printf 'fuzz_%s: no such target (see %s)\n' "$name" "$build/fuzz-targets.txt"
+    return 1
+  fi
   mkdir -p "$corpus" "$logs/$name"
   if TMPDIR=$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 QT_QPA_PLATFORM=offscreen \
@@ -73,5 +77,5 @@ for name in "${targets[@]}"; do
 done
 for p in "${pids[@]}"; do wait "$p" || failed=1; done
 [ $failed -eq 0 ] && echo "fuzz: ${#targets[@]} targets, ${seconds} s each, no finding" && exit 0
-echo "fuzz: a target found a fault (logs in $logs)" >&2
+echo "fuzz: a target failed or found a fault (logs in $logs)" >&2
 exit 1
