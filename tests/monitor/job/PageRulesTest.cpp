@@ -81,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"QuotedCharset", rules("Café", {}), "Caf\xe9", "text/html; charset=\"windows-1252\"", ""},
         ContentCase{"UnknownCharsetReadAsUtf8", rules("Café", {}), "Caf\xc3\xa9",
                     "text/html; charset=x-nonesuch", ""},
+        // A Latin-1 page served as UTF-8: the stray byte is a replacement character, and the letter
+        // after it stays, also where the page was cut into pieces right after the stray byte.
+        ContentCase{"AStrayByteKeepsTheLetterAfterIt", rules("s et th", {}), "caf\xe9s et th\xe9",
+                    "text/html", ""},
+        ContentCase{"AByteOrderMarkIsNotText", rules("^Welcome", {}, true), "\xef\xbb\xbfWelcome",
+                    "text/html", ""},
+        // Only the page's first mark is dropped: one further on is text, wherever a piece begins.
+        ContentCase{"AMarkWithinThePageIsText",
+                    rules("b\xef\xbb\xbf"
+                          "c",
+                          {}),
+                    "ab\xef\xbb\xbf"
+                    "cd",
+                    "text/html", ""},
         ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""},
         // The charset as a browser finds it: the byte-order mark, the header, a <meta>, else UTF-8.
         ContentCase{"Utf16LeByItsMark", rules("Café", {}),
