@@ -264,6 +264,9 @@ void frmTavisent::Form_Unload()
     }
 
     SaveSettings(ListTexts::Rebuild);
+    // An outage whose channels are still answering is logged before the close, as before any entry.
+    if (m_alerts)
+        m_alerts->SettleAlertLine();
     m_eventLog->WriteLogFile(kProgramCloses);
     m_ui->instance.reset();
 }

@@ -94,7 +94,7 @@ TEST_F(Notifications, AnOutageShowsACriticalNotificationThatStaysWithTheSiteAndT
     EXPECT_EQ(n.expireTimeout, 0) << "stays until dismissed";
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, false));
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Sent));
 }
 
 TEST_F(Notifications, OpenBringsTheWindowForward)
@@ -142,7 +142,8 @@ TEST_F(Notifications, WithoutAServerTheAlertGoesOnWithOneDiagnosticLine)
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
     EXPECT_TRUE(ui->alerts()->AlarmSounding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, true)) << "the only channel on failed";
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Failed))
+        << "the only channel on failed";
     const QString said = standardError.Text();
     const QStringList lines = said.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("notification"));
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
@@ -321,7 +322,7 @@ TEST_F(Notifications, ASecretStoreThatNeverAnswersCostsTheAlertAtMostTwoSeconds)
         QStringLiteral("Email Sending Error: The desktop's secret store did not answer within 2 s")))
         << boxes[0].prompt.toStdString();
     EXPECT_EQ(desk.WaitForNotifications(1).size(), 1) << "the notification went out all the same";
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, false));
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Sent));
 }
 
 TEST_F(Notifications, TheOptionsDialogIsOnScreenBeforeTheSecretStoreAnswers)
