@@ -137,11 +137,13 @@ AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
         ++round->started;
         ++round->pending;
         const QString name = entry.channel->name();
-        entry.channel->send(event, [round, each, name](ChannelResult result) {
+        // Where it goes is read as it starts: the test's report names what was tried.
+        const QString tried = entry.channel->target();
+        entry.channel->send(event, [round, each, name, tried](ChannelResult result) {
             if (result.delivered)
                 round->anyDelivered = true;
             if (each)
-                each(name, result);
+                each(name, tried, result);
             --round->pending;
             round->settle();
         });

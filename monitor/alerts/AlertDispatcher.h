@@ -50,9 +50,10 @@ public:
 
     // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert.
     void AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn);
-    // A test over every channel switched on now; `each` hears each channel's result as it comes.
-    // Returns how many channels the test went out on.
-    using ChannelReport = std::function<void(const QString& channel, const ChannelResult& result)>;
+    // A test over every channel switched on now; `each` hears each channel's result as it comes, with
+    // where the channel sent it (its target() as it started). Returns how many channels it went out on.
+    using ChannelReport =
+        std::function<void(const QString& channel, const QString& tried, const ChannelResult& result)>;
     int SendTest(ChannelReport each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);

@@ -198,8 +198,12 @@ struct TestButtonRow {
 
 const TestButtonRow kTestRows[] = {
     {"NothingOn", Mail::Off, false, false, {"No channel is switched on, so no test was sent."}},
-    {"MailTaken", Mail::Takes, false, false, {"E-mail: sent"}},
-    {"MailRefused", Mail::Refuses, false, false, {"E-mail: not sent: Email Sending Error: "}},
+    {"MailTaken", Mail::Takes, false, false, {"E-mail: sent to ops@example.org"}},
+    {"MailRefused",
+     Mail::Refuses,
+     false,
+     false,
+     {"E-mail: not sent to ops@example.org: Email Sending Error: "}},
     {"NotificationShown", Mail::Off, true, true, {"Desktop notification: sent"}},
     {"NoNotificationServer",
      Mail::Off,
@@ -210,8 +214,9 @@ const TestButtonRow kTestRows[] = {
      Mail::Takes,
      true,
      false,
-     {"Desktop notification: not sent: no desktop notification server answers", "E-mail: sent"}},
-    {"NetworkMessage", Mail::Off, false, false, {"Network message: sent"}, true},
+     {"Desktop notification: not sent: no desktop notification server answers",
+      "E-mail: sent to ops@example.org"}},
+    {"NetworkMessage", Mail::Off, false, false, {"Network message: sent to alpha"}, true},
 };
 
 // The messenger stand-in first on the path, keeping what each call got in `inbox`.
