@@ -75,6 +75,8 @@ void MonitorJob::Command1_Click(int16_t Index)
         emit probeSwitched(false);
         emit runningChanged(false);
         setState(JobState::Idle);
+        // A stopped job knows nothing of the site any more: the caption no longer says it is up.
+        emit captionChanged(AlertText::IdleCaption());
         LastCheckTime = ZeroDate();
         emit probeForgotten();
         break;
@@ -189,14 +191,16 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     const PageVerdict page = m_pageChecks.Finish(
         *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
     // How the request ended, read once: the reason, the verdict and the heartbeat all tell the same.
-    m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(),
-                 page.failed ? page.reason : QString()};
+    m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo()};
     CheckOutcome outcome =
         ClassifyCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), m_rules);
     // A page that fails its content rule, or a certificate that has ended, fails as a refused
-    // connection does.
-    if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
+    // connection does, and is the reason given. A check that failed for its answer's status (a 500
+    // page under "an HTTP error is down") names that status, whatever its page holds.
+    if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange)) {
         outcome = CheckOutcome::Down;
+        m_lastEnd.page = page.reason;
+    }
     emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
                     m_lastEnd.info);
     switch (outcome) {

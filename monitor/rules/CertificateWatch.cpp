@@ -18,14 +18,14 @@ int CertificateDaysLeft(const QList<QDateTime>& ends, const QDateTime& now)
     const QDateTime first = FirstCertificateEnd(ends);
     if (!first.isValid())
         return 0;
-    const qint64 seconds = now.secsTo(first);
-    if (seconds <= 0)
-        return int(seconds / 86400);
-    return int((seconds + 86399) / 86400);
+    // Whole days remaining, as a person counts them: 3 days and 1 hour is 3 days.
+    return int(now.secsTo(first) / 86400);
 }
 
 QString CertificateEndsText(int daysLeft)
 {
+    if (daysLeft <= 0)
+        return QStringLiteral("certificate ends in less than a day");
     return daysLeft == 1 ? QStringLiteral("certificate ends in 1 day")
                          : QStringLiteral("certificate ends in %1 days").arg(daysLeft);
 }
@@ -49,7 +49,7 @@ CertificateWatch::Step CertificateWatch::Observe(const QList<QDateTime>& ends, c
     }
     m_end = end;
     const int days = CertificateDaysLeft(ends, now);
-    if (days <= 0) {
+    if (now >= end) {
         step.expired = true;
         step.reason = CertificateExpiredText(end);
         return step;

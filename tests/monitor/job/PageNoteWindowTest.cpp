@@ -45,7 +45,8 @@ protected:
 TEST_F(PageNoteWindow, ACertificateAboutToEndIsShownBesideTheStateAndMailedOnceAsAWarning)
 {
     EXPECT_EQ(note(), nullptr) << "nothing is added to the status bar while there is nothing to say";
-    inet->certificateEnds = {clock.Now().toUTC().addSecs(3 * 86400 - 60)};
+    // 3 days and 1 hour is 3 days, as a person counts them.
+    inet->certificateEnds = {clock.Now().toUTC().addSecs(3 * 86400 + 3600)};
     ui->start();
     ASSERT_FALSE(inet->requested.isEmpty());
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
