@@ -89,7 +89,7 @@ TEST_F(Notifications, AnOutageShowsACriticalNotificationThatStaysWithTheSiteAndT
         n.body,
         QStringLiteral("Web Site http://localhost/ is down since 01:05:09 PM.\nReason: connection refused"));
     EXPECT_EQ(n.hints.value(QStringLiteral("urgency")), QStringLiteral("byte 2"));
-    EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("string org.tavisent.Tavisent"));
+    EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("string org.tavisent.tavisent"));
     EXPECT_EQ(n.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Open")}));
     EXPECT_EQ(n.expireTimeout, 0) << "stays until dismissed";
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
