@@ -225,7 +225,7 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     // Last, once the window shows the check's outcome: a warning's mail waits inside.
     if (page.shown != m_pageNote) {
         m_pageNote = page.shown;
-        emit pageNoteChanged(m_pageNote);
+        emit pageNoteChanged(m_pageNote, page.brief);
     }
     for (const QString& warning : page.warnings)
         emit warningNeeded(warning);

@@ -55,6 +55,7 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
         const CertificateWatch::Step step =
             m_certificate.Observe(inet.CertificateEnds(), CurrentClock().Now().toUTC(), m_rules.CertWarnDays);
         verdict.shown = step.shown;
+        verdict.brief = step.brief;
         if (!step.warning.isEmpty())
             verdict.warnings << step.warning;
         if (step.expired && !verdict.failed) {

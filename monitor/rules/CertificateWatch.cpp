@@ -30,6 +30,11 @@ QString CertificateEndsText(int daysLeft)
                          : QStringLiteral("certificate ends in %1 days").arg(daysLeft);
 }
 
+QString CertificateEndsBrief(int daysLeft)
+{
+    return daysLeft <= 0 ? QStringLiteral("cert: < 1 d") : QStringLiteral("cert: %1 d").arg(daysLeft);
+}
+
 QString CertificateExpiredText(const QDateTime& end)
 {
     return QStringLiteral("certificate expired on %1").arg(FormatDateMDY(end.toLocalTime()));
@@ -57,6 +62,7 @@ CertificateWatch::Step CertificateWatch::Observe(const QList<QDateTime>& ends, c
     if (days > warnDays)
         return step;
     step.shown = CertificateEndsText(days);
+    step.brief = CertificateEndsBrief(days);
     const QString warning =
         step.shown +
         QStringLiteral(" (on %1 %2)").arg(FormatDateMDY(end.toLocalTime()), FormatTime12(end.toLocalTime()));

@@ -124,6 +124,8 @@ TEST(CertificateDays, CountedAsAPersonCountsThem)
     EXPECT_EQ(CertificateEndsText(3), "certificate ends in 3 days");
     EXPECT_EQ(CertificateEndsText(1), "certificate ends in 1 day");
     EXPECT_EQ(CertificateEndsText(0), "certificate ends in less than a day");
+    EXPECT_EQ(CertificateEndsBrief(3), "cert: 3 d");
+    EXPECT_EQ(CertificateEndsBrief(0), "cert: < 1 d");
 }
 
 TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)

@@ -62,8 +62,8 @@ TEST_F(Job, StopEndsTheJobAndForgetsTheCheckTime)
     startUp();
     stop();
 
-    EXPECT_EQ(take(),
-              (Trace{"settings on", "log 3", "alarm off", "probe off", "state Idle", "probe forgotten"}));
+    EXPECT_EQ(take(), (Trace{"settings on", "log 3", "alarm off", "probe off", "state Idle",
+                             "caption  Tavisent", "probe forgotten"}));
     EXPECT_EQ(job->State(), JobState::Idle);
     EXPECT_FALSE(job->Running());
     EXPECT_EQ(job->LastCheck(), ZeroDate());
@@ -222,8 +222,8 @@ TEST_F(Job, MalformedAddressStopsTheJob)
 
     // Stopped first, then the caption, then the box.
     EXPECT_EQ(take(), (Trace{"settings off", "state Safe", "log 2", "save", "probe on", "settings on",
-                             "log 3", "alarm off", "probe off", "state Idle", "probe forgotten",
-                             "caption Bad URL", "box URL is malformed.", "probe tick"}));
+                             "log 3", "alarm off", "probe off", "state Idle", "caption  Tavisent",
+                             "probe forgotten", "caption Bad URL", "box URL is malformed.", "probe tick"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style, Vb::vbExclamation);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Inet Error"));
@@ -501,6 +501,8 @@ TEST_F(Alerts, LocalMessageIsTheSubjectAndTheBody)
     settings.DisplayMessage = Qt::Checked;
     settings.WebSite = QStringLiteral("  http://www.example.org/shop  ");
     alerts->SendAlert();
+    EXPECT_TRUE(boxes.empty()) << "the message is shown from the event loop, once the caller is done";
+    QCoreApplication::sendPostedEvents();
 
     const QString prompt = QStringLiteral("Message Subject:   Web Alert\r\n\r\n\r\nAttention! Web Site "
                                           "http://www.example.org/shop is down.\r\n\r\n\r\ndetected by "
@@ -523,6 +525,7 @@ TEST_F(Alerts, AlertEnteredAgainWhileItsMessageIsOpen)
             alerts->SendAlert();
     };
     alerts->SendAlert();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2 && logged.size() == 2; }, 1000));
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(logged, (std::vector<int>{4, 4}));
 }
