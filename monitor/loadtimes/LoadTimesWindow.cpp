@@ -30,11 +30,15 @@ namespace
 const char* const kRangeNames[] = {"Last 24 hours", "Last 7 days", "Last 30 days", "Everything",
                                    "Since this job started"};
 
-QString timeFormat(Range range, const Span& span)
+// The time axis's labels, each different from its neighbours: a short span (a job of a few
+// minutes) shows its seconds. `ticks` labels stand evenly across the span.
+QString timeFormat(Range range, const Span& span, int ticks)
 {
+    const qint64 step = (span.to - span.from) / std::max(1, ticks - 1);
+    if (step < 60)
+        return QStringLiteral("hh:mm:ss");
     switch (range) {
-    case Range::Day:
-        return QStringLiteral("hh:mm");
+    case Range::Day: // its first and last labels are a day apart, at the same time of day
     case Range::Week:
         return QStringLiteral("MM/dd hh:mm");
     case Range::Month:
@@ -351,8 +355,9 @@ void LoadTimesWindow::DrawChart(const Span& span, const ChartPoints& points)
     m_msAxis->setRange(0, std::max(100.0, points.maxMs * 1.05));
     m_msAxis->applyNiceNumbers(); // round steps: 0, 500, 1000, ...
     const double top = m_msAxis->max();
-    m_timeAxis->setFormat(timeFormat(m_range, span));
-    m_timeAxis->setTickCount(m_range == Range::Week ? 8 : 7); // a tick a day, or every 4 hours or 5 days
+    const int ticks = m_range == Range::Week ? 8 : 7; // a tick a day, or every 4 hours or 5 days
+    m_timeAxis->setFormat(timeFormat(m_range, span, ticks));
+    m_timeAxis->setTickCount(ticks);
     m_timeAxis->setRange(QDateTime::fromSecsSinceEpoch(span.from), QDateTime::fromSecsSinceEpoch(span.to));
     DrawLoads(points);
     m_failureSeries->replace(points.failures);
