@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -184,12 +185,20 @@ int open(const QString& folder, const QString& range)
     }
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 
-    const auto& f = window.CurrentFigures();
+    const auto f = window.CurrentFigures();
+    const size_t eventCount = events.Events().size();
+    // What stays once the window is closed, the bench's own reading let go of first.
+    events = LoadTimes::EventHistory(QString());
+    window.close();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    malloc_trim(0);
+    const long closed = statusKib("VmRSS");
     std::printf(
         "open_ms=%.1f parse_ms=%.1f events_ms=%.1f baseline_kib=%ld peak_above_kib=%ld%s samples_read=%zu "
-        "events=%zu range_loads=%d range_outages=%d\n",
+        "events=%zu range_loads=%d range_outages=%d closed_above_kib=%ld\n",
         openMs, parseMs, eventsMs, baseline, peak - baseline, peakReset ? "" : " (peak not reset)", samples,
-        events.Events().size(), f.loads + f.failedLoads, f.outages);
+        eventCount, f.loads + f.failedLoads, f.outages, closed - baseline);
     return 0;
 }
 

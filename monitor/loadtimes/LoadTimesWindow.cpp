@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <malloc.h>
 
 using namespace LoadTimes;
 
@@ -428,6 +429,25 @@ void LoadTimesWindow::hideEvent(QHideEvent* event)
     const QStringList watched = m_watcher->files() + m_watcher->directories();
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
+    // Minimised, it comes back as it was; closed, ten years of logs need not stay in memory.
+    if (!isMinimized())
+        Forget();
+}
+
+void LoadTimesWindow::Forget()
+{
+    m_events = EventHistory(m_events.File().Path());
+    m_pageLoads = PageLoadHistory(m_pageLoads.File().Path());
+    m_summary = PageLoadSummary(m_summary.File().Path());
+    m_timeline = Timeline();
+    m_read = false;
+    m_loadSeries->clear();
+    for (QLineSeries* series : m_moreLoadSeries)
+        series->clear();
+    m_failureSeries->clear();
+    m_outageTop->clear();
+    // What was freed goes back to the system, not only to the heap's free lists.
+    malloc_trim(0);
 }
 
 void LoadTimesWindow::keyPressEvent(QKeyEvent* event)

@@ -482,3 +482,23 @@ TEST_F(LoadTimesWindowTest, TheTimeAxisNeverRepeatsALabel)
         EXPECT_EQ(unique.size(), labels.size()) << entry << ": " << labels.join(" | ").toStdString();
     }
 }
+
+// Closed, the window keeps nothing of the logs; opened again, it reads them as they stand then.
+TEST_F(LoadTimesWindowTest, OpenedAgainAfterClosingShowsTheLogsAsTheyStandThen)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {10, 4}, {12, 5}}));
+    Write(probes(), PageLoadLog({{1, 250}, {5, 300}}));
+    nowMinute = 20;
+    Open();
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 1");
+    EXPECT_EQ(Text("failedLoadsLabel"), "Failed loads: 0 of 2");
+    window->close();
+    EXPECT_TRUE(Series<QLineSeries>("loadSeries")->points().isEmpty()) << "nothing drawn is kept";
+
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {10, 4}, {12, 5}, {14, 4}, {16, 5}}));
+    Write(probes(), PageLoadLog({{1, 250}, {5, 300}, {15, 0}}));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 2");
+    EXPECT_FALSE(Series<QLineSeries>("loadSeries")->points().isEmpty());
+}
