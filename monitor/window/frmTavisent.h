@@ -5,6 +5,7 @@
 #include "monitor/options/AlertOptions.h"
 #include "monitor/options/MonitorSettings.h"
 #include "monitor/outbound/OutboundOptions.h"
+#include "monitor/outbound/OutboundRequest.h"
 #include "monitor/window/WaylandSession.h"
 
 #include <QWidget>
@@ -147,7 +148,7 @@ private:
     // ---- page checks (frmTavisent_pagechecks.cpp) ----
     void connectPageChecks();
     // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
-    void showPageNote(const QString& note);
+    void showPageNote(const QString& note, const QString& brief);
     QString m_pageNote;
     void connectChannels(class AlertOptionsDialog& dialog);
     void Form_Resize();
@@ -172,6 +173,9 @@ private:
     // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
     void buildOutbound();
     void applyOutboundOptions();
+    // The webhook the options name (none without an address); its token read from the store at each alert.
+    std::unique_ptr<WebhookChannel> makeWebhook(const OutboundOptions& options);
+    TokenSource tokenSource(const char* account);
     ExportSite exportSite() const;
     // ---- start options (frmTavisent_start.cpp) ----
     // Writes or removes the autostart entry; a failure the user caused by a choice is said in a box.
@@ -224,5 +228,7 @@ private:
     OutboundOptions m_outboundOptions;
     std::unique_ptr<StorePasswordKeeper> m_tokens;
     std::unique_ptr<WebhookChannel> m_webhook;
+    // The webhook of the last "Send a test alert", as the dialog showed it, until its answer came.
+    std::unique_ptr<WebhookChannel> m_testWebhook;
     std::unique_ptr<HeartbeatSender> m_heartbeat;
 };

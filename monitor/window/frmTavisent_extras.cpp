@@ -1,6 +1,8 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
+#include "monitor/outbound/WebhookChannel.h"
+
 #include "monitor/alerts/AlertDispatcher.h"
 #include "monitor/alerts/NotificationChannel.h"
 #include "monitor/alerts/OutageReminders.h"
@@ -107,11 +109,19 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
     dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
         NotificationChannel::AskForServer(context, std::move(answer));
     });
-    dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {
-        // The channels read which of them are on, and how, as they start.
+    dialog.SetTestSender([this](const AlertOptions& shown, const OutboundOptions& outbound,
+                                AlertOptionsDialog::ChannelOutcome each) {
+        // The channels read which of them are on, and how, as they start: the options and the webhook
+        // the dialog shows stand in for the saved ones while the test starts. The test's webhook lives
+        // on until the next test, so its answer still comes.
+        m_testWebhook = makeWebhook(outbound);
         const AlertOptions saved = std::exchange(m_options, shown);
-        const int started = m_alerts->SendTest(
-            [each](const QString& channel, const ChannelResult& r) { each(channel, r.delivered, r.why); });
+        std::swap(m_webhook, m_testWebhook);
+        const int started =
+            m_alerts->SendTest([each](const QString& channel, const QString& tried, const ChannelResult& r) {
+                each(channel, r.delivered, r.why, tried);
+            });
+        std::swap(m_webhook, m_testWebhook);
         m_options = saved;
         return started;
     });

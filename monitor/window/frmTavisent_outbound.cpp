@@ -39,19 +39,26 @@ void frmTavisent::applyOutboundOptions()
     if (options == m_outboundOptions)
         return;
     m_outboundOptions = options;
-    const auto token = [this](const char* account) {
-        return TokenSource([this, name = QString::fromLatin1(account)](TokenDone done) {
-            m_tokens->Read(name, std::move(done));
-        });
-    };
-    m_webhook.reset();
-    if (!options.WebhookUrl.isEmpty())
-        m_webhook = std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
-                                                     token(kWebhookTokenAccount));
+    m_webhook = makeWebhook(options);
     m_heartbeat.reset();
     if (!options.HeartbeatUrl.isEmpty())
         m_heartbeat = std::make_unique<HeartbeatSender>(options.HeartbeatUrl, options.Heartbeat,
-                                                        token(kHeartbeatTokenAccount));
+                                                        tokenSource(kHeartbeatTokenAccount));
+}
+
+TokenSource frmTavisent::tokenSource(const char* account)
+{
+    return TokenSource([this, name = QString::fromLatin1(account)](TokenDone done) {
+        m_tokens->Read(name, std::move(done));
+    });
+}
+
+std::unique_ptr<WebhookChannel> frmTavisent::makeWebhook(const OutboundOptions& options)
+{
+    if (options.WebhookUrl.isEmpty())
+        return nullptr;
+    return std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
+                                            tokenSource(kWebhookTokenAccount));
 }
 
 ExportSite frmTavisent::exportSite() const

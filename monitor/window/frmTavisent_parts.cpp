@@ -94,7 +94,7 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
     connect(m_job, &MonitorJob::settingsToSave, this, [this] { SaveSettings(ListTexts::Keep); });
     connect(m_alerts, &AlertDispatcher::alertLogged, this,
-            [this](const QDateTime& at, bool failed) { m_eventLog->WriteAlertLine(at, failed); });
+            [this](const QDateTime& at, AlertOutcome outcome) { m_eventLog->WriteAlertLine(at, outcome); });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
     connectPageChecks();
     // The recovery mail follows its option inside; the outage's notification is replaced in any case.

@@ -194,14 +194,22 @@ const QDateTime start(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);
 
 TEST(CertificateDays, CountedAsAPersonCountsThem)
 {
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(3 * 86400 - 60)}, start), 3);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(3600)}, start), 1);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(86400)}, start), 1);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(-3600)}, start), 0);
+    // Whole days remaining: 3 days and 1 hour is 3 days, a minute short of 3 days is 2.
+    const struct {
+        qint64 seconds;
+        int days;
+    } rows[] = {
+        {3 * 86400 + 3600, 3}, {3 * 86400, 3}, {3 * 86400 - 60, 2}, {86400, 1}, {3600, 0}, {-3600, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CertificateDaysLeft({start.addSecs(row.seconds)}, start), row.days) << row.seconds;
     // The chain's first end counts, wherever it stands in the chain.
-    EXPECT_EQ(CertificateDaysLeft({start.addDays(40), start.addSecs(5 * 86400 - 1)}, start), 5);
+    EXPECT_EQ(CertificateDaysLeft({start.addDays(40), start.addSecs(5 * 86400 - 1)}, start), 4);
     EXPECT_EQ(CertificateEndsText(3), "certificate ends in 3 days");
     EXPECT_EQ(CertificateEndsText(1), "certificate ends in 1 day");
+    EXPECT_EQ(CertificateEndsText(0), "certificate ends in less than a day");
+    EXPECT_EQ(CertificateEndsBrief(3), "cert: 3 d");
+    EXPECT_EQ(CertificateEndsBrief(0), "cert: < 1 d");
 }
 
 TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
@@ -225,9 +233,10 @@ TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
         }
     }
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
-    EXPECT_TRUE(warnings[0].startsWith("30: certificate ends in 10 days (on ")) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[1].startsWith("39: certificate ends in 1 day (on ")) << warnings[1].toStdString();
-    EXPECT_EQ(shownDays.size(), 10);
+    EXPECT_TRUE(warnings[0].startsWith("29: certificate ends in 10 days (on ")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith("38: certificate ends in 1 day (on ")) << warnings[1].toStdString();
+    EXPECT_EQ(shownDays.size(), 11) << "10 days down to 1, then less than a day";
+    EXPECT_EQ(shownDays.last(), "certificate ends in less than a day");
     EXPECT_TRUE(expired);
     EXPECT_EQ(reason,
               QStringLiteral("certificate expired on %1").arg(end.toLocalTime().toString("MM/dd/yyyy")));
@@ -236,7 +245,8 @@ TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
 TEST(CertificateWatch, FirstSeenOnItsLastDayWarnsOnce)
 {
     CertificateWatch watch;
-    EXPECT_EQ(watch.Observe({start.addSecs(3600)}, start, 10).warning.left(25), "certificate ends in 1 day");
+    EXPECT_TRUE(watch.Observe({start.addSecs(3600)}, start, 10)
+                    .warning.startsWith("certificate ends in less than a day"));
     EXPECT_TRUE(watch.Observe({start.addSecs(3600)}, start.addSecs(60), 10).warning.isEmpty());
 }
 
