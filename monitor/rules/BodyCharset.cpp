@@ -200,9 +200,11 @@ QString PageText::Decode(QByteArrayView bytes)
         const QByteArray input = m_utf8Pending + bytes.toByteArray();
         const qsizetype unfinished = unfinishedUtf8(input);
         m_utf8Pending = input.right(unfinished);
-        // A fresh decoder for each piece: fromUtf8 would drop a byte-order mark at the start of every
-        // piece, where the page's own text may hold one.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // A stateless decoder for each piece: fromUtf8 would drop a byte-order mark at the start of
+        // every piece, where the page's own text may hold one, and a decoder with state would keep a
+        // broken sequence at the piece's end instead of marking it.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
         QString text = decoder.decode(QByteArrayView(input).chopped(unfinished));
         // A byte-order mark opens the page; it is not part of its text.
         if (m_utf8Start && !text.isEmpty()) {
