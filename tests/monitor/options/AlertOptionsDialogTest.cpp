@@ -23,14 +23,15 @@
 namespace
 {
 
-// A secret store that answers from the event loop, as the desktop's does over the session bus.
+// A secret store that answers from the event loop, as the desktop's does over the session bus. An
+// answer still queued when the keeper goes is dropped with it, so it never reaches the next test.
 class FakeKeeper : public PasswordKeeper
 {
 public:
     void Read(const QString& account, ReadDone done) override
     {
         reads.push_back(account);
-        QTimer::singleShot(0, [this, account, done] {
+        QTimer::singleShot(0, &m_answers, [this, account, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             const auto it = stored.find(account);
@@ -39,7 +40,7 @@ public:
     }
     void Write(const QString& account, const QString& password, WriteDone done) override
     {
-        QTimer::singleShot(0, [this, account, password, done] {
+        QTimer::singleShot(0, &m_answers, [this, account, password, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             if (!refuseWrite.isEmpty())
@@ -55,6 +56,9 @@ public:
     int writes = 0;
     QString missing;     // every call fails with this
     QString refuseWrite; // writes fail with this
+
+private:
+    QObject m_answers; // the context of the queued answers
 };
 
 constexpr int WaitMs = 5000;

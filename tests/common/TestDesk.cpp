@@ -1,0 +1,74 @@
+#include "tests/common/TestDesk.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+
+void set(const char* name, const std::string& value)
+{
+    ::setenv(name, value.c_str(), 1);
+}
+
+} // namespace
+
+TestDesk::TestDesk()
+{
+    // A run started by another (a death test's child, a test binary started by a test) shares the
+    // desk of the run that started it.
+    if (const char* inherited = std::getenv("TAVISENT_TEST_DESK"); inherited && *inherited)
+        return;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavisent-tests-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("tavisent tests: no folder of their own in the temporary folder");
+        std::exit(2);
+    }
+    m_root = pattern;
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
+        std::filesystem::create_directories(m_root + '/' + sub);
+    ::chmod((m_root + "/runtime").c_str(), 0700);
+
+    std::vector<std::string> desktop;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("XDG_"))
+            desktop.emplace_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& name : desktop)
+        ::unsetenv(name.c_str());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "DBUS_STARTER_ADDRESS",
+                             "DBUS_STARTER_BUS_TYPE", "SESSION_MANAGER", "GNOME_KEYRING_CONTROL",
+                             "SSH_AUTH_SOCK"})
+        ::unsetenv(name);
+    set("HOME", m_root + "/home");
+    set("XDG_CONFIG_HOME", m_root + "/config");
+    set("XDG_DATA_HOME", m_root + "/data");
+    set("XDG_CACHE_HOME", m_root + "/cache");
+    set("XDG_STATE_HOME", m_root + "/state");
+    set("XDG_RUNTIME_DIR", m_root + "/runtime");
+    // The system's own folders, not the caller's additions to them.
+    set("XDG_CONFIG_DIRS", "/etc/xdg");
+    set("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    set("TMPDIR", m_root + "/tmp");
+    // A session bus where nothing listens: no secret store, no notification server, no autolaunch.
+    set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_root + "/runtime/no-session-bus");
+    set("TAVISENT_TEST_DESK", m_root);
+}
+
+TestDesk::~TestDesk()
+{
+    if (m_root.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(m_root, ignored);
+}
