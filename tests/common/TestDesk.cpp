@@ -46,9 +46,9 @@ TestDesk::TestDesk()
     }
     for (const std::string& name : desktop)
         ::unsetenv(name.c_str());
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "DBUS_STARTER_ADDRESS",
-                             "DBUS_STARTER_BUS_TYPE", "SESSION_MANAGER", "GNOME_KEYRING_CONTROL",
-                             "SSH_AUTH_SOCK"})
+    for (const char* name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE",
+          "SESSION_MANAGER", "GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK"})
         ::unsetenv(name);
     set("HOME", m_root + "/home");
     set("XDG_CONFIG_HOME", m_root + "/config");

@@ -17,7 +17,8 @@ const char* __lsan_default_options()
 }
 const char* __ubsan_default_options()
 {
-    return "print_stacktrace=1:halt_on_error=1:suppressions=" TAVISENT_SOURCE_DIR "/tests/sanitizers/ubsan.supp";
+    return "print_stacktrace=1:halt_on_error=1:suppressions=" TAVISENT_SOURCE_DIR
+           "/tests/sanitizers/ubsan.supp";
 }
 }
 

@@ -3,8 +3,8 @@
 #include "tests/common/BareSessionBus.h"
 #include "tests/common/TiedProcess.h"
 
-#include <QDBusConnection>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "tests/monitor/probe/TinyProxy.h"
 
-#include "tests/monitor/probe/FixtureHttpServer.h"
 #include "tests/common/TiedProcess.h"
+#include "tests/monitor/probe/FixtureHttpServer.h"
 
 #include <QFile>
 #include <QFileInfo>

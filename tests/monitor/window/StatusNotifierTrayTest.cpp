@@ -1,6 +1,6 @@
 #include "monitor/alerts/AlertPause.h"
-#include "tests/monitor/window/WindowFixture.h"
 #include "tests/common/TiedProcess.h"
+#include "tests/monitor/window/WindowFixture.h"
 
 #include <QProcess>
 #include <QStandardPaths>
