@@ -20,4 +20,11 @@ if(TAVISENT_SANITIZE)
   endif()
   add_compile_options(-fsanitize=${TAVISENT_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAVISENT_SANITIZE})
+  # GCC's flow warnings run after the sanitizers' instrumentation and report accesses on paths the
+  # checks added, not in the code (an in-bounds memcpy after a size test is "partly outside array
+  # bounds"): in this build they stay warnings, the ordinary build keeps them errors.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=stringop-overread
+                        -Wno-error=maybe-uninitialized -Wno-error=restrict -Wno-error=free-nonheap-object)
+  endif()
 endif()

@@ -35,6 +35,9 @@ test_packages=(
   python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
   dbus-bin     # dbus-monitor reads what crossed the notification tests' bus
   python3-yaml # the export's Gatus file is read back
+  ccache       # the sanitizer build shares the compiler's cache with the ordinary one
+  clang-tidy   # the static analysis of scripts/test.sh (run-clang-tidy comes with it)
+  jq           # scripts/whole-runs.sh reads the tests' environment from ctest's listing
 )
 
 case "${1:-}" in

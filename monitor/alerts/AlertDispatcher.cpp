@@ -125,7 +125,7 @@ AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
 }
 
 std::shared_ptr<AlertDispatcher::Round>
-AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
+AlertDispatcher::fanOut(const AlertEvent& event, const ChannelReport& each,
                         const std::function<bool(const AlertChannel&)>& chosen)
 {
     auto round = std::make_shared<Round>();
@@ -136,7 +136,7 @@ AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
         ++round->started;
         ++round->pending;
         const QString name = entry.channel->name();
-        entry.channel->send(event, [round, each, name](ChannelResult result) {
+        entry.channel->send(event, [round, each, name](const ChannelResult& result) {
             if (result.delivered)
                 round->anyDelivered = true;
             if (each)
@@ -227,9 +227,9 @@ void AlertDispatcher::SettleAlertLine()
         std::exchange(round->finished, {})(*round);
 }
 
-int AlertDispatcher::SendTest(ChannelReport each)
+int AlertDispatcher::SendTest(const ChannelReport& each)
 {
-    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), std::move(each));
+    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), each);
     return round->started;
 }
 

@@ -52,7 +52,7 @@ public:
     // A test over every channel switched on now; `each` hears each channel's result as it comes.
     // Returns how many channels the test went out on.
     using ChannelReport = std::function<void(const QString& channel, const ChannelResult& result)>;
-    int SendTest(ChannelReport each);
+    int SendTest(const ChannelReport& each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);
     // Writes the outage's log line now if its channels are still answering, so that no later line of
@@ -92,7 +92,7 @@ private:
         std::function<bool()> switchedOn;
     };
     // Sends the event over every channel `chosen` lets through of those switched on.
-    std::shared_ptr<Round> fanOut(const AlertEvent& event, ChannelReport each,
+    std::shared_ptr<Round> fanOut(const AlertEvent& event, const ChannelReport& each,
                                   const std::function<bool(const AlertChannel&)>& chosen = {});
     AlertEvent eventNow(AlertKind kind) const;
 

@@ -34,12 +34,15 @@ QString DeclaredCharset(const QString& contentType)
     return {};
 }
 
+// iconv's own word for "no converter" is the handle -1.
+const iconv_t kNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
+
 struct PageText::Iconv {
-    iconv_t cd = iconv_t(-1);
+    iconv_t cd = kNoConverter;
     QByteArray pending; // the start of a character whose rest is still to come
     ~Iconv()
     {
-        if (cd != iconv_t(-1))
+        if (cd != kNoConverter)
             iconv_close(cd);
     }
 };
@@ -51,7 +54,7 @@ PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
         return;
     auto converter = std::make_unique<Iconv>();
     converter->cd = iconv_open("UTF-16LE", declared.toLatin1().constData());
-    if (converter->cd == iconv_t(-1))
+    if (converter->cd == kNoConverter)
         return; // a charset this machine does not know: read as UTF-8
     m_iconv = std::move(converter);
 }
