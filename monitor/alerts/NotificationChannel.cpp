@@ -99,7 +99,8 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     });
 }
 
-void NotificationChannel::AskForServer(QObject* context, const std::function<void(Result<void> answered)>& answer)
+void NotificationChannel::AskForServer(QObject* context,
+                                       const std::function<void(Result<void> answered)>& answer)
 {
     const QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetServerInformation"));
