@@ -36,7 +36,12 @@ TestDesk::TestDesk()
     m_root = pattern;
     for (const char* sub : {"home", "config", "data", "cache", "state", "runtime", "tmp"})
         std::filesystem::create_directories(m_root + '/' + sub);
-    ::chmod((m_root + "/runtime").c_str(), 0700);
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"})
+        ::chmod((m_root + '/' + sub).c_str(), 0700);
+    // The temporary folder is one as the system's is: a peer that drops its privileges (smtp-sink
+    // runs as nobody) reaches the folder a test made for it there.
+    ::chmod(m_root.c_str(), 0711);
+    ::chmod((m_root + "/tmp").c_str(), 01777);
 
     std::vector<std::string> desktop;
     for (char** e = environ; *e; ++e) {
