@@ -1,11 +1,14 @@
 #include "tests/common/TestDesk.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +20,37 @@ namespace
 void set(const char* name, const std::string& value)
 {
     ::setenv(name, value.c_str(), 1);
+}
+
+// A watcher outside the test's own tree (a grandchild given to init, in a session of its own, so no
+// test counts it among its children and no signal to the test's group reaches it) that removes the
+// desk once the test process is gone, however it went: a crash or SIGKILL leaves nothing in /tmp
+// either. It waits on a pipe whose writing end only the test holds.
+void watchOver(const std::string& root)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::fork() != 0)
+            ::_exit(0);
+        ::setsid();
+        ::close(ends[1]);
+        const int null = ::open("/dev/null", O_RDWR);
+        for (int fd = 0; fd < 3; ++fd)
+            ::dup2(null, fd);
+        char byte;
+        while (::read(ends[0], &byte, 1) != 0) {
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    // The writing end stays open, unread, until the process ends.
 }
 
 } // namespace
@@ -68,6 +102,7 @@ TestDesk::TestDesk()
     // A session bus where nothing listens: no secret store, no notification server, no autolaunch.
     set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_root + "/runtime/no-session-bus");
     set("TAVISENT_TEST_DESK", m_root);
+    watchOver(m_root);
 }
 
 TestDesk::~TestDesk()

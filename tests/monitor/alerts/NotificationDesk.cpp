@@ -183,7 +183,7 @@ bool NotificationDesk::startDesk(Shared& d)
     d.config.setFileTemplate(QDir::tempPath() + QStringLiteral("/tavisent-bus-XXXXXX.conf"));
     if (!d.config.open())
         return false;
-    d.config.write(kBareSessionBusConfig);
+    d.config.write(BareSessionBusConfig());
     d.config.flush();
     if (!startProcess(d.bus, QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + d.config.fileName(), QStringLiteral("--nofork"),
