@@ -173,6 +173,13 @@ void AlertOptionsDialog::userEdited()
     m_mailPassword->setEnabled(!m_keeperMissing && !m_mailUser->text().isEmpty());
 }
 
+// QDialog's destructor hides the dialog after this part of it is gone, which takes the focus from
+// the user field: its "editing finished" must not reach userSettled (and the keeper) then.
+AlertOptionsDialog::~AlertOptionsDialog()
+{
+    disconnect(m_mailUser, nullptr, this, nullptr);
+}
+
 void AlertOptionsDialog::userSettled()
 {
     if (MailPasswordAccount(options()) != m_accountAsked)

@@ -216,6 +216,17 @@ TEST_F(AlertOptionsDialogTest, MissingSecretStoreIsShownAndTheRestStillSaved)
     EXPECT_EQ(LoadAlertOptions().MailPort, 587);
 }
 
+// Closing the dialog while the user field still has the focus asks the keeper nothing more.
+TEST_F(AlertOptionsDialogTest, GoingWhileTheUserIsTypedAsksTheKeeperNothing)
+{
+    open();
+    typeInto(child<QLineEdit>("mailUser"), "someone-new");
+    const size_t asked = keeper.reads.size();
+    dialog.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(keeper.reads.size(), asked);
+}
+
 TEST_F(AlertOptionsDialogTest, NoKeeperAtAllIsShown)
 {
     dialog = std::make_unique<AlertOptionsDialog>(AlertOptions{}, nullptr, nullptr);

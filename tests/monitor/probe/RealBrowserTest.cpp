@@ -305,5 +305,6 @@ TEST(BrowserComponent, RegisteringItMapsNeitherTheEngineNorGl)
               QList<QByteArray>());
     // This one is mapped (earlier tests of the run may have left copies of their own loaded).
     const QByteArray loaded = QFileInfo(lib.fileName()).canonicalFilePath().toLocal8Bit();
-    EXPECT_TRUE(ProcessTree::MappedLibraries(getpid(), {"shdocvw.dll"}).contains(loaded)) << loaded.constData();
+    EXPECT_TRUE(ProcessTree::MappedLibraries(getpid(), {"shdocvw.dll"}).contains(loaded))
+        << loaded.constData();
 }
