@@ -15,6 +15,8 @@ jobs=$(nproc)
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths relative to the tree and no build folder in the key: a clone elsewhere hits the cache.
+    export CCACHE_BASEDIR=$here CCACHE_NOHASHDIR=1
 fi
 configure() { # folder, extra options...
     local folder=$1
@@ -44,10 +46,12 @@ step "whole runs" "$here/scripts/whole-runs.sh" "$here/build-test"
 step "clang-tidy" "$here/scripts/tidy.sh" "$here/build-test"
 
 sanitized() {
-    configure "$here/build-asan" -DTAVISENT_SANITIZE=address,undefined &&
+    # Some tests crash a peer of ours on purpose (SIGSEGV to the browser helper) and expect it to die
+    # of the signal, as the plain build does: the sanitizer leaves that signal to the kernel.
+    configure "$here/build-asan" -DTAVISENT_SANITIZE=address,undefined -DTAVISENT_BENCH=OFF &&
         cmake --build "$here/build-asan" &&
-        (cd "$here/build-asan" &&
-            QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j "$jobs" -L '^(unit|widget)$')
+        (cd "$here/build-asan" && ASAN_OPTIONS=handle_segv=0 QT_QPA_PLATFORM=offscreen \
+            ctest --output-on-failure --timeout 900 -j "$jobs" -L '^(unit|widget)$')
 }
 step "unit and widget tests under address,undefined" sanitized
 

@@ -35,8 +35,8 @@ for path, b in sorted(binaries.items()):
 ' >"$logs/binaries"
 
 run_one() { # one line of the list: serial flag, environment, filter, binary
-    local kind env_json filter binary name log rc=0
-    IFS=$'\t' read -r kind env_json filter binary <<<"$1"
+    local env_json filter binary name log rc=0
+    IFS=$'\t' read -r _ env_json filter binary <<<"$1"
     name=$(basename "$binary")
     log="$logs/$name.log"
     local -a env_args=()
@@ -50,7 +50,8 @@ run_one() { # one line of the list: serial flag, environment, filter, binary
         echo "whole run passed: $name ($((SECONDS - start)) s)"
     else
         echo "whole run FAILED: $name (exit $rc, seed $seed); its failures:"
-        grep -E '^\[  FAILED  \]|Failure|Sanitizer|Segmentation|Aborted' "$log" | head -40 || true
+        grep -E -A4 'Failure$|Sanitizer|Segmentation|Aborted' "$log" | head -60 || true
+        grep -E '^\[  FAILED  \]' "$log" | sort -u | head -20 || true
         echo "--- the end of its output:"
         tail -n 30 "$log"
         touch "$logs/failed"
