@@ -51,6 +51,7 @@ sanitized() {
     configure "$here/build-asan" -DTAVISENT_SANITIZE=address,undefined -DTAVISENT_BENCH=OFF &&
         cmake --build "$here/build-asan" &&
         (cd "$here/build-asan" && ASAN_OPTIONS=handle_segv=0 QT_QPA_PLATFORM=offscreen \
+            LSAN_OPTIONS=suppressions=$here/tests/sanitizers/lsan.supp \
             ctest --output-on-failure --timeout 900 -j "$jobs" -L '^(unit|widget)$')
 }
 step "unit and widget tests under address,undefined" sanitized
