@@ -23,7 +23,7 @@
 
 using namespace OptionsDialogParts;
 
-AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent)
+AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeeper* keeper, QWidget* parent)
     : QDialog(parent), m_keeper(keeper), m_security(current.Security)
 {
     setObjectName(QStringLiteral("AlertOptionsDialog"));

@@ -104,10 +104,10 @@ void frmTavisent::showAlertOptions()
 void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 {
     dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
-    dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
-        NotificationChannel::AskForServer(context, std::move(answer));
+    dialog.SetNotificationCheck([](QObject* context, const std::function<void(Result<void>)>& answer) {
+        NotificationChannel::AskForServer(context, answer);
     });
-    dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {
+    dialog.SetTestSender([this](const AlertOptions& shown, const AlertOptionsDialog::ChannelOutcome& each) {
         // The channels read which of them are on, and how, as they start.
         const AlertOptions saved = std::exchange(m_options, shown);
         const int started = m_alerts->SendTest(
