@@ -1,5 +1,6 @@
 #include "tests/common/TestDesk.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,48 @@ void set(const char* name, const std::string& value)
     ::setenv(name, value.c_str(), 1);
 }
 
+// Ends every process started with this desk in its environment: the peers of the run and whatever
+// they started in turn (a dbus-run-session's own bus, a shell's server), however far from the test
+// they have moved. Said again while any was found: one may start another as it goes.
+void endTheRunsProcesses(const std::string& root)
+{
+    const std::string mark = "TAVISENT_TEST_DESK=" + root;
+    for (int round = 0; round < 5; ++round) {
+        bool found = false;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            const pid_t pid = pid_t(std::stol(name));
+            if (pid == ::getpid())
+                continue;
+            std::FILE* f = std::fopen(("/proc/" + name + "/environ").c_str(), "rb");
+            if (!f)
+                continue;
+            std::string environment(1 << 20, '\0');
+            environment.resize(std::fread(environment.data(), 1, environment.size(), f));
+            std::fclose(f);
+            for (std::size_t at = 0; at < environment.size();) {
+                const std::size_t end = std::min(environment.find('\0', at), environment.size());
+                if (environment.compare(at, end - at, mark) == 0) {
+                    found = ::kill(pid, SIGKILL) == 0 || found;
+                    break;
+                }
+                at = end + 1;
+            }
+        }
+        if (!found)
+            return;
+        ::usleep(100 * 1000);
+    }
+}
+
 // A watcher outside the test's own tree (a grandchild given to init, in a session of its own, so no
-// test counts it among its children and no signal to the test's group reaches it) that removes the
-// desk once the test process is gone, however it went: a crash or SIGKILL leaves nothing in /tmp
-// either. It waits on a pipe whose writing end only the test holds.
+// test counts it among its children and no signal to the test's group reaches it) that, once the
+// test process is gone, however it went, ends what the run started and removes the desk: a crash or
+// SIGKILL leaves nothing running and nothing in /tmp either. It waits on a pipe whose writing end
+// only the test holds.
 void watchOver(const std::string& root)
 {
     int ends[2];
@@ -43,6 +82,7 @@ void watchOver(const std::string& root)
         char byte;
         while (::read(ends[0], &byte, 1) != 0) {
         }
+        endTheRunsProcesses(root);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         ::_exit(0);
