@@ -9,7 +9,8 @@
 extern "C" {
 const char* __asan_default_options()
 {
-    return "detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1";
+    return "detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:"
+           "fast_unwind_on_malloc=0";
 }
 const char* __lsan_default_options()
 {
