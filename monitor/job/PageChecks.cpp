@@ -114,7 +114,7 @@ QString PageReason(const QString& problem, const QString& content, const QString
                    const QString& shown)
 {
     // A body that cannot be read fails every rule, a must-not rule too: what it holds is unknown.
-    const QString reason = problem.isEmpty() ? content : problem;
+    QString reason = problem.isEmpty() ? content : problem;
     if (reason.isEmpty() || reason == TooManyRedirects() || shown.trimmed() == checked.trimmed())
         return reason;
     return reason + QStringLiteral(" (after redirects, at %1)").arg(shown);

@@ -79,7 +79,7 @@ namespace BodyCharset
 
 QString Label(const QString& name)
 {
-    const QString n = name.trimmed().toLower();
+    QString n = name.trimmed().toLower();
     if (n == QStringLiteral("utf8") || n == QStringLiteral("unicode-1-1-utf-8"))
         return QStringLiteral("utf-8");
     if (n == QStringLiteral("latin1") || n == QStringLiteral("iso-8859-1") ||
