@@ -167,12 +167,15 @@ Found Of(QByteArrayView first, const QString& contentType)
 
 } // namespace BodyCharset
 
+// iconv's own word for "no converter" is the handle -1.
+const iconv_t kNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
+
 struct PageText::Iconv {
-    iconv_t cd = iconv_t(-1);
+    iconv_t cd = kNoConverter;
     QByteArray pending; // the start of a character whose rest is still to come
     ~Iconv()
     {
-        if (cd != iconv_t(-1))
+        if (cd != kNoConverter)
             iconv_close(cd);
     }
 };
@@ -184,7 +187,7 @@ PageText::PageText(const QString& charset)
         return;
     auto converter = std::make_unique<Iconv>();
     converter->cd = iconv_open("UTF-16LE", name.toLatin1().constData());
-    if (converter->cd == iconv_t(-1))
+    if (converter->cd == kNoConverter)
         return; // a charset this machine does not know: read as UTF-8
     m_iconv = std::move(converter);
 }
@@ -200,9 +203,11 @@ QString PageText::Decode(QByteArrayView bytes)
         const QByteArray input = m_utf8Pending + bytes.toByteArray();
         const qsizetype unfinished = unfinishedUtf8(input);
         m_utf8Pending = input.right(unfinished);
-        // A fresh decoder for each piece: fromUtf8 would drop a byte-order mark at the start of every
-        // piece, where the page's own text may hold one.
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        // A stateless decoder for each piece: fromUtf8 would drop a byte-order mark at the start of
+        // every piece, where the page's own text may hold one, and a decoder with state would keep a
+        // broken sequence at the piece's end instead of marking it.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
         QString text = decoder.decode(QByteArrayView(input).chopped(unfinished));
         // A byte-order mark opens the page; it is not part of its text.
         if (m_utf8Start && !text.isEmpty()) {

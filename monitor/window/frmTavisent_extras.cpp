@@ -106,11 +106,11 @@ void frmTavisent::showAlertOptions()
 void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 {
     dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
-    dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
-        NotificationChannel::AskForServer(context, std::move(answer));
+    dialog.SetNotificationCheck([](QObject* context, const std::function<void(Result<void>)>& answer) {
+        NotificationChannel::AskForServer(context, answer);
     });
     dialog.SetTestSender([this](const AlertOptions& shown, const OutboundOptions& outbound,
-                                AlertOptionsDialog::ChannelOutcome each) {
+                                const AlertOptionsDialog::ChannelOutcome& each) {
         // The channels read which of them are on, and how, as they start: the options and the webhook
         // the dialog shows stand in for the saved ones while the test starts. The test's webhook lives
         // on until the next test, so its answer still comes.

@@ -128,7 +128,7 @@ TEST_F(PageCheckJob, ACertificateWarningIsNotSentAgainAfterARestart)
     address = QStringLiteral("https://a.example/");
     PageCheckRules rules;
     rules.CertWarnDays = 3;
-    const QDateTime end = clock.Now().toUTC().addDays(3).addSecs(-3600);
+    const QDateTime end = clock.Now().toUTC().addDays(3).addSecs(3600);
     auto startAndCheck = [&] {
         job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"AByteOrderMarkIsNotText", rules("^Welcome", {}, true), "\xef\xbb\xbfWelcome",
                     "text/html", ""},
         // Only the page's first mark is dropped: one further on is text, wherever a piece begins.
+        // A broken sequence cut off by the next character's lead is marked, not lost, wherever the
+        // pieces end: the text after it keeps its place.
+        ContentCase{"ABrokenSequenceBeforeALeadIsMarked", rules("a\xef\xbf\xbd\xdb\xbd", {}),
+                    "xa\xea\xdb\xbd", "text/html", ""},
         ContentCase{"AMarkWithinThePageIsText",
                     rules("b\xef\xbb\xbf"
                           "c",
