@@ -136,6 +136,7 @@ int open(const QString& folder, const QString& range)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     const long baseline = statusKib("VmRSS");
+    const long baselineAnon = statusKib("RssAnon");
     const bool peakReset = resetPeak();
 
     QElapsedTimer timer;
@@ -192,13 +193,21 @@ int open(const QString& folder, const QString& range)
     window.close();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
+    // CLOSED_WAIT_MS: how long the closed window is left before the reading, for what lets go on
+    // a timer (the idle threads of the painting's pool end after 30 s).
+    QElapsedTimer closedFor;
+    closedFor.start();
+    while (closedFor.elapsed() < qEnvironmentVariableIntValue("CLOSED_WAIT_MS"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
     malloc_trim(0);
     const long closed = statusKib("VmRSS");
+    // The heap and the pixel buffers, apart from the pages of the libraries the window first used.
+    const long closedAnon = statusKib("RssAnon");
     std::printf(
         "open_ms=%.1f parse_ms=%.1f events_ms=%.1f baseline_kib=%ld peak_above_kib=%ld%s samples_read=%zu "
-        "events=%zu range_loads=%d range_outages=%d closed_above_kib=%ld\n",
+        "events=%zu range_loads=%d range_outages=%d closed_above_kib=%ld closed_anon_above_kib=%ld\n",
         openMs, parseMs, eventsMs, baseline, peak - baseline, peakReset ? "" : " (peak not reset)", samples,
-        eventCount, f.loads + f.failedLoads, f.outages, closed - baseline);
+        eventCount, f.loads + f.failedLoads, f.outages, closed - baseline, closedAnon - baselineAnon);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QTcpSocket>
 #ifndef QT_NO_SSL
 #include <QSslError>
@@ -293,16 +294,38 @@ bool Inet::followRedirect(QByteArrayView head, int status)
 void Inet::advanceTo(int16_t state)
 {
     for (int16_t s = int16_t(m_lastState + 1); s <= state; ++s) {
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this, s] {
-                if (StateChanged)
-                    StateChanged(s);
-            },
-            Qt::QueuedConnection);
+        report([this, s] {
+            if (StateChanged)
+                StateChanged(s);
+        });
     }
     if (state > m_lastState)
         m_lastState = state;
+}
+
+// Runs `step` from the event loop after every report before it, the waiting ones together. A report
+// made while one is being handled gets a call of its own, so that an event loop inside the handler
+// still delivers everything in order.
+void Inet::report(std::function<void()> step)
+{
+    m_reports.push_back(std::move(step));
+    if (m_reportCallQueued)
+        return;
+    m_reportCallQueued = true;
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_reportCallQueued = false;
+            const QPointer<QObject> alive(&m_context);
+            while (!m_reports.empty()) {
+                const std::function<void()> next = std::move(m_reports.front());
+                m_reports.pop_front();
+                next();
+                if (!alive)
+                    return; // the owner let the control go in its handler
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Inet::onResolved(const NameLookup::Result& result)
@@ -703,16 +726,13 @@ void Inet::finish(int16_t state, int32_t code, const QString& info)
     const QString said = state == icError && !m_proxy.problem.isEmpty()
                              ? info + QStringLiteral(" (") + m_proxy.problem + ')'
                              : info;
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, state, code, info = said] {
-            m_executing = false;
-            m_responseCode = code;
-            m_responseInfo = info;
-            if (StateChanged)
-                StateChanged(state);
-        },
-        Qt::QueuedConnection);
+    report([this, state, code, info = said] {
+        m_executing = false;
+        m_responseCode = code;
+        m_responseInfo = info;
+        if (StateChanged)
+            StateChanged(state);
+    });
 }
 
 // Closes the connection at once, whatever of the body is still on its way, and lets the socket go

@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class QAbstractSocket;
@@ -69,6 +71,7 @@ private:
     void request(const QUrl& target);
     bool followRedirect(QByteArrayView head, int status);
     void advanceTo(int16_t state);
+    void report(std::function<void()> step);
     void onResolved(const NameLookup::Result& result);
     void connectNext();
     void onTcpConnected();
@@ -97,6 +100,10 @@ private:
     // Receiver of the socket's signals and of the queued state reports; going away with the object
     // takes every pending report with it.
     QObject m_context;
+    // The reports waiting for the event loop, in order, delivered by one queued call: each queued
+    // call costs the loop a wake-up.
+    std::deque<std::function<void()>> m_reports;
+    bool m_reportCallQueued = false;
     QAbstractSocket* m_socket = nullptr;
     QTimer m_deadline;
     QTimer m_connectLimit;

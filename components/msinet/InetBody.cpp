@@ -53,14 +53,11 @@ void Inet::readBody()
     // The owner hears that bytes wait, once until it has been told.
     if (m_body->Waiting() > 0 && !m_bodyReportQueued) {
         m_bodyReportQueued = true;
-        QMetaObject::invokeMethod(
-            &m_context,
-            [this] {
-                m_bodyReportQueued = false;
-                if (StateChanged && !m_done)
-                    StateChanged(icResponseReceived);
-            },
-            Qt::QueuedConnection);
+        report([this] {
+            m_bodyReportQueued = false;
+            if (StateChanged && !m_done)
+                StateChanged(icResponseReceived);
+        });
     }
 }
 

@@ -66,10 +66,9 @@ qint64 lastLineEnd(int fd, qint64 from, qint64 size)
 }
 
 // The whole lines from `begin` to `end` (both line starts) into `out`.
-void readPart(int fd, qint64 begin, qint64 end, LoadSummary& out)
+void readPart(int fd, qint64 begin, qint64 end, LoadSummary& out, std::vector<char>& chunk)
 {
     LocalTimeMapper mapper;
-    std::vector<char> chunk(size_t(std::clamp<qint64>(end - begin, 1, kChunk)));
     std::vector<char> carry;
     qint64 pos = begin;
     while (pos < end) {
@@ -109,6 +108,13 @@ void readPart(int fd, qint64 begin, qint64 end, LoadSummary& out)
 LoadSummary::LoadSummary(qint64 from, qint64 cellSeconds)
     : m_from(from), m_cellSeconds(std::max<qint64>(1, cellSeconds)), m_gaps(size_t(kDenseGap + 1), 0)
 {
+}
+
+void LoadSummary::TakeRoom()
+{
+    if (m_dense.empty())
+        m_dense.assign(size_t(kDenseMs), 0);
+    m_cells.reserve(2 * kCells + 1);
 }
 
 void LoadSummary::CountLoad(qint32 ms, qint64 n)
@@ -228,19 +234,20 @@ void LoadSummary::Coarsen()
     // Cells twice as long; a gap that no longer looks like a pause no longer keeps two apart.
     m_cellSeconds *= 2;
     const qint64 pause = std::max(kMinPause, 3 * UsualSpacing());
-    std::vector<Cell> joined;
-    joined.reserve(m_cells.size() / 2 + 1);
-    for (Cell c : m_cells) {
+    // Joined in place, so that the room taken for the cells is kept.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        Cell c = m_cells[i];
         c.key = c.first / m_cellSeconds;
         if (c.gapBefore <= pause)
             c.gapBefore = 0;
-        if (!joined.empty() && joined.back().key == c.key && c.gapBefore == 0 &&
-            c.first >= joined.back().last)
-            join(joined.back(), c);
+        if (kept > 0 && m_cells[kept - 1].key == c.key && c.gapBefore == 0 &&
+            c.first >= m_cells[kept - 1].last)
+            join(m_cells[kept - 1], c);
         else
-            joined.push_back(c);
+            m_cells[kept++] = c;
     }
-    m_cells = std::move(joined);
+    m_cells.resize(kept);
 }
 
 qint64 LoadSummary::FirstTime() const
@@ -331,11 +338,17 @@ qint64 SummariseLog(int fd, qint64 size, qint64 from, qint64 now, LoadSummary& i
         bounds.push_back(std::max(bounds.back(), nextLineStart(fd, start + (end - start) * i / parts, end)));
     bounds.push_back(end);
     std::vector<LoadSummary> summaries(size_t(parts), LoadSummary(from, cell));
+    std::vector<std::vector<char>> chunks(static_cast<size_t>(parts));
+    for (int i = 0; i < parts; ++i) {
+        summaries[size_t(i)].TakeRoom();
+        chunks[size_t(i)].resize(
+            size_t(std::clamp<qint64>(bounds[size_t(i) + 1] - bounds[size_t(i)], 1, kChunk)));
+    }
     std::vector<std::thread> threads;
     for (int i = 1; i < parts; ++i)
         threads.emplace_back(readPart, fd, bounds[size_t(i)], bounds[size_t(i) + 1],
-                             std::ref(summaries[size_t(i)]));
-    readPart(fd, bounds[0], bounds[1], summaries[0]);
+                             std::ref(summaries[size_t(i)]), std::ref(chunks[size_t(i)]));
+    readPart(fd, bounds[0], bounds[1], summaries[0], chunks[0]);
     for (std::thread& t : threads)
         t.join();
     into = std::move(summaries[0]);

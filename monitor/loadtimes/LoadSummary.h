@@ -30,6 +30,9 @@ public:
     void Add(const LoadSample& s);
     // The probes of the log's next part, read apart (by another thread) with the same cell size.
     void Append(LoadSummary&& later);
+    // Takes the room its counting will need now, on the calling thread: what another thread
+    // allocates stays in that thread's own heap, resident after it has ended.
+    void TakeRoom();
     // The log's last line, which has no line end yet: counted until the next read replaces it.
     void SetPending(std::optional<LoadSample> s) { m_pending = s; }
 

@@ -1,5 +1,6 @@
 #include "monitor/loadtimes/LoadTimesWindow.h"
 
+#include "monitor/loadtimes/OutageShade.h"
 #include "platform/core/Result.h"
 
 #include <QAreaSeries>
@@ -192,6 +193,7 @@ void LoadTimesWindow::BuildChart()
         s->attachAxis(m_timeAxis);
         s->attachAxis(m_msAxis);
     }
+    m_outageShade = new OutageShade(m_chart, m_outageSeries);
 
     ColourSeries();
     m_chartView = new QChartView(m_chart, this);
@@ -227,9 +229,14 @@ void LoadTimesWindow::FollowPalette()
 
 void LoadTimesWindow::ColourSeries()
 {
-    m_outageSeries->setColor(m_dark ? QColor(240, 70, 70, 90) : QColor(230, 60, 60, 70));
+    // The area series only names the bands in the legend; the shade paints them.
+    const QColor shade = m_dark ? QColor(240, 70, 70, 90) : QColor(230, 60, 60, 70);
+    m_outageSeries->setBrush(Qt::NoBrush);
     m_outageSeries->setBorderColor(Qt::transparent);
     m_outageSeries->setPen(Qt::NoPen);
+    for (QLegendMarker* marker : m_chart->legend()->markers(m_outageSeries))
+        marker->setBrush(shade);
+    m_outageShade->SetColour(shade);
     m_failureSeries->setColor(m_dark ? QColor(255, 40, 40) : QColor(210, 0, 0));
     m_failureSeries->setBorderColor(m_dark ? QColor(255, 150, 150) : QColor(120, 0, 0));
     const QPen pen = loadPen(m_dark);
@@ -378,13 +385,17 @@ void LoadTimesWindow::DrawChart(const Span& span, const ChartPoints& points)
     const qint64 pixel = std::max<qint64>(1, (span.to - span.from) / plotPixels);
     const std::vector<Interval> bands = OutageBands(m_timeline, span, pixel, 2 * pixel);
     QList<QPointF> outline;
+    QList<QPointF> shaded;
     outline.reserve(qsizetype(bands.size()) * 4);
+    shaded.reserve(qsizetype(bands.size()));
     for (const Interval& b : bands) {
         const double start = double(b.start) * 1000.0;
         const double end = double(b.end) * 1000.0;
         outline << QPointF(start, 0) << QPointF(start, top) << QPointF(end, top) << QPointF(end, 0);
+        shaded << QPointF(start, end);
     }
     m_outageTop->replace(outline);
+    m_outageShade->SetBands(std::move(shaded));
 }
 
 void LoadTimesWindow::ShowFileStatus()
@@ -455,6 +466,7 @@ void LoadTimesWindow::Forget()
         series->clear();
     m_failureSeries->clear();
     m_outageTop->clear();
+    m_outageShade->SetBands({});
     // What was freed goes back to the system, not only to the heap's free lists.
     malloc_trim(0);
 }

@@ -19,6 +19,7 @@ class QDateTimeAxis;
 class QFileSystemWatcher;
 class QLabel;
 class QLineSeries;
+class OutageShade;
 class QScatterSeries;
 class QValueAxis;
 
@@ -123,7 +124,8 @@ private:
     std::vector<QLineSeries*> m_moreLoadSeries; // the line's further stretches after pauses of monitoring
     QScatterSeries* m_failureSeries = nullptr;
     QLineSeries* m_outageTop = nullptr;
-    QAreaSeries* m_outageSeries = nullptr;
+    QAreaSeries* m_outageSeries = nullptr; // the legend's entry and the bands' outline
+    OutageShade* m_outageShade = nullptr;  // what paints the bands
     QDateTimeAxis* m_timeAxis = nullptr;
     QValueAxis* m_msAxis = nullptr;
     bool m_dark = false; // the chart is drawn for a dark palette

@@ -140,6 +140,42 @@ TEST_F(InetComponent, MalformedAddressesAreRefusedAtOnce)
     }
 }
 
+// The owner may wait in an event loop of its own, or let the control go, while it handles a state:
+// what follows still comes in order and once, or not at all.
+TEST_F(InetComponent, AHandlerThatWaitsOrLetsGoKeepsTheReportsInOrder)
+{
+    ASSERT_TRUE(startPeer("ok")) << web.Diagnostics().toStdString();
+    for (int16_t at : {IInet::icHostResolvingHost, IInet::icConnected, IInet::icResponseReceived}) {
+        SCOPED_TRACE(at);
+        std::vector<int16_t> seen;
+        inet->StateChanged = [&](int16_t s) {
+            seen.push_back(s);
+            if (s == at)
+                QTest::qWait(100); // a box waiting for its OK, say
+        };
+        inet->SetURL(base + "/");
+        inet->Execute(QString(), QStringLiteral("GET"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty() && seen.back() == 12; }, 10000));
+        QTest::qWait(50);
+        EXPECT_EQ(seen, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 12}));
+    }
+    for (int16_t at : {IInet::icHostResolvingHost, IInet::icConnected, IInet::icRequestSent}) {
+        SCOPED_TRACE(at);
+        inet = CreateObjectAs<IInet>(QStringLiteral("InetCtlsObjects.Inet"));
+        std::vector<int16_t> seen;
+        inet->StateChanged = [&seen, at, this](int16_t s) {
+            seen.push_back(s);
+            if (s == at)
+                inet.reset(); // nothing of the control is touched after this
+        };
+        inet->SetURL(base + "/");
+        inet->Execute(QString(), QStringLiteral("GET"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inet == nullptr; }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(seen.back(), at) << "nothing is reported once the control is gone";
+    }
+}
+
 TEST_F(InetComponent, OneRequestAtATime)
 {
     ASSERT_TRUE(startPeer("hang"));
