@@ -236,8 +236,8 @@ void LoadSummary::Coarsen()
     const qint64 pause = std::max(kMinPause, 3 * UsualSpacing());
     // Joined in place, so that the room taken for the cells is kept.
     size_t kept = 0;
-    for (size_t i = 0; i < m_cells.size(); ++i) {
-        Cell c = m_cells[i];
+    // Each cell is copied before it is looked at: the cells joined so far are written behind it.
+    for (Cell c : m_cells) {
         c.key = c.first / m_cellSeconds;
         if (c.gapBefore <= pause)
             c.gapBefore = 0;
