@@ -5,8 +5,8 @@
 #include "monitor/job/MonitorSurface.h"
 #include "monitor/job/OutageFacts.h"
 #include "monitor/job/PageChecks.h"
-#include "monitor/options/MonitorSettings.h"
 #include "monitor/rules/AlertReason.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "monitor/alerts/AlertDispatcher.h"
 #include "monitor/job/JobState.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
-#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
+#include "monitor/settings/OutboundOptions.h"
 #include "monitor/window/WaylandSession.h"
 
 #include <QWidget>

@@ -3,8 +3,8 @@
 
 #include "monitor/eventlog/EventLog.h"
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/StorePasswordKeeper.h"
 #include "monitor/probe/PageLoadProbe.h"
+#include "monitor/settings/StorePasswordKeeper.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/Icons.h"
 #include "platform/core/LogFolder.h"

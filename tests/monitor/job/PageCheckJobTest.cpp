@@ -1,5 +1,5 @@
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CreateObject.h"
 #include "platform/core/SettingsStore.h"

@@ -1,6 +1,6 @@
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/OutboundGroup.h"
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/window/AlertOptionsDialog.h"
+#include "monitor/settings/PasswordKeeper.h"
+#include "monitor/window/OutboundGroup.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

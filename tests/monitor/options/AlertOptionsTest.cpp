@@ -1,4 +1,4 @@
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

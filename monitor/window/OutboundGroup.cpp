@@ -1,7 +1,8 @@
-#include "monitor/options/OutboundGroup.h"
+#include "monitor/window/OutboundGroup.h"
 
-#include "monitor/options/OptionsDialogParts.h"
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/settings/PasswordKeeper.h"
+#include "monitor/window/OptionControls.h"
+#include "monitor/window/OptionsDialogParts.h"
 #include "platform/interfaces/Diagnostics.h"
 
 #include <QComboBox>
@@ -33,20 +34,18 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     : QGroupBox(tr("Beyond this desktop"), parent)
 {
     setObjectName(QStringLiteral("outboundGroup"));
-    m_webhookUrl = named(new QLineEdit(current.WebhookUrl), "webhookUrl");
+    m_webhookUrl = named(new QLineEdit, "webhookUrl");
     m_webhookUrl->setPlaceholderText(tr("Off"));
     m_webhookFormat = named(new QComboBox, "webhookFormat");
-    m_webhookFormat->addItem(tr("JSON"), int(WebhookFormat::Json));
-    m_webhookFormat->addItem(tr("ntfy"), int(WebhookFormat::Ntfy));
-    m_webhookFormat->setCurrentIndex(m_webhookFormat->findData(int(current.Webhook)));
+    m_webhookFormat->addItem(tr("JSON"), WebhookFormatText(WebhookFormat::Json));
+    m_webhookFormat->addItem(tr("ntfy"), WebhookFormatText(WebhookFormat::Ntfy));
     m_webhookToken = tokenField("webhookToken");
-    m_heartbeatUrl = named(new QLineEdit(current.HeartbeatUrl), "heartbeatUrl");
+    m_heartbeatUrl = named(new QLineEdit, "heartbeatUrl");
     m_heartbeatUrl->setPlaceholderText(tr("Off"));
     m_heartbeatFormat = named(new QComboBox, "heartbeatFormat");
-    m_heartbeatFormat->addItem(tr("Healthchecks"), int(HeartbeatFormat::Healthchecks));
-    m_heartbeatFormat->addItem(tr("Uptime Kuma push"), int(HeartbeatFormat::Kuma));
-    m_heartbeatFormat->addItem(tr("Gatus external endpoint"), int(HeartbeatFormat::Gatus));
-    m_heartbeatFormat->setCurrentIndex(m_heartbeatFormat->findData(int(current.Heartbeat)));
+    m_heartbeatFormat->addItem(tr("Healthchecks"), HeartbeatFormatText(HeartbeatFormat::Healthchecks));
+    m_heartbeatFormat->addItem(tr("Uptime Kuma push"), HeartbeatFormatText(HeartbeatFormat::Kuma));
+    m_heartbeatFormat->addItem(tr("Gatus external endpoint"), HeartbeatFormatText(HeartbeatFormat::Gatus));
     m_heartbeatToken = tokenField("heartbeatToken");
     m_export = named(new QPushButton(tr("Export...")), "exportButton");
     m_export->setEnabled(false);
@@ -61,6 +60,7 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     form->addRow(tr("Gatus token:"), m_heartbeatToken);
     form->addRow(tr("The site for Prometheus, monit or Gatus:"), m_export);
     form->addRow(m_status);
+    ShowOptions(OutboundOptionKeys(), current, this);
     connect(m_export, &QPushButton::clicked, this, &OutboundGroup::exportFiles);
 }
 
@@ -97,12 +97,7 @@ void OutboundGroup::askForToken(QLineEdit* field, const char* account)
 
 OutboundOptions OutboundGroup::options() const
 {
-    OutboundOptions o;
-    o.WebhookUrl = m_webhookUrl->text().trimmed();
-    o.Webhook = WebhookFormat(m_webhookFormat->currentData().toInt());
-    o.HeartbeatUrl = m_heartbeatUrl->text().trimmed();
-    o.Heartbeat = HeartbeatFormat(m_heartbeatFormat->currentData().toInt());
-    return o;
+    return ShownOptions(OutboundOptionKeys(), this);
 }
 
 Result<void> OutboundGroup::Save()
