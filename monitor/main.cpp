@@ -1,10 +1,13 @@
-#include "monitor/window/frmTavisent.h"
-
+#include "monitor/headless/CheckCommand.h"
+#include "monitor/window/WindowPart.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/CommandLine.h"
-#include "platform/core/TerminationSignals.h"
-#include "platform/ui/DisplayChoice.h"
 
-#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <dlfcn.h>
 
 int main(int argc, char* argv[])
 {
@@ -13,27 +16,21 @@ int main(int argc, char* argv[])
         argc, argv, QStringLiteral("Tavisent"),
         QStringLiteral("Watches a web site, raises an alarm and sends alerts when it stops answering."),
         true);
-    if (const std::optional<int> end = EndBeforeDisplay(request))
-        return *end;
-    // A window that only repaints its clock once a second gains nothing from X's shared-memory
-    // images, and on each flush Qt waits for the server to release the last one: three or four
-    // extra wake-ups a second, all day, for a program that sits in the tray.
-    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Tavisent"));
-    app.setApplicationVersion(ProgramVersion());
-    // The desktop matches the window to its entry (and its icon) by this name.
-    app.setDesktopFileName(QStringLiteral("org.tavisent.Tavisent"));
-    // The window may sit hidden in the tray; the program ends when the window is closed, not when
-    // no window is visible.
-    app.setQuitOnLastWindowClosed(false);
+    if (request.action != CommandLineRequest::Action::Run)
+        return Answer(request);
+    // The command-line modes need no display: they run before, and without, the window's libraries.
+    if (request.check)
+        return CheckCommand::Run(argc, argv, request.settingsFile);
 
-    frmTavisent form;
-    if (!form.Form_Load(frmTavisent::UnseenWork::AfterShown))
-        return 0;
-    form.ShowAtStart(request.minimized);
-    CloseOnTerminationSignals([&form] { form.close(); });
-    QObject::connect(&form, &frmTavisent::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    return app.exec();
+    // The window lies beside the components; bound lazily, as the program's own calls would be.
+    const QString part = ComponentFolderOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()) +
+                         QLatin1Char('/') + QLatin1String(WindowPart::kPartFile);
+    void* handle = ::dlopen(QFile::encodeName(part).constData(), RTLD_LAZY | RTLD_LOCAL);
+    auto run = handle ? reinterpret_cast<WindowPart::Entry>(::dlsym(handle, WindowPart::kEntry)) : nullptr;
+    if (run == nullptr) {
+        std::fprintf(stderr, "Tavisent: the window cannot be loaded from %s: %s\n",
+                     QFile::encodeName(part).constData(), handle ? "it has no entry" : ::dlerror());
+        return 1;
+    }
+    return run(argc, argv, request);
 }

@@ -40,6 +40,7 @@ test_packages=(
   gir1.2-atspi-2.0 # pyatspi's typelib
   weston # a headless Wayland compositor for the window under Wayland
   qt6-wayland # Qt's Wayland plugin, for the window under weston
+  monitoring-plugins-basic # check_http (the monitoring plugins ship it here) judges the pages of Tavisent --check
 )
 
 case "${1:-}" in

@@ -10,7 +10,7 @@ bin=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/program" "$work/config" "$work/runtime" "$work/cache"; chmod 700 "$work/runtime"
-cp "$bin"/Tavisent "$bin"/Corvanel "$bin"/TavisentBrowser "$bin"/*.dll "$bin"/*.ocx "$work/program/" 2>/dev/null || true
+cp "$bin"/Tavisent "$bin"/TavisentWindow.so "$bin"/Corvanel "$bin"/TavisentBrowser "$bin"/*.dll "$bin"/*.ocx "$work/program/" 2>/dev/null || true
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=offscreen
 pattern='webengine|libGLX_mesa|libEGL_mesa|_dri\.so|libgallium|libLLVM|libglapi'
 

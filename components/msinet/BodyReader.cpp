@@ -3,6 +3,7 @@
 #include "components/msinet/HttpHead.h"
 
 #include <QList>
+#include <QLocale>
 
 #include <zlib.h>
 
@@ -22,20 +23,60 @@ bool listHas(const QByteArray& list, QByteArrayView token)
     return false;
 }
 
+// "5,053": a count as the reason gives it.
+QString count(qint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+// Whether two bytes begin a zlib stream (deflate's own header); a server that says deflate often sends
+// the raw stream without one, which browsers read too.
+bool zlibHeader(unsigned char cmf, unsigned char flg)
+{
+    return (cmf & 0x0f) == Z_DEFLATED && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+}
+
 } // namespace
 
 struct BodyReader::Inflater {
     z_stream stream{};
+    bool deflate = false; // "deflate": zlib or raw, told by the first two bytes
+    bool started = false; // inflateInit2 has run
+    QByteArray first;     // deflate's first byte, while the second is still to come
     bool ended = false;
-    Inflater() { inflateInit2(&stream, 32 + MAX_WBITS); } // gzip or zlib, told by their headers
-    ~Inflater() { inflateEnd(&stream); }
+    void start(int windowBits)
+    {
+        inflateInit2(&stream, windowBits);
+        started = true;
+    }
+    ~Inflater()
+    {
+        if (started)
+            inflateEnd(&stream);
+    }
 };
 
 BodyReader::BodyReader(QByteArrayView head, bool bodyless, qint64 limit) : m_limit(limit)
 {
     const QByteArray coding = HttpHead::Field(head, "Content-Encoding").toLower();
-    if (listHas(coding, "gzip") || listHas(coding, "x-gzip") || listHas(coding, "deflate"))
+    for (const QByteArray& item : coding.split(',')) {
+        const QByteArray token = item.trimmed();
+        if (token.isEmpty() || token == "identity")
+            continue;
+        if (token != "gzip" && token != "x-gzip" && token != "deflate") {
+            m_unreadable = token;
+            break;
+        }
+        // One coding is undone; a page coded twice over is not read as if it were coded once.
+        if (m_inflater) {
+            m_unreadable = coding.trimmed();
+            break;
+        }
         m_inflater = std::make_unique<Inflater>();
+        m_inflater->deflate = token == "deflate";
+        if (!m_inflater->deflate)
+            m_inflater->start(32 + MAX_WBITS); // gzip, or zlib under its name
+    }
 
     bool hasLength = false;
     const QByteArray length = HttpHead::Field(head, "Content-Length", &hasLength);
@@ -50,8 +91,12 @@ BodyReader::BodyReader(QByteArrayView head, bool bodyless, qint64 limit) : m_lim
         m_left = contentLength;
     } else
         m_framing = Framing::UntilClose;
+    m_expected = m_framing == Framing::Length ? m_left : -1;
     if (m_framing == Framing::None || (m_framing == Framing::Length && m_left == 0))
         m_status = Status::Done;
+    else if (!m_unreadable.isEmpty())
+        fail(QStringLiteral("the page is encoded as %1, which Tavisent cannot read")
+                 .arg(QString::fromLatin1(m_unreadable)));
 }
 
 BodyReader::~BodyReader() = default;
@@ -60,6 +105,7 @@ BodyReader::Status BodyReader::Feed(QByteArrayView bytes)
 {
     if (m_status != Status::NeedMore || bytes.isEmpty())
         return m_status;
+    m_received += bytes.size();
     if (m_framing == Framing::Chunked)
         chunked(bytes);
     else
@@ -71,11 +117,16 @@ BodyReader::Status BodyReader::Closed()
 {
     if (m_status != Status::NeedMore)
         return m_status;
-    if (m_framing == Framing::UntilClose)
+    if (m_framing == Framing::UntilClose && !(m_inflater && m_inflater->started && !m_inflater->ended))
         m_status = Status::Done;
+    else if (m_framing == Framing::Length)
+        fail(QStringLiteral("the answer ended after %1 of %2 bytes")
+                 .arg(count(m_received), count(m_expected)));
+    else if (m_framing == Framing::Chunked)
+        fail(QStringLiteral("the answer ended after %1 bytes, before its last chunk").arg(count(m_received)));
     else
-        fail(m_framing == Framing::Length ? "the connection closed before the whole body had come"
-                                          : "the connection closed before the last chunk");
+        fail(QStringLiteral("the answer ended after %1 bytes, in the middle of its compressed page")
+                 .arg(count(m_received)));
     return m_status;
 }
 
@@ -109,7 +160,7 @@ void BodyReader::chunked(QByteArrayView bytes)
         const qsizetype end = bytes.indexOf('\n', at);
         m_line += bytes.sliced(at, (end < 0 ? bytes.size() : end) - at);
         if (m_line.size() > kLineLimit) {
-            fail("a chunk line goes on beyond 8 KiB");
+            fail(QStringLiteral("the answer's chunks cannot be read: a chunk line goes on beyond 8 KiB"));
             return;
         }
         if (end < 0)
@@ -123,7 +174,8 @@ void BodyReader::chunked(QByteArrayView bytes)
             bool ok = false;
             const qint64 size = (semicolon < 0 ? line : line.left(semicolon)).trimmed().toLongLong(&ok, 16);
             if (!ok || size < 0) {
-                fail("a chunk size is not a hexadecimal number");
+                fail(QStringLiteral("the answer's chunks cannot be read: a chunk size is not a hexadecimal "
+                                    "number"));
                 return;
             }
             m_left = size;
@@ -132,7 +184,7 @@ void BodyReader::chunked(QByteArrayView bytes)
         }
         case ChunkStep::DataEnd:
             if (!line.isEmpty()) {
-                fail("a chunk is longer than its size");
+                fail(QStringLiteral("the answer's chunks cannot be read: a chunk is longer than its size"));
                 return;
             }
             m_step = ChunkStep::Size;
@@ -155,6 +207,19 @@ void BodyReader::decode(QByteArrayView bytes)
     }
     if (m_inflater->ended || bytes.isEmpty())
         return;
+    QByteArray joined;
+    if (!m_inflater->started) {
+        // deflate: its first two bytes tell a zlib stream from a raw one.
+        if (m_inflater->first.isEmpty() && bytes.size() < 2) {
+            m_inflater->first = bytes.toByteArray();
+            return;
+        }
+        joined = m_inflater->first + bytes.toByteArray();
+        m_inflater->first.clear();
+        bytes = joined;
+        const bool zlib = zlibHeader(uchar(bytes[0]), uchar(bytes[1]));
+        m_inflater->start(zlib ? MAX_WBITS : -MAX_WBITS);
+    }
     z_stream& z = m_inflater->stream;
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     z.avail_in = uInt(bytes.size());
@@ -170,7 +235,8 @@ void BodyReader::decode(QByteArrayView bytes)
             return;
         }
         if (r != Z_OK && r != Z_BUF_ERROR) {
-            fail("the compressed body cannot be read");
+            fail(m_inflater->deflate ? QStringLiteral("the page's deflate coding cannot be read")
+                                     : QStringLiteral("the page's gzip coding cannot be read"));
             return;
         }
         if (z.avail_in == 0 && z.avail_out != 0)
@@ -192,7 +258,7 @@ void BodyReader::keep(QByteArrayView bytes)
         m_status = Status::Cut;
 }
 
-void BodyReader::fail(const QByteArray& why)
+void BodyReader::fail(const QString& why)
 {
     m_status = Status::Broken;
     m_why = why;

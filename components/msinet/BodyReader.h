@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <memory>
 
 // The body of one answer as the bytes come off the connection: its framing taken off (a length, chunks,
@@ -15,7 +16,7 @@ public:
         NeedMore, // the body goes on
         Done,     // the body has ended
         Cut,      // the limit was reached first; the rest is not read
-        Broken,   // the framing or the coding cannot be read
+        Broken,   // the framing or the coding cannot be read, or the body ended before its end
     };
 
     // `head` is the final answer's header section; `bodyless` an answer that has no body whatever its
@@ -30,8 +31,9 @@ public:
     // The connection has closed: a body framed by the close ends here, any other is cut short.
     Status Closed();
     Status State() const { return m_status; }
-    // What went wrong, for a Broken body.
-    QByteArray Why() const { return m_why; }
+    // What went wrong, for a Broken body, as a check's reason says it: "the answer ended after 53 of
+    // 5,053 bytes", "the page is encoded as br, which Tavisent cannot read".
+    QString Why() const { return m_why; }
 
     // Takes up to `size` of the decoded bytes that wait; empty when none do.
     QByteArray Take(qint64 size);
@@ -45,10 +47,13 @@ private:
     void chunked(QByteArrayView bytes);
     void decode(QByteArrayView bytes);
     void keep(QByteArrayView bytes);
-    void fail(const QByteArray& why);
+    void fail(const QString& why);
 
     Status m_status = Status::NeedMore;
-    QByteArray m_why;
+    QString m_why;
+    QByteArray m_unreadable; // a content coding we cannot undo
+    qint64 m_received = 0;   // the body's bytes as they came off the connection
+    qint64 m_expected = -1;  // what its Content-Length announced
     Framing m_framing = Framing::None;
     qint64 m_left = 0; // of the length, or of the chunk
     ChunkStep m_step = ChunkStep::Size;

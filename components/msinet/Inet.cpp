@@ -197,21 +197,43 @@ void Inet::execute(const QString& url, const QString& operation, const QByteArra
         m_url = url;
     const QUrl target = requestUrl(m_url);
 
+    m_operation = op;
+    m_extended = extended;
+    m_extraHeaders = extraHeaders;
+    m_data = data;
+    m_withBody = withBody;
+    m_finalUrl = target;
+    m_redirects = 0;
+    m_answerProblem.clear();
+    m_certificateEnds.clear();
+    m_executing = true;
+    m_done = false;
+    m_lastState = icNone;
+    m_responseCode = 0;
+    m_responseInfo.clear();
+    if (m_timeoutSeconds > 0)
+        m_deadline.start(m_timeoutSeconds * 1000);
+    request(target);
+}
+
+// One request of the Execute under way: to its URL, or to where a redirect sent it. Its states go
+// on from the last one reported, so the owner hears of the redirects' hops only in what they cost.
+void Inet::request(const QUrl& target)
+{
     m_secure = target.scheme().toLower() == QStringLiteral("https");
     m_host = target.host(QUrl::FullyEncoded);
     m_port = quint16(target.port(m_secure ? 443 : 80));
     m_proxy = m_proxyMemo.For(target, QDeadlineTimer::current().deadline());
-    m_request = requestText(op, target, m_proxy, m_secure);
-    if (extended)
-        m_request = RequestExtras::Extend(m_request, extraHeaders, data, withBody);
-    // A body asked for may come compressed; it is undone as it comes.
+    m_request = requestText(m_operation, target, m_proxy, m_secure);
+    if (m_extended)
+        m_request = RequestExtras::Extend(m_request, m_extraHeaders, m_data, m_withBody);
+    // A body asked for may come compressed, in the codings undone as it comes.
     if (m_bodyLimit > 0)
-        m_request.insert(m_request.lastIndexOf("Connection: close\r\n"), "Accept-Encoding: gzip\r\n");
-    m_operation = op;
+        m_request.insert(m_request.lastIndexOf("Connection: close\r\n"),
+                         "Accept-Encoding: gzip, deflate\r\n");
     m_body.reset();
     m_bodyReportQueued = false;
     m_finalHead.clear();
-    m_certificateEnds.clear();
     m_tunnelRequest = m_secure && !m_proxy.Direct() ? tunnelText(m_host, m_port, m_proxy) : QByteArray();
     m_addresses.clear();
     m_nextAddress = 0;
@@ -219,16 +241,7 @@ void Inet::execute(const QString& url, const QString& operation, const QByteArra
     m_head.clear();
     m_sslCode = 0;
     m_phase = Phase::Resolving;
-
-    m_executing = true;
-    m_done = false;
-    m_lastState = icNone;
-    m_responseCode = 0;
-    m_responseInfo.clear();
     advanceTo(icHostResolvingHost);
-
-    if (m_timeoutSeconds > 0)
-        m_deadline.start(m_timeoutSeconds * 1000);
 
     // Through a proxy only the proxy's name is ours to resolve; the site's is the proxy's business.
     const QString peer = m_proxy.Direct() ? m_host : m_proxy.host;
@@ -245,6 +258,35 @@ void Inet::execute(const QString& url, const QString& operation, const QByteArra
         m_lookup = NameLookup::Start(peer, &m_context,
                                      [this](const NameLookup::Result& result) { onResolved(result); });
     }
+}
+
+// A redirect's headers are in: true when the request goes on to its Location, as a browser's does.
+// Beyond the limit the request completes at this answer, with the reason.
+bool Inet::followRedirect(QByteArrayView head, int status)
+{
+    if (m_redirectLimit <= 0 || m_extended)
+        return false;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return false;
+    const QByteArray location = HttpHead::Field(head, "Location");
+    if (location.isEmpty())
+        return false;
+    const QUrl next = m_finalUrl.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
+    const QString scheme = next.scheme().toLower();
+    if (!next.isValid() || next.host().isEmpty() ||
+        (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))
+        return false;
+    if (m_redirects >= m_redirectLimit) {
+        m_answerProblem = QStringLiteral("more than %1 redirects").arg(m_redirectLimit);
+        return false;
+    }
+    ++m_redirects;
+    m_finalUrl = next.adjusted(QUrl::RemoveFragment);
+    dropSocket();
+    m_lookup.reset();
+    m_connectLimit.stop();
+    request(m_finalUrl);
+    return true;
 }
 
 // Reports every state from the last one reported up to `state`, in order, from the event loop.
@@ -511,9 +553,12 @@ bool Inet::takeHeads()
         }
         // The status line and the headers are in: the server answered. The body is of no interest,
         // unless it was asked for.
+        if (followRedirect(head, status))
+            return false;
         m_finalHead = head.toByteArray();
         advanceTo(icResponseReceived);
-        if (m_bodyLimit > 0 && startBody(status, info, end))
+        // Beyond the redirect limit the answer is the last redirect's; its body is not the page.
+        if (m_answerProblem.isEmpty() && m_bodyLimit > 0 && startBody(status, info, end))
             return false;
         finish(icResponseCompleted, 0, info);
         return false;
@@ -524,9 +569,11 @@ void Inet::onSocketError(int socketError)
 {
     if (m_done || m_socket == nullptr)
         return;
-    // Whatever arrived before the end may be the whole answer.
+    // Whatever arrived before the end may be the whole answer, or a redirect to follow on another
+    // connection, whose ending is not this one's.
+    const QAbstractSocket* socket = m_socket;
     onReadyRead();
-    if (m_done)
+    if (m_done || m_socket != socket)
         return;
     if (m_phase == Phase::Body) {
         bodyEnded(m_body->Closed());

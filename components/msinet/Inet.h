@@ -19,7 +19,8 @@ class QAbstractSocket;
 // The transfer control on a socket of the caller's own thread: resolving, connecting and the HTTP
 // exchange all run on its event loop, with no hand-over to another thread. A response counts once
 // its status line and headers are in; the connection is then closed and the body never read, so a
-// large or endless body costs nothing. Redirects are answers, not followed.
+// large or endless body costs nothing. Redirects are answers unless a redirect limit is set; then they
+// are followed as a browser follows them, within the same RequestTimeout.
 //
 // Two limits hold every request. The connection must stand within 20 s over all the server's
 // addresses together (through a proxy: the proxy's addresses and its CONNECT answer), else the
@@ -50,6 +51,10 @@ public:
     bool BodyCut() const override;
     QString GetHeader(const QString& name) const override;
     QList<QDateTime> CertificateEnds() const override { return m_certificateEnds; }
+    int RedirectLimit() const override { return m_redirectLimit; }
+    void SetRedirectLimit(int redirects) override { m_redirectLimit = redirects < 0 ? 0 : redirects; }
+    QString FinalURL() const override { return m_redirects == 0 ? m_url : m_finalUrl.toString(); }
+    QString AnswerProblem() const override { return m_answerProblem; }
     void Execute(const QString& url, const QString& operation, const QByteArray& data,
                  const QString& requestHeaders) override;
 
@@ -61,6 +66,8 @@ private:
     // Where the request stands; the failures a limit means depend on it.
     enum class Phase { Resolving, Connecting, Tunnel, Handshake, Requesting, Body };
 
+    void request(const QUrl& target);
+    bool followRedirect(QByteArrayView head, int status);
     void advanceTo(int16_t state);
     void onResolved(const NameLookup::Result& result);
     void connectNext();
@@ -135,4 +142,14 @@ private:
     std::unique_ptr<BodyReader> m_body;
     bool m_bodyReportQueued = false;
     QList<QDateTime> m_certificateEnds;
+
+    // What each request of one Execute repeats, and where its redirects have led.
+    bool m_extended = false;
+    QByteArray m_extraHeaders;
+    QByteArray m_data;
+    bool m_withBody = false;
+    int m_redirectLimit = 0;
+    int m_redirects = 0;
+    QUrl m_finalUrl;
+    QString m_answerProblem;
 };

@@ -66,12 +66,9 @@ void Inet::readBody()
 
 void Inet::bodyEnded(BodyReader::Status status)
 {
-    if (status == BodyReader::Status::Broken) {
-        finish(icError, ErrorInvalidServerResponse,
-               QStringLiteral("The server returned an invalid or unrecognized response: %1")
-                   .arg(QString::fromLatin1(m_body->Why())));
-        return;
-    }
+    // The server answered; what its page holds cannot be judged, and the owner is told why.
+    if (status == BodyReader::Status::Broken)
+        m_answerProblem = m_body->Why();
     finish(icResponseCompleted, 0, m_finalInfo);
 }
 

@@ -35,6 +35,15 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
     }
 }
 
+CheckOutcome JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
+                        const CheckRules& rules)
+{
+    const CheckOutcome outcome = ClassifyCheck(state, responseCode, responseInfo, rules);
+    if (pageFailed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
+        return CheckOutcome::Down;
+    return outcome;
+}
+
 bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules)
 {
     return serverDown || failuresInARow >= std::clamp(rules.failuresBeforeAlert, 1, 10);

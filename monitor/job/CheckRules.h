@@ -26,6 +26,11 @@ enum class CheckOutcome {
 CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& responseInfo,
                            const CheckRules& rules);
 
+// The same with the page's own verdict: a page that fails its content rule, or a certificate that has
+// ended, fails as a refused connection does.
+CheckOutcome JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
+                        const CheckRules& rules);
+
 // The HTTP status at the start of a completed answer's status text; 0 when there is none.
 int HttpStatusOf(const QString& responseInfo);
 

@@ -191,14 +191,13 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     // How the request ended, read once: the reason, the verdict and the heartbeat all tell the same.
     m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(),
                  page.failed ? page.reason : QString()};
-    CheckOutcome outcome =
-        ClassifyCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), m_rules);
-    // A page that fails its content rule, or a certificate that has ended, fails as a refused
-    // connection does.
-    if (page.failed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
-        outcome = CheckOutcome::Down;
-    emit checkEnded(outcome == CheckOutcome::Up, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
-                    m_lastEnd.info);
+    const CheckOutcome outcome =
+        JudgeCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), page.failed, m_rules);
+    // The heartbeat tells the check's verdict under the outage rules: a check that changes nothing (a
+    // time-out that is not counted as down) is no failure; a failure says why, as the alert would.
+    const bool failed = outcome == CheckOutcome::Down || outcome == CheckOutcome::NameNotFound;
+    emit checkEnded(!failed, m_checkClock.isValid() ? m_checkClock.elapsed() : 0,
+                    failed ? AlertReason::Text(m_lastEnd) : m_lastEnd.info);
     switch (outcome) {
     case CheckOutcome::Up:
         m_failuresInARow = 0;

@@ -94,8 +94,9 @@ signals:
     void warningNeeded(const QString& detail);
     // What the window and the tray say beside the state ("certificate ends in 3 days"); empty: nothing.
     void pageNoteChanged(const QString& note);
-    // Every check that ended: up or not by the rules, how long the request took, and the control's
-    // words for its outcome ("200 OK", or why it failed). Told before the check's outcome is acted on.
+    // Every check that ended: whether it is no failure under the outage rules (a time-out not counted
+    // as down is none), how long the request took, and the words for its outcome: "200 OK", or the
+    // reason an alert gives for a failure. Told before the check's outcome is acted on.
     void checkEnded(bool up, qint64 milliseconds, const QString& message);
 
 private:

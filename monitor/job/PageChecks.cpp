@@ -12,7 +12,10 @@ constexpr qint64 kChunkBytes = 256 * 1024;
 void PageChecks::Begin(IInet& inet)
 {
     m_content.reset();
+    m_bodyBytes = 0;
+    // A content rule judges the page a browser shows: the redirects are followed to it.
     inet.SetBodyLimit(m_rules.ContentActive() ? ContentLimitBytes : 0);
+    inet.SetRedirectLimit(m_rules.ContentActive() ? RedirectLimit : 0);
     m_startMs = CurrentClock().InstantMs();
 }
 
@@ -28,8 +31,11 @@ void PageChecks::take(IInet& inet)
         return;
     if (!m_content)
         m_content.emplace(m_rules, inet.GetHeader(QStringLiteral("Content-Type")));
-    for (QByteArray chunk = inet.GetChunk(kChunkBytes); !chunk.isEmpty(); chunk = inet.GetChunk(kChunkBytes))
+    for (QByteArray chunk = inet.GetChunk(kChunkBytes); !chunk.isEmpty();
+         chunk = inet.GetChunk(kChunkBytes)) {
+        m_bodyBytes += chunk.size();
         m_content->Feed(chunk);
+    }
 }
 
 PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
@@ -41,7 +47,8 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
         // is judged as an empty page.
         take(inet);
         if (m_content) {
-            verdict.reason = m_content->Verdict(inet.BodyCut());
+            verdict.reason = PageReason(inet.AnswerProblem(), m_content->Verdict(inet.BodyCut()), inet.URL(),
+                                        inet.FinalURL());
             verdict.failed = !verdict.reason.isEmpty();
         }
         const QString slow =
@@ -63,4 +70,19 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
         }
     }
     return verdict;
+}
+
+QString PageReason(const QString& problem, const QString& content, const QString& checked,
+                   const QString& shown)
+{
+    // A body that cannot be read fails every rule, a must-not rule too: what it holds is unknown.
+    const QString reason = problem.isEmpty() ? content : problem;
+    if (reason.isEmpty() || reason == TooManyRedirects() || shown.trimmed() == checked.trimmed())
+        return reason;
+    return reason + QStringLiteral(" (after redirects, at %1)").arg(shown);
+}
+
+QString TooManyRedirects()
+{
+    return QStringLiteral("more than %1 redirects").arg(RedirectLimit);
 }

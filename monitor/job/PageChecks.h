@@ -23,8 +23,20 @@ struct PageVerdict {
     QString shown;
 };
 
+// Redirects a check with a content rule follows, as a browser does, to the page it judges.
+inline constexpr int RedirectLimit = 10;
+
+// The reason a page fails for: why its answer cannot be judged (`problem`, from the transfer control),
+// else the content rule's reason; "(after redirects, at <shown>)" when the page judged is not the
+// address checked. Empty when it passes.
+QString PageReason(const QString& problem, const QString& content, const QString& checked,
+                   const QString& shown);
+// "more than 10 redirects".
+QString TooManyRedirects();
+
 // The checks of a page beyond the answer itself, over the transfer control: asks for the body when a
-// content rule is set and reads it as it comes, times the answer, and looks at the certificate's end.
+// content rule is set (following redirects to the page a browser would show) and reads it as it comes,
+// times the answer, and looks at the certificate's end.
 // With every rule off it asks nothing of the control and judges nothing.
 class PageChecks
 {
@@ -37,6 +49,8 @@ public:
     void StateReported(IInet& inet, int16_t state);
     // The request's final state; `https` when the watched address is one.
     PageVerdict Finish(IInet& inet, int16_t state, bool https);
+    // The page's own bytes read by the last check (after its coding was undone); 0 when none were asked.
+    qint64 BodyBytes() const { return m_bodyBytes; }
 
 private:
     void take(IInet& inet);
@@ -44,6 +58,7 @@ private:
     PageCheckRules m_rules;
     std::optional<ContentCheck> m_content;
     int64_t m_startMs = 0;
+    qint64 m_bodyBytes = 0;
     SlowSpell m_slow;
     CertificateWatch m_certificate;
 };

@@ -21,8 +21,11 @@ public:
     int Running() const { return m_requests.Running(); }
 
 private:
+    TokenSource gatusToken(const QString& peer);
+
     QString m_url;
     HeartbeatFormat m_format;
     TokenSource m_token;
     OutboundRequests m_requests;
+    bool m_saidNoToken = false;
 };

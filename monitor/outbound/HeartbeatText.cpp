@@ -42,6 +42,19 @@ QString GatusName(const QString& siteAddress)
     return SiteHost(siteAddress);
 }
 
+QString HealthchecksFailUrl(const QString& url)
+{
+    // The signal goes on the path; a query (a run id, a create flag) stays after it.
+    QUrl u(url.trimmed(), QUrl::TolerantMode);
+    if (!u.isValid())
+        return withoutTrailingSlash(url) + QStringLiteral("/fail");
+    QString path = u.path(QUrl::FullyEncoded);
+    while (path.endsWith('/'))
+        path.chop(1);
+    u.setPath(path + QStringLiteral("/fail"), QUrl::StrictMode);
+    return u.toString(QUrl::FullyEncoded);
+}
+
 OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& siteAddress,
                   const CheckReport& report)
 {
@@ -49,7 +62,7 @@ OutboundCall Ping(HeartbeatFormat format, const QString& url, const QString& sit
     switch (format) {
     case HeartbeatFormat::Healthchecks:
         call.operation = QStringLiteral("GET");
-        call.url = report.up ? url.trimmed() : withoutTrailingSlash(url) + QStringLiteral("/fail");
+        call.url = report.up ? url.trimmed() : HealthchecksFailUrl(url);
         break;
     case HeartbeatFormat::Kuma: {
         call.operation = QStringLiteral("GET");

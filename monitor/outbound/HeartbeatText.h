@@ -26,8 +26,12 @@ QString GatusKey(const QString& group, const QString& name);
 // The name a site goes by in Gatus: its host.
 QString GatusName(const QString& siteAddress);
 
-// The ping for one check:
-//  healthchecks  GET <url> when up, GET <url>/fail when not;
+// Healthchecks' failure signal for a ping URL: "/fail" on its path, before any query
+// ("https://hc-ping.com/<uuid>/fail?rid=1").
+QString HealthchecksFailUrl(const QString& url);
+
+// The ping for one check; `report.message` is the alert's reason when the check failed:
+//  healthchecks  GET <url> when up, GET <base>/fail?<query> when not;
 //  kuma          GET <url>?status=up|down&msg=...&ping=<ms> (what the URL's query said of these replaced);
 //  gatus         POST <url>/api/v1/endpoints/<key>/external?success=true|false&error=...&duration=<ms>ms,
 //                the key the site's in the tavisent group.

@@ -2,9 +2,6 @@
 
 #include <QRegularExpressionMatch>
 
-#include <cerrno>
-#include <iconv.h>
-
 namespace
 {
 
@@ -19,74 +16,6 @@ QRegularExpression::PatternOptions patternOptions(bool ignoreCase)
 }
 
 } // namespace
-
-QString DeclaredCharset(const QString& contentType)
-{
-    for (const QString& part : contentType.split(u';')) {
-        const QString p = part.trimmed();
-        if (!p.startsWith(QStringLiteral("charset="), Qt::CaseInsensitive))
-            continue;
-        QString value = p.mid(8).trimmed();
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
-        return value.trimmed().toLower();
-    }
-    return {};
-}
-
-struct PageText::Iconv {
-    iconv_t cd = iconv_t(-1);
-    QByteArray pending; // the start of a character whose rest is still to come
-    ~Iconv()
-    {
-        if (cd != iconv_t(-1))
-            iconv_close(cd);
-    }
-};
-
-PageText::PageText(const QString& contentType) : m_utf8(QStringConverter::Utf8)
-{
-    const QString declared = DeclaredCharset(contentType);
-    if (declared.isEmpty() || declared == QStringLiteral("utf-8") || declared == QStringLiteral("utf8"))
-        return;
-    auto converter = std::make_unique<Iconv>();
-    converter->cd = iconv_open("UTF-16LE", declared.toLatin1().constData());
-    if (converter->cd == iconv_t(-1))
-        return; // a charset this machine does not know: read as UTF-8
-    m_iconv = std::move(converter);
-}
-
-PageText::~PageText() = default;
-
-QString PageText::Decode(QByteArrayView bytes)
-{
-    if (!m_iconv)
-        return m_utf8.decode(bytes);
-    QByteArray input = m_iconv->pending + bytes.toByteArray();
-    m_iconv->pending.clear();
-    QString text;
-    char* in = input.data();
-    size_t inLeft = size_t(input.size());
-    QByteArray out(kDecodeStep * 2, Qt::Uninitialized);
-    while (inLeft > 0) {
-        char* o = out.data();
-        size_t outLeft = size_t(out.size());
-        const size_t r = iconv(m_iconv->cd, &in, &inLeft, &o, &outLeft);
-        text += QStringView(reinterpret_cast<const char16_t*>(out.constData()),
-                            qsizetype((size_t(out.size()) - outLeft) / 2));
-        if (r != size_t(-1) || errno == E2BIG)
-            continue;
-        if (errno == EINVAL) {
-            m_iconv->pending = QByteArray(in, qsizetype(inLeft));
-            break;
-        }
-        // A byte the charset has no character for stands as the replacement character.
-        text += QChar(QChar::ReplacementCharacter);
-        ++in;
-        --inLeft;
-    }
-    return text;
-}
 
 StreamSearch::StreamSearch(const QString& pattern, bool regex, bool ignoreCase)
     : m_pattern(pattern), m_case(ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)
@@ -142,7 +71,7 @@ void StreamSearch::search(bool last)
 }
 
 ContentCheck::ContentCheck(const PageCheckRules& rules, const QString& contentType)
-    : m_rules(rules), m_text(contentType)
+    : m_rules(rules), m_contentType(contentType)
 {
     if (!rules.MustContain.isEmpty())
         m_must.emplace(rules.MustContain, rules.ContentRegex, rules.ContentIgnoreCase);
@@ -152,8 +81,27 @@ ContentCheck::ContentCheck(const PageCheckRules& rules, const QString& contentTy
 
 void ContentCheck::Feed(QByteArrayView bytes)
 {
+    if (m_text) {
+        search(bytes);
+        return;
+    }
+    m_first += bytes;
+    if (m_first.size() >= BodyCharset::SniffBytes)
+        startText();
+}
+
+void ContentCheck::startText()
+{
+    const BodyCharset::Found found = BodyCharset::Of(m_first, m_contentType);
+    m_text.emplace(found.charset);
+    const QByteArray first = std::exchange(m_first, {});
+    search(QByteArrayView(first).sliced(qMin(found.bomBytes, first.size())));
+}
+
+void ContentCheck::search(QByteArrayView bytes)
+{
     for (qsizetype at = 0; at < bytes.size(); at += kDecodeStep) {
-        const QString piece = m_text.Decode(bytes.sliced(at, qMin(kDecodeStep, bytes.size() - at)));
+        const QString piece = m_text->Decode(bytes.sliced(at, qMin(kDecodeStep, bytes.size() - at)));
         if (m_must)
             m_must->Feed(piece);
         if (m_mustNot)
@@ -163,6 +111,8 @@ void ContentCheck::Feed(QByteArrayView bytes)
 
 QString ContentCheck::Verdict(bool cut)
 {
+    if (!m_text)
+        startText();
     if (m_must) {
         m_must->End();
         if (!m_must->Found())

@@ -1,35 +1,14 @@
 #pragma once
 
+#include "monitor/rules/BodyCharset.h"
 #include "monitor/rules/PageCheckRules.h"
 #include "platform/core/Result.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
-#include <QStringDecoder>
 #include <memory>
 #include <optional>
-
-// The page's bytes as text, in the charset its Content-Type declares (UTF-8 when it declares none or
-// one this machine does not know), piece by piece: a character split between two pieces comes whole.
-class PageText
-{
-public:
-    explicit PageText(const QString& contentType);
-    ~PageText();
-    PageText(const PageText&) = delete;
-    PageText& operator=(const PageText&) = delete;
-
-    QString Decode(QByteArrayView bytes);
-
-private:
-    QStringDecoder m_utf8;
-    struct Iconv;
-    std::unique_ptr<Iconv> m_iconv;
-};
-
-// The charset a Content-Type value declares, lower case; empty when it declares none.
-QString DeclaredCharset(const QString& contentType);
 
 // Looks for one text or regular expression in a page that comes in pieces, keeping only what a match
 // that began in one piece needs of it to end in the next.
@@ -53,7 +32,8 @@ private:
     bool m_found = false;
 };
 
-// The verdict on a page's content: empty when it passes, else the reason it fails.
+// The verdict on a page's content: empty when it passes, else the reason it fails. The page is read in
+// the charset a browser would find for it (BodyCharset), so its first bytes wait until that is known.
 class ContentCheck
 {
 public:
@@ -63,8 +43,13 @@ public:
     QString Verdict(bool cut);
 
 private:
+    void startText();
+    void search(QByteArrayView bytes);
+
     PageCheckRules m_rules;
-    PageText m_text;
+    QString m_contentType;
+    QByteArray m_first; // the page's beginning, while its charset is not known yet
+    std::optional<PageText> m_text;
     std::optional<StreamSearch> m_must;
     std::optional<StreamSearch> m_mustNot;
 };

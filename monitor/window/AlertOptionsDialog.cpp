@@ -4,6 +4,7 @@
 #include "monitor/window/OptionControls.h"
 #include "monitor/window/OptionsDialogParts.h"
 #include "monitor/window/OutboundGroup.h"
+#include "monitor/window/WheelOnlyWhenFocused.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,6 +109,8 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
     const int fits = screen() ? screen()->availableGeometry().height() * 3 / 4 : 600;
     scroller->setMinimumWidth(groups->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width());
     scroller->setMinimumHeight(std::min(groups->sizeHint().height(), fits));
+
+    WheelOnlyWhenFocused::Guard(groups);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroller);

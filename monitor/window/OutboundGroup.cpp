@@ -47,6 +47,7 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     m_heartbeatFormat->addItem(tr("Uptime Kuma push"), HeartbeatFormatText(HeartbeatFormat::Kuma));
     m_heartbeatFormat->addItem(tr("Gatus external endpoint"), HeartbeatFormatText(HeartbeatFormat::Gatus));
     m_heartbeatToken = tokenField("heartbeatToken");
+    m_gatusNote = statusLabel("gatusTokenNote");
     m_export = named(new QPushButton(tr("Export...")), "exportButton");
     m_export->setEnabled(false);
     m_status = statusLabel("outboundStatus");
@@ -58,10 +59,29 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     form->addRow(tr("Heartbeat after every check:"), m_heartbeatUrl);
     form->addRow(tr("For:"), m_heartbeatFormat);
     form->addRow(tr("Gatus token:"), m_heartbeatToken);
+    form->addRow(m_gatusNote);
     form->addRow(tr("The site for Prometheus, monit or Gatus:"), m_export);
     form->addRow(m_status);
     ShowOptions(OutboundOptionKeys(), current, this);
     connect(m_export, &QPushButton::clicked, this, &OutboundGroup::exportFiles);
+    connect(m_heartbeatFormat, &QComboBox::currentIndexChanged, this, &OutboundGroup::sayGatusToken);
+    connect(m_heartbeatUrl, &QLineEdit::textChanged, this, &OutboundGroup::sayGatusToken);
+    connect(m_heartbeatToken, &QLineEdit::textChanged, this, &OutboundGroup::sayGatusToken);
+    sayGatusToken();
+}
+
+void OutboundGroup::sayGatusToken()
+{
+    const bool gatus =
+        HeartbeatFormatFromText(m_heartbeatFormat->currentData().toString()) == HeartbeatFormat::Gatus;
+    const bool kept = m_heartbeatToken->property("tokenKept").toBool() || !m_heartbeatToken->text().isEmpty();
+    const bool say = gatus && !m_heartbeatUrl->text().trimmed().isEmpty() && !kept;
+    m_gatusNote->setText(
+        !m_heartbeatToken->isEnabled()
+            ? tr("Gatus requires the endpoint's token, and this desktop has no secret store to keep one: "
+                 "Gatus will refuse the heartbeats.")
+            : tr("Gatus requires the endpoint's token: without one it refuses the heartbeats."));
+    m_gatusNote->setVisible(say);
 }
 
 void OutboundGroup::SetSources(PasswordKeeper* tokens, std::function<ExportSite()> site,
@@ -85,13 +105,16 @@ void OutboundGroup::askForToken(QLineEdit* field, const char* account)
         return;
     field->setPlaceholderText(tr("Looking in the secret store..."));
     QPointer<QLineEdit> f(field);
-    m_tokens->Read(QLatin1String(account), [f](const Result<std::optional<QString>>& token) {
-        if (!f)
+    QPointer<OutboundGroup> self(this);
+    m_tokens->Read(QLatin1String(account), [f, self](const Result<std::optional<QString>>& token) {
+        if (!f || !self)
             return;
+        f->setProperty("tokenKept", token.ok() && token.value().has_value());
         f->setEnabled(token.ok());
         f->setPlaceholderText(!token          ? tr("Cannot be kept: %1").arg(token.why())
                               : token.value() ? tr("Stored in the secret store; type to replace")
                                               : tr("None"));
+        self->sayGatusToken();
     });
 }
 

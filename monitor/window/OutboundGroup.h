@@ -36,6 +36,9 @@ public:
 private:
     void exportFiles();
     void askForToken(QLineEdit* field, const char* account);
+    // Gatus refuses a heartbeat without the endpoint's token: said beside the field while the Gatus
+    // format is chosen and no token is stored or typed.
+    void sayGatusToken();
 
     PasswordKeeper* m_tokens = nullptr;
     std::function<ExportSite()> m_site;
@@ -46,6 +49,7 @@ private:
     QLineEdit* m_heartbeatUrl;
     QComboBox* m_heartbeatFormat;
     QLineEdit* m_heartbeatToken;
+    QLabel* m_gatusNote;
     QPushButton* m_export;
     QLabel* m_status;
 };

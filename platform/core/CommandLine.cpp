@@ -35,8 +35,15 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     const QCommandLineOption minimized(
         QStringLiteral("minimized"),
         QStringLiteral("Start in the system tray instead of showing the window."));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Check the site once, as a monitoring plugin: one status line, exit 0 OK, 1 WARNING, "
+                       "2 CRITICAL, 3 UNKNOWN. No window, no log."));
+    const QCommandLineOption settings(QStringLiteral("settings"),
+                                      QStringLiteral("Use the settings in <file> instead of the saved ones."),
+                                      QStringLiteral("file"));
     if (offerMinimized)
-        parser.addOption(minimized);
+        parser.addOptions({minimized, check, settings});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -67,6 +74,9 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
         return request;
     }
     request.minimized = offerMinimized && parser.isSet(minimized);
+    request.check = offerMinimized && parser.isSet(check);
+    if (offerMinimized)
+        request.settingsFile = parser.value(settings);
     return request;
 }
 

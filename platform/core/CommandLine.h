@@ -12,9 +12,12 @@ struct CommandLineRequest {
     int exitCode = 0;
     QString text;           // what to print (help, version, or the one-line error)
     bool minimized = false; // `--minimized`: start in the tray
+    bool check = false;     // `--check`: one check, told as a monitoring plugin, no window
+    QString settingsFile;   // `--settings FILE`: the settings to use instead of the saved ones
 };
 
-// The program's command line. `description` heads the help text; `offerMinimized` adds `--minimized`.
+// The program's command line. `description` heads the help text; `offerMinimized` adds the monitor's
+// own options (`--minimized`, `--check`, `--settings FILE`).
 // Qt's own display options (-platform, -display, -style, ...) are accepted and left to Qt. Needs a
 // QCoreApplication (the help text names the program from it).
 CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString& description,

@@ -24,4 +24,4 @@ using DllEntryFn = int (*)();
 // above. Raise it with any change to how one of them is laid out or what it means: a library built
 // against another version is then refused by name before any of its code runs, instead of failing in
 // a puzzling way inside the monitor.
-#define TAVISENT_INTERFACE_VERSION 2
+#define TAVISENT_INTERFACE_VERSION 3

@@ -91,6 +91,18 @@ public:
         (void)name;
         return {};
     }
+    // Redirects (301, 302, 303, 307, 308 with a Location) followed at most, as a browser follows them;
+    // 0, as the control comes: a redirect is the answer. Beyond the limit the request completes at the
+    // last redirect, and AnswerProblem says so.
+    virtual int RedirectLimit() const { return 0; }
+    virtual void SetRedirectLimit(int redirects) { (void)redirects; }
+    // The address of the answer that ended the request: the URL, or where the redirects led.
+    virtual QString FinalURL() const { return URL(); }
+    // Why a completed answer cannot be judged as the page a browser would show, in a few words: its
+    // body cannot be read ("the page is encoded as br, which Tavisent cannot read"), it ended early
+    // ("the answer ended after 53 of 5,053 bytes"), or the redirects went on beyond the limit. Empty
+    // when there is nothing to say.
+    virtual QString AnswerProblem() const { return {}; }
     // When each certificate the https server presented ends (its notAfter, in UTC), the site's own
     // first; also after a handshake that failed over them. Empty for a plain request.
     virtual QList<QDateTime> CertificateEnds() const { return {}; }

@@ -7,7 +7,8 @@ work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/program" "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
-cp "$bin/Tavisent" "$bin"/*.dll "$bin"/*.ocx "$work/program/" 2>/dev/null || cp "$bin/Tavisent" "$bin"/*.dll "$work/program/"
+# The window is a part of its own beside the program.
+cp "$bin/Tavisent" "$bin/TavisentWindow.so" "$bin"/*.dll "$bin"/*.ocx "$work/program/" 2>/dev/null || cp "$bin/Tavisent" "$bin/TavisentWindow.so" "$bin"/*.dll "$work/program/"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/cache"
 export QT_QPA_PLATFORM=offscreen
 "$work/program/Tavisent" &

@@ -186,6 +186,53 @@ TEST_F(JobUnderRules, TimeOutsAndUnresolvedNamesAreOutagesWhenAsked)
     EXPECT_EQ(alerts, 1);
 }
 
+// What the job tells after each check (the heartbeat's verdict): a failure only where the rules count
+// one, with the alert's reason; a check that changes nothing is no failure.
+TEST_F(JobUnderRules, EachCheckEndsWithItsVerdictUnderTheRules)
+{
+    struct Row {
+        const char* name;
+        bool timeoutIsDown;
+        int16_t state;
+        int32_t code;
+        const char* info;
+        bool up;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"Answer", false, IInet::icResponseCompleted, 0, "200 OK", true, "200 OK"},
+        {"TimeOutNotDown", false, IInet::icError, IInet::ErrorTimeout,
+         "The operation timed out: no complete answer within 60 seconds", true,
+         "The operation timed out: no complete answer within 60 seconds"},
+        {"TimeOutDown", true, IInet::icError, IInet::ErrorTimeout,
+         "The operation timed out: no complete answer within 60 seconds", false,
+         "no complete answer within 60 s"},
+        {"Refused", false, IInet::icError, IInet::ErrorCannotConnect,
+         "A connection with the server could not be established: 127.0.0.1 port 1 refused the connection",
+         false, "connection refused"},
+    };
+    std::vector<std::pair<bool, QString>> ended;
+    QObject::connect(job.get(), &MonitorJob::checkEnded,
+                     [&](bool up, qint64, const QString& message) { ended.emplace_back(up, message); });
+    job->Command1_Click(0);
+    inet->Report(IInet::icResponseCompleted, 0, "200 OK");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CheckRules rules;
+        rules.timeoutIsDown = row.timeoutIsDown;
+        job->SetRules(rules);
+        ended.clear();
+        clock.AdvanceSeconds(10 * 60);
+        job->Timer1_Timer();
+        ASSERT_TRUE(inet->executing);
+        inet->errorInfo = QString::fromLatin1(row.info);
+        inet->Report(row.state, row.code, QString::fromLatin1(row.info));
+        ASSERT_EQ(ended.size(), 1u);
+        EXPECT_EQ(ended[0].first, row.up);
+        EXPECT_EQ(ended[0].second, QString::fromLatin1(row.message));
+    }
+}
+
 TEST_F(JobUnderRules, TheRecoveryTellsHowLongTheOutageLasted)
 {
     job->Command1_Click(0);

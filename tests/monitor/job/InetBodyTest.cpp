@@ -5,10 +5,11 @@
 namespace
 {
 
-QByteArray gzipped(const QByteArray& text)
+// deflate's stream with zlib's header (MAX_WBITS) or without (-MAX_WBITS).
+QByteArray compressed(const QByteArray& text, int windowBits)
 {
     z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     QByteArray out(int(deflateBound(&z, uLong(text.size()))) + 32, '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     z.avail_in = uInt(text.size());
@@ -18,6 +19,11 @@ QByteArray gzipped(const QByteArray& text)
     out.resize(qsizetype(z.total_out));
     deflateEnd(&z);
     return out;
+}
+
+QByteArray gzipped(const QByteArray& text)
+{
+    return compressed(text, 16 + MAX_WBITS);
 }
 
 QByteArray chunked(const QList<QByteArray>& pieces)
@@ -70,7 +76,7 @@ TEST_F(InetBody, WithoutALimitTheRequestIsAsBeforeAndNoBodyIsRead)
 TEST_F(InetBody, AskedForTheBodyTheRequestTakesGzip)
 {
     answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", 100);
-    EXPECT_TRUE(server->Request().contains("\r\nAccept-Encoding: gzip\r\nConnection: close\r\n\r\n"))
+    EXPECT_TRUE(server->Request().contains("\r\nAccept-Encoding: gzip, deflate\r\nConnection: close\r\n\r\n"))
         << server->Request().constData();
 }
 
@@ -128,16 +134,50 @@ INSTANTIATE_TEST_SUITE_P(
                     QByteArray::number(gzipped(page).size()) + "\r\n\r\n" + gzipped(page),
                 10, false, IInet::icResponseCompleted, page.left(10), true},
         BodyRow{"BrokenChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n",
-                1000, false, IInet::icError, "", false},
+                1000, false, IInet::icResponseCompleted, "", false},
         BodyRow{"ClosedShort", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + page, 1000, true,
-                IInet::icError, page, false}),
+                IInet::icResponseCompleted, page, false},
+        BodyRow{"RawDeflate",
+                "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " +
+                    QByteArray::number(compressed(page, -MAX_WBITS).size()) + "\r\n\r\n" +
+                    compressed(page, -MAX_WBITS),
+                1000, false, IInet::icResponseCompleted, page, false},
+        BodyRow{"ZlibDeflateChunked",
+                "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                    chunked({compressed(page, MAX_WBITS).left(1), compressed(page, MAX_WBITS).mid(1)}),
+                1000, false, IInet::icResponseCompleted, page, false},
+        BodyRow{"Brotli",
+                "HTTP/1.1 200 OK\r\nContent-Encoding: br\r\nContent-Length: 4\r\n\r\n\x1b\x35\x00\xf8", 1000,
+                false, IInet::icResponseCompleted, "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(InetBody, ABrokenBodyIsAnInvalidAnswer)
+// The server answered, so the request completes; what its page holds cannot be judged, and why is said.
+TEST_F(InetBody, ABodyThatCannotBeReadSaysWhy)
 {
-    answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", 1000, false);
-    EXPECT_EQ(codeAtEnd, IInet::ErrorInvalidServerResponse);
-    EXPECT_TRUE(inet->ResponseInfo().contains("chunk size")) << inet->ResponseInfo().toStdString();
+    const struct {
+        QByteArray reply;
+        bool closeAfter;
+        const char* problem;
+    } rows[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", false,
+         "the answer's chunks cannot be read: a chunk size is not a hexadecimal number"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5053\r\n\r\n" + QByteArray(53, 'x'), true,
+         "the answer ended after 53 of 5,053 bytes"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", true,
+         "the answer ended after 10 bytes, before its last chunk"},
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip, br\r\nContent-Length: 3\r\n\r\nabc", false,
+         "the page is encoded as br, which Tavisent cannot read"},
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 5\r\n\r\nhello", false,
+         "the page's gzip coding cannot be read"},
+        {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip, deflate\r\nContent-Length: 5\r\n\r\nhello", false,
+         "the page is encoded as gzip, deflate, which Tavisent cannot read"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", false, ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(answer(row.reply, 1000, row.closeAfter), IInet::icResponseCompleted) << row.problem;
+        EXPECT_EQ(codeAtEnd, 0);
+        EXPECT_EQ(inet->AnswerProblem(), QString::fromUtf8(row.problem));
+    }
 }
 
 TEST_F(InetBody, AHeadRequestHasNoBodyWhateverItsLengthSays)

@@ -1,3 +1,4 @@
+#include "monitor/rules/BodyCharset.h"
 #include "monitor/rules/CertificateWatch.h"
 #include "monitor/rules/ContentCheck.h"
 #include "monitor/rules/SlowSpell.h"
@@ -80,7 +81,34 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"QuotedCharset", rules("Café", {}), "Caf\xe9", "text/html; charset=\"windows-1252\"", ""},
         ContentCase{"UnknownCharsetReadAsUtf8", rules("Café", {}), "Caf\xc3\xa9",
                     "text/html; charset=x-nonesuch", ""},
-        ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""}),
+        ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""},
+        // The charset as a browser finds it: the byte-order mark, the header, a <meta>, else UTF-8.
+        ContentCase{"Utf16LeByItsMark", rules("Café", {}),
+                    QByteArray("\xff\xfe"
+                               "C\0a\0f\0\xe9\0",
+                               10),
+                    "text/html", ""},
+        ContentCase{"Utf16BeByItsMark", rules("Café", {}),
+                    QByteArray("\xfe\xff"
+                               "\0C\0a\0f\0\xe9",
+                               10),
+                    "", ""},
+        ContentCase{"MarkBeforeTheHeader", rules("Café", {}),
+                    "\xef\xbb\xbf"
+                    "Caf\xc3\xa9",
+                    "text/html; charset=iso-8859-1", ""},
+        ContentCase{"MetaCharset", rules("Café", {}), "<head><meta charset=\"iso-8859-1\"></head>Caf\xe9", "",
+                    ""},
+        ContentCase{"MetaHttpEquiv", rules("Café", {}),
+                    "<META HTTP-EQUIV='content-type' CONTENT='text/html; charset=windows-1252'>Caf\xe9",
+                    "text/html", ""},
+        ContentCase{"HeaderBeforeMeta", rules("Café", {}), "<meta charset=iso-8859-1>Caf\xc3\xa9",
+                    "text/html; charset=utf-8", ""},
+        ContentCase{"MetaInACommentDeclaresNothing", rules("Café", {}),
+                    "<!-- <meta charset=iso-8859-1> -->Caf\xc3\xa9", "", ""},
+        ContentCase{"MetaBeyondTheFirstKiB", rules("Café", {}),
+                    QByteArray(1100, ' ') + "<meta charset=iso-8859-1>Caf\xc3\xa9", "", ""},
+        ContentCase{"MetaSayingUtf16IsUtf8", rules("Café", {}), "<meta charset=utf-16>Caf\xc3\xa9", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentRules, APageReadOnlyInPartSaysSo)
@@ -196,5 +224,49 @@ TEST(SlowSpell, AFastAnswerEndsTheSpellBeforeItWarns)
     EXPECT_EQ(spell.Answer(5001, 1.5, 2), "the answer took longer than 1.5 s 2 times in a row: 6.0 s, 5.0 s");
     EXPECT_EQ(SlowSpell().Answer(2500, 2, 1), "the answer took longer than 2 s: 2.5 s");
 }
+
+} // namespace
+
+namespace
+{
+
+struct CharsetCase {
+    const char* name;
+    QByteArray first;
+    const char* contentType;
+    const char* charset;
+    qsizetype bomBytes;
+};
+
+class Charsets : public ::testing::TestWithParam<CharsetCase>
+{
+};
+
+TEST_P(Charsets, AsABrowserFindsIt)
+{
+    const CharsetCase& c = GetParam();
+    const BodyCharset::Found found = BodyCharset::Of(c.first, QString::fromLatin1(c.contentType));
+    EXPECT_EQ(found.charset, QString::fromLatin1(c.charset));
+    EXPECT_EQ(found.bomBytes, c.bomBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, Charsets,
+    ::testing::Values(
+        CharsetCase{"Nothing", "<p>hi</p>", "text/html", "utf-8", 0},
+        CharsetCase{"Utf8Mark", "\xef\xbb\xbfhi", "text/html; charset=latin1", "utf-8", 3},
+        CharsetCase{"Utf16LeMark", "\xff\xfeh\0", "", "utf-16le", 2},
+        CharsetCase{"Utf16BeMark", "\xfe\xff\0h", "", "utf-16be", 2},
+        CharsetCase{"Latin1IsWindows1252", "hi", "text/html; charset=ISO-8859-1", "windows-1252", 0},
+        CharsetCase{"Header", "<meta charset=koi8-r>", "text/html;charset=\"shift_jis\"", "shift_jis", 0},
+        CharsetCase{"MetaUnquoted", "<html><meta charset=koi8-r>", "text/html", "koi8-r", 0},
+        CharsetCase{"MetaSingleQuoted", "<meta name=x charset='koi8-r'/>", "", "koi8-r", 0},
+        CharsetCase{"MetaContentWithoutHttpEquivIsNothing", "<meta content=\"text/html; charset=koi8-r\">",
+                    "", "utf-8", 0},
+        CharsetCase{"MetaHttpEquivFirstThenContent",
+                    "<meta http-equiv=Content-Type content=\"text/html; charset=koi8-r\">", "", "koi8-r", 0},
+        CharsetCase{"MetadataIsNoMeta", "<metadata charset=koi8-r>", "", "utf-8", 0},
+        CharsetCase{"UnclosedTag", "<meta charset=koi8-r", "", "utf-8", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -30,7 +32,7 @@ public:
     void Read(const QString& account, ReadDone done) override
     {
         reads.push_back(account);
-        QTimer::singleShot(0, [this, account, done] {
+        QTimer::singleShot(0, &context, [this, account, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             const auto it = stored.find(account);
@@ -39,7 +41,7 @@ public:
     }
     void Write(const QString& account, const QString& password, WriteDone done) override
     {
-        QTimer::singleShot(0, [this, account, password, done] {
+        QTimer::singleShot(0, &context, [this, account, password, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             if (!refuseWrite.isEmpty())
@@ -50,6 +52,8 @@ public:
         });
     }
 
+    // An answer still on its way when the keeper goes (the test ended) goes with it.
+    QObject context;
     std::map<QString, QString> stored;
     std::vector<QString> reads;
     int writes = 0;
@@ -367,4 +371,86 @@ TEST_F(AlertOptionsDialogTest, ExportWritesTheFourFilesIntoTheFolderChosen)
     EXPECT_TRUE(Sandbox::ReadAll(folder + "/tavisent-monit.conf").contains("every 7 cycles"));
     EXPECT_TRUE(child<QLabel>("outboundStatus")->text().startsWith("Written: "))
         << child<QLabel>("outboundStatus")->text().toStdString();
+}
+
+namespace
+{
+// A wheel turn up over the middle of `w`, delivered as the desktop delivers it.
+void wheelOver(QWidget* w)
+{
+    const QPointF at = QPointF(w->width() / 2.0, w->height() / 2.0);
+    QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+}
+} // namespace
+
+// Scrolling the dialog over the mail port or the heartbeat's format changes neither; once the box has
+// the focus, the wheel is its own.
+TEST_F(AlertOptionsDialogTest, TheWheelPassingOverABoxLeavesItsValue)
+{
+    open();
+    auto* port = child<QSpinBox>("mailPort");
+    auto* format = child<QComboBox>("heartbeatFormat");
+    auto* failures = child<QSpinBox>("failuresBeforeAlert");
+    const int portBefore = port->value();
+    const int formatBefore = format->currentIndex();
+    wheelOver(port);
+    wheelOver(format);
+    EXPECT_EQ(port->value(), portBefore);
+    EXPECT_EQ(format->currentIndex(), formatBefore);
+    EXPECT_EQ(port->focusPolicy(), Qt::StrongFocus);
+
+    dialog->activateWindow();
+    failures->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures->hasFocus(); }, 2000));
+    const int failuresBefore = failures->value();
+    wheelOver(failures);
+    EXPECT_EQ(failures->value(), failuresBefore + 1);
+}
+
+// Gatus refuses a heartbeat without its token: the dialog says so while Gatus is chosen and no token is
+// stored or typed, and says why when there is no secret store at all.
+TEST_F(AlertOptionsDialogTest, AGatusHeartbeatWithoutItsTokenIsSaid)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> stored; // the token in the store
+        bool noStore;
+        const char* typed;
+        bool said;
+        const char* says;
+    } rows[] = {
+        {"NoneStored", std::nullopt, false, "", true, "requires the endpoint's token"},
+        {"Stored", QStringLiteral("t0ken"), false, "", false, ""},
+        {"Typed", std::nullopt, false, "t0ken", false, ""},
+        {"NoSecretStore", std::nullopt, true, "", true, "no secret store"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open();
+        FakeKeeper tokens;
+        if (row.stored)
+            tokens.stored[QLatin1String(kHeartbeatTokenAccount)] = *row.stored;
+        dialog->Outbound()->SetSources(row.noStore ? nullptr : &tokens, {});
+        auto* field = child<QLineEdit>("heartbeatToken");
+        if (!row.noStore) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return field->isEnabled(); }, WaitMs));
+        }
+        child<QLineEdit>("heartbeatUrl")->setText(QStringLiteral("https://gatus.example/"));
+        auto* format = child<QComboBox>("heartbeatFormat");
+        auto* note = child<QLabel>("gatusTokenNote");
+        EXPECT_FALSE(note->isVisible());
+        format->setCurrentIndex(format->findData(HeartbeatFormatText(HeartbeatFormat::Gatus)));
+        if (*row.typed)
+            field->setText(QString::fromLatin1(row.typed));
+        EXPECT_EQ(note->isVisible(), row.said);
+        if (row.said) {
+            EXPECT_TRUE(note->text().contains(QString::fromLatin1(row.says))) << note->text().toStdString();
+        }
+        // Another format needs no token.
+        format->setCurrentIndex(format->findData(HeartbeatFormatText(HeartbeatFormat::Kuma)));
+        EXPECT_FALSE(note->isVisible());
+        dialog.reset();
+    }
 }

@@ -24,6 +24,8 @@ const CheckReport kDown{false, 20001, QStringLiteral("no answer & no luck: 100%"
 const PingCase kPingCases[] = {
     {"HealthchecksUp", HeartbeatFormat::Healthchecks, "/ping/4f1c", true, "GET /ping/4f1c|\r\n"},
     {"HealthchecksDown", HeartbeatFormat::Healthchecks, "/ping/4f1c/", false, "GET /ping/4f1c/fail|\r\n"},
+    {"HealthchecksDownWithAQuery", HeartbeatFormat::Healthchecks, "/ping/4f1c?rid=7", false,
+     "GET /ping/4f1c/fail?rid=7|\r\n"},
     {"KumaUp", HeartbeatFormat::Kuma, "/api/push/K1?status=up&msg=OK&ping=", true,
      "GET /api/push/K1?status=up&msg=OK&ping=123|\r\n"},
     {"KumaDown", HeartbeatFormat::Kuma, "/api/push/K1", false,
@@ -139,4 +141,34 @@ TEST_F(Outbound, APingThatNeverEndsDelaysNoCheck)
     ASSERT_TRUE(receiver.WaitForRequests(2, 5000));
     EXPECT_EQ(sender.Running(), 2);
     job.Command1_Click(1);
+}
+
+// Gatus refuses a result without the endpoint's token: a sender that has none to send says so on the
+// terminal, once, and the pings still go (Gatus's answer is the user's to see).
+TEST_F(Outbound, AGatusPingWithoutItsTokenIsSaidOnce)
+{
+    const struct {
+        const char* name;
+        bool source; // a token source at all (a secret store)
+        const char* says;
+    } rows[] = {{"NoneStored", true, "none is stored"}, {"NoSecretStore", false, "no secret store"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Receiver peer;
+        ASSERT_TRUE(peer.Listen());
+        StderrCapture err(sb.Root() + "/stderr-" + row.name);
+        {
+            HeartbeatSender sender(QStringLiteral("http://127.0.0.1:%1/").arg(peer.Port()),
+                                   HeartbeatFormat::Gatus,
+                                   row.source ? tokenFrom(kHeartbeatTokenAccount) : TokenSource());
+            sender.Ping(kSite, kUp);
+            sender.Ping(kSite, kDown);
+            ASSERT_TRUE(peer.WaitForRequests(2, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sender.Running() == 0; }, 5000));
+        }
+        const QByteArray text = err.Text();
+        EXPECT_EQ(text.count('\n'), 1) << text.constData();
+        EXPECT_TRUE(text.contains("Gatus requires the external endpoint's token")) << text.constData();
+        EXPECT_TRUE(text.contains(row.says)) << text.constData();
+    }
 }

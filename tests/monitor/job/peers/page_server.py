@@ -15,10 +15,23 @@ Prints "PORT <n>" once it listens. The pages:
   /tenmib     200, 10 MiB of filler with "Welcome to the shop" at the end
   /empty      200, no body
   /error500   500, says "Welcome to the shop" on its error page
+  /to/<code>?<location>   a redirect with that status to the location, relative or absolute
+  /hops/<n>   n redirects in a row (relative), then /contains
+  /loop       a redirect to itself
+  /deflate-raw, /deflate-zlib   "Welcome to the shop" under Content-Encoding: deflate, without and
+              with zlib's header
+  /br         Content-Encoding: br, bytes no one asked for
+  /short      Content-Length 5053, only the first 53 bytes, then the connection closes
+  /chunk-cut  chunked, "Welcome to the shop" in its chunks, then the connection closes before the
+              last chunk
+  /bom16      UTF-16LE with a byte-order mark, no charset declared
+  /meta-latin1, /meta-equiv   ISO-8859-1 "Caf\xe9 ouvert", declared only in <meta charset> or
+              <meta http-equiv="Content-Type">
 Every answer waits --delay seconds first (0 unless given).
 """
 import gzip
 import os
+import zlib
 import socketserver
 import ssl
 import sys
@@ -28,6 +41,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from peer_http import read_request, say  # noqa: E402
 
 WELCOME = b"<html><body><p>Welcome to the shop</p></body></html>\n"
+_raw = zlib.compressobj(wbits=-15)
+RAW_DEFLATE = _raw.compress(WELCOME) + _raw.flush()
 FILLER_LINE = b"<p>" + b"lorem ipsum dolor sit amet " * 3 + b"</p>\n"
 
 
@@ -48,6 +63,16 @@ PAGES = {
     "/gzip": (200, {"Content-Type": "text/html", "Content-Encoding": "gzip"}, gzip.compress(WELCOME)),
     "/empty": (200, {"Content-Type": "text/html"}, b""),
     "/error500": (500, {"Content-Type": "text/html"}, WELCOME),
+    "/deflate-raw": (200, {"Content-Type": "text/html", "Content-Encoding": "deflate"}, RAW_DEFLATE),
+    "/deflate-zlib": (200, {"Content-Type": "text/html", "Content-Encoding": "deflate"}, zlib.compress(WELCOME)),
+    "/br": (200, {"Content-Type": "text/html", "Content-Encoding": "br"}, b"\x1b\x35\x00\xf8\x25" * 20),
+    "/bom16": (200, {"Content-Type": "text/html"},
+               b"\xff\xfe" + "<html><body><p>Welcome to the shop</p></body></html>\n".encode("utf-16-le")),
+    "/meta-latin1": (200, {"Content-Type": "text/html"},
+                     b'<html><head><meta charset="iso-8859-1"></head><body>Caf\xe9 ouvert</body></html>\n'),
+    "/meta-equiv": (200, {"Content-Type": "text/html"},
+                    b'<html><head><meta http-equiv="Content-Type" content="text/html; charset=iso-8859-1">'
+                    b"</head><body>Caf\xe9 ouvert</body></html>\n"),
 }
 LAZY = {
     "/big": lambda: filler(12 * 1024 * 1024, WELCOME),
@@ -69,6 +94,8 @@ class Handler(socketserver.StreamRequestHandler):
             if path == "/chunked":
                 self.chunked()
                 return
+            if self.special(path):
+                return
             if path in LAZY:
                 if path not in CACHE:
                     CACHE[path] = LAZY[path]()
@@ -82,6 +109,33 @@ class Handler(socketserver.StreamRequestHandler):
             self.wfile.write(head.encode() + body)
         except OSError:
             pass
+
+    def redirect(self, code, location):
+        self.wfile.write(b"HTTP/1.1 %d Moved\r\nLocation: %s\r\nContent-Type: text/html\r\n"
+                         b"Content-Length: 22\r\nConnection: close\r\n\r\n<p>Moved elsewhere</p>" %
+                         (code, location.encode("latin-1")))
+
+    def special(self, path):
+        """The pages whose answer is not one fixed body; False for any other path."""
+        if path.startswith("/to/"):
+            code, _, location = path[4:].partition("?")
+            self.redirect(int(code), location)
+        elif path.startswith("/hops/"):
+            left = int(path[6:])
+            self.redirect(302, "/hops/%d" % (left - 1) if left > 1 else "/contains")
+        elif path == "/loop":
+            self.redirect(301, "/loop")
+        elif path == "/short":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 5053\r\n"
+                             b"Connection: close\r\n\r\n" + (b"<p>Welcome to the shop</p>" + b"x" * 40)[:53])
+        elif path == "/chunk-cut":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n"
+                             b"Connection: close\r\n\r\n")
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(WELCOME), WELCOME))
+        else:
+            return False
+        self.wfile.flush()
+        return True
 
     def chunked(self):
         self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n"
