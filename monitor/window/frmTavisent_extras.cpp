@@ -41,7 +41,7 @@ void frmTavisent::buildExtraMenus()
     m_ui->mnuContext->setObjectName(QStringLiteral("mnuContext"));
     m_ui->mnuContext->addActions(extras);
 
-    connect(m_ui->mnuSilence, &QAction::triggered, this, [this] { m_alerts->SilenceAlarm(); });
+    connect(m_ui->mnuSilence, &QAction::triggered, m_monitor.get(), &Monitor::silence);
     connect(m_ui->mnuLoadTimes, &QAction::triggered, this, &frmTavisent::showLoadTimes);
     connect(m_ui->mnuOptions, &QAction::triggered, this, &frmTavisent::showAlertOptions);
 }
@@ -73,7 +73,8 @@ void frmTavisent::showLoadTimes()
         }
         const auto open = reinterpret_cast<LoadTimesPart::Entry>(entry.value());
         m_ui->loadTimes = open(
-            EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
+            m_monitor->EventLogPath(), m_monitor->PageLoadLogPath(), [] { return CurrentClock().Now(); },
+            this);
     }
     m_ui->loadTimes->setWindowState(m_ui->loadTimes->windowState() & ~Qt::WindowMinimized);
     m_ui->loadTimes->show();
@@ -83,10 +84,10 @@ void frmTavisent::showLoadTimes()
 
 void frmTavisent::showAlertOptions()
 {
-    AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
+    AlertOptionsDialog dialog(m_options, &m_monitor->Passwords(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
     connectChannels(dialog);
-    dialog.Outbound()->SetSources(m_tokens.get(), [this] { return exportSite(); });
+    dialog.Outbound()->SetSources(&m_monitor->Tokens(), [this] { return m_monitor->exportSite(); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_options = dialog.options();
@@ -108,20 +109,13 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
         NotificationChannel::AskForServer(context, std::move(answer));
     });
     dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {
-        // The channels read which of them are on, and how, as they start.
-        const AlertOptions saved = std::exchange(m_options, shown);
-        const int started = m_alerts->SendTest(
-            [each](const QString& channel, const ChannelResult& r) { each(channel, r.delivered, r.why); });
-        m_options = saved;
-        return started;
+        return m_monitor->sendTest(shown, [each](const QString& channel, const ChannelResult& r) {
+            each(channel, r.delivered, r.why);
+        });
     });
 }
 
 void frmTavisent::applyAlertOptions()
 {
-    m_job->SetRules(CheckRulesOf(m_options));
-    if (m_reminders)
-        m_reminders->OptionsChanged();
-    m_job->SetPageChecks(LoadPageCheckOptions());
-    applyOutboundOptions();
+    m_monitor->applyOptions();
 }

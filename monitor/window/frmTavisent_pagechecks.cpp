@@ -1,19 +1,10 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
-#include "monitor/job/MonitorJob.h"
-
 #include <QLabel>
 #include <QStatusBar>
 
-// What the page checks tell the window: warnings go out through the alerts, and a certificate whose
-// end is near is named beside the state and in the tray's tip for as long as it is.
-void frmTavisent::connectPageChecks()
-{
-    connect(m_job, &MonitorJob::warningNeeded, m_alerts, &AlertDispatcher::SendWarning);
-    connect(m_job, &MonitorJob::pageNoteChanged, this, &frmTavisent::showPageNote);
-}
-
+// A certificate whose end is near is named beside the state and in the tray's tip for as long as it is.
 void frmTavisent::showPageNote(const QString& note)
 {
     m_pageNote = note;

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(PageCheckJob, WithEveryRuleOffTheBodyIsNeverAskedFor)
 {
-    job->Command1_Click(0);
+    job->start();
     ASSERT_NE(inet, nullptr);
     EXPECT_EQ(inet->bodyLimit, 0);
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -60,7 +60,7 @@ TEST_F(PageCheckJob, APageWithoutTheTextIsAnOutageWithItsReasonAndTheTextBackEnd
     PageCheckRules rules;
     rules.MustContain = QStringLiteral("Welcome");
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     ASSERT_EQ(inet->bodyLimit, ContentLimitBytes);
     inet->body = "Error establishing a database connection";
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -80,7 +80,7 @@ TEST_F(PageCheckJob, ACertificateIsWarnedOfTwiceOverFortyDaysAndItsEndIsAnOutage
     PageCheckRules rules;
     rules.CertWarnDays = 3;
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     const QDateTime end = clock.Now().toUTC().addDays(40);
     inet->certificateEnds = {clock.Now().toUTC().addDays(90), end};
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -111,7 +111,7 @@ TEST_F(PageCheckJob, SlowAnswersWarnOncePerSpellAndLeaveTheSiteUp)
     rules.SlowSeconds = 5;
     rules.SlowTimes = 2;
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
     for (const int64_t ms : {6000, 7500, 8000, 9000, 200, 5100, 5200})
         answer({}, ms);
