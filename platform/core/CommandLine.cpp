@@ -39,11 +39,16 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
         QStringLiteral("check"),
         QStringLiteral("Check the site once, as a monitoring plugin: one status line, exit 0 OK, 1 WARNING, "
                        "2 CRITICAL, 3 UNKNOWN. No window, no log."));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("Monitor the site with no display, as a service: alerts by mail, network message, "
+                       "notification, webhook and heartbeat; what the window would show goes to standard "
+                       "error. SIGTERM ends it."));
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Use the settings in <file> instead of the saved ones."),
                                       QStringLiteral("file"));
     if (offerMinimized)
-        parser.addOptions({minimized, check, settings});
+        parser.addOptions({minimized, check, headless, settings});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -75,6 +80,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     }
     request.minimized = offerMinimized && parser.isSet(minimized);
     request.check = offerMinimized && parser.isSet(check);
+    request.headless = offerMinimized && parser.isSet(headless);
     if (offerMinimized)
         request.settingsFile = parser.value(settings);
     return request;
