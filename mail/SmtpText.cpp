@@ -154,6 +154,26 @@ QString AuthPlainCommand(const QString& user, const QString& password)
     return QStringLiteral("AUTH PLAIN ") + QString::fromLatin1(credentials.toBase64()) + CRLF;
 }
 
+QString MaskSecrets(QString text, const QString& user, const QString& password)
+{
+    if (password.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("********");
+    // What of the password went to the server, and so may come back: the AUTH PLAIN credentials, the
+    // AUTH LOGIN line, and the password itself. The longest first, so no part of one is left.
+    const QByteArray plain = '\0' + user.toUtf8() + '\0' + password.toUtf8();
+    QStringList secrets{QString::fromLatin1(plain.toBase64()),
+                        QString::fromLatin1(password.toUtf8().toBase64()), password};
+    for (QString& secret : secrets) {
+        // A server may echo the base64 without its padding.
+        const QString bare = QString(secret).remove(QLatin1Char('='));
+        text.replace(secret, mask);
+        if (bare.size() >= 4)
+            text.replace(bare, mask);
+    }
+    return text;
+}
+
 QByteArray DotStuff(const QByteArray& data)
 {
     QByteArray out;

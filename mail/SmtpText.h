@@ -60,6 +60,9 @@ ServerOffers ReadEhloReply(const QString& replyText);
 // base64 line for AUTH LOGIN's questions. Both in UTF-8.
 QString AuthPlainCommand(const QString& user, const QString& password);
 QString Base64Line(const QString& text);
+// `text` (what a server said, in a box for a person) with the password and the forms of it the
+// login sends (base64, AUTH PLAIN's credentials) replaced by asterisks.
+QString MaskSecrets(QString text, const QString& user, const QString& password);
 // The "To: " header line with its CRLF; folded after commas only when one line would break the
 // 998-octet limit of a mail line.
 QString ToHeader(const QString& rebuiltTo);

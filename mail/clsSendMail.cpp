@@ -133,8 +133,10 @@ void clsSendMail::ShowSendingError(const QString& reason)
 
 void clsSendMail::Tell(const Failure& failure)
 {
+    // Whatever the server sent back is in the text, and a server may echo the login line.
     if (m_report)
-        m_report(failure.text, failure.icon, failure.title);
+        m_report(SmtpText::MaskSecrets(failure.text, m_options.User, m_options.Password), failure.icon,
+                 SmtpText::MaskSecrets(failure.title, m_options.User, m_options.Password));
 }
 
 void clsSendMail::Enter(Phase phase)

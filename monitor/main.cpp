@@ -1,5 +1,6 @@
 #include "monitor/headless/CheckCommand.h"
 #include "monitor/headless/HeadlessFace.h"
+#include "monitor/outbound/ExportCommand.h"
 #include "monitor/window/WindowPart.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/CommandLine.h"
@@ -12,6 +13,9 @@
 
 int main(int argc, char* argv[])
 {
+    // The export needs no display: it reads its own command line before the common one is read.
+    if (WantsExport(argc, argv))
+        return RunExportCommand(argc, argv);
     // Asked for help or the version, the program answers and ends before it looks for a display.
     const CommandLineRequest request = ReadCommandLine(
         argc, argv, QStringLiteral("Tavisent"),

@@ -31,6 +31,9 @@ test_packages=(
   iproute2 util-linux procps openssl curl tinyproxy python3-dbus
   gnome-keyring dbus-daemon
   dunst prometheus-blackbox-exporter monit prometheus
+  icinga2-bin     # the export's Icinga 2 definitions are checked by icinga2 daemon -C
+  icinga2-common  # the Icinga Template Library those definitions are checked with
+  nagios4-core    # the export's Nagios definitions are checked by nagios4 -v
   lintian desktop-file-utils appstream
   python3-gi   # the tray tests' StatusNotifierWatcher runs a GLib main loop
   dbus-bin     # dbus-monitor reads what crossed the notification tests' bus

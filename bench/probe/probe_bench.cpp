@@ -6,6 +6,9 @@
 //                                         process's RSS between probes with no helper running
 //   probe_bench leak <bin> [probes]       RSS of this process between probes over many probes, and
 //                                         what is mapped and running once the last one is over
+//   probe_bench busy <bin> [probes]       CPU of this process (the monitor) over a probe of a page
+//                                         that never completes (it keeps loading until the probe's
+//                                         120 s limit), while the helper and its engine work
 // <bin> is the build's program folder (the component libraries and the browser helper). Everything
 // the probe writes goes to a temporary folder. Each probe starts once the previous probe's helper
 // has ended, as probes minutes apart do.
@@ -32,6 +35,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace
@@ -186,17 +190,26 @@ bool probeOnce(PageLoadProbe& part, Probe& probe, StallMeter& stalls, int64_t& l
     return done;
 }
 
+// CPU time (user and system) of this process so far, every thread of it, in ms.
+double ownCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s accuracy|leak <bin> [probes]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s accuracy|leak|busy <bin> [probes]\n", argv[0]);
         return 2;
     }
     const QByteArray mode = argv[1];
     const QString bin = QString::fromLocal8Bit(argv[2]);
-    const int probes = argc > 3 ? std::atoi(argv[3]) : (mode == "leak" ? 100 : 20);
+    const int probes = argc > 3 ? std::atoi(argv[3]) : (mode == "leak" ? 100 : mode == "busy" ? 3 : 20);
 
     QTemporaryDir work;
     for (const char* d : {"config", "runtime", "cache", "program"})
@@ -218,6 +231,16 @@ int main(int argc, char** argv)
     FixtureHttpServer server;
     server.Route("/page", {300, 200, "text/html", "<html><body><img src=\"/page.png\"></body></html>", {}});
     server.Route("/page.png", {200, 200, "image/png", QByteArray(64, '\0'), {}});
+    // Busy: its script keeps the engine working and its last image never comes, so the page never
+    // completes and the probe runs to its limit.
+    server.Route("/busy",
+                 {0,
+                  200,
+                  "text/html",
+                  "<html><body><script>setInterval(() => { let s = 0; for (let i = 0; i < 2e6; ++i) "
+                  "s += i; document.title = s; }, 10);</script><img src=\"/never.png\"></body></html>",
+                  {}});
+    server.Route("/never.png", {600000, 200, "image/png", QByteArray(64, '\0'), {}});
 
     frmTavisent form;
     if (!form.Form_Load())
@@ -227,7 +250,7 @@ int main(int argc, char** argv)
     auto* address = form.findChild<QLineEdit*>(QStringLiteral("Text1_0"));
     if (!part || !address)
         return 1;
-    address->setText(server.Url("/page"));
+    address->setText(server.Url(mode == "busy" ? "/busy" : "/page"));
     // Shown, so that its painting and the clock's ticks run during the probes as in a user's session.
     form.show();
 
@@ -283,6 +306,27 @@ int main(int argc, char** argv)
                     median(stallsMs),
                     stallsMs.empty() ? 0.0 : *std::max_element(stallsMs.begin(), stallsMs.end()));
         std::printf("RSS between probes, no helper running: median %.0f KiB\n", median(rssKiB));
+    } else if (mode == "busy") {
+        std::vector<double> cpuMs, wallMs;
+        for (int i = 0; i < probes; ++i) {
+            Probe p;
+            current = &p;
+            QElapsedTimer wall;
+            wall.start();
+            const double before = ownCpuMs();
+            part->ForgetLastProbe();
+            part->Timer4_Timer();
+            waitFor([&] { return p.released; }, 200000);
+            current = nullptr;
+            waitFor([] { return ProcessTree::OwnHelpers().isEmpty(); }, 15000);
+            cpuMs.push_back(ownCpuMs() - before);
+            wallMs.push_back(double(wall.elapsed()));
+            std::printf("probe %d: %.0f ms of the monitor's CPU over %.1f s\n", i + 1, cpuMs.back(),
+                        wallMs.back() / 1000.0);
+            std::fflush(stdout);
+        }
+        std::printf("monitor's CPU per probe of a busy page: median %.0f ms (over a median %.1f s)\n",
+                    median(cpuMs), median(wallMs) / 1000.0);
     } else {
         int64_t afterFirst = 0;
         for (int i = 0; i < probes; ++i) {

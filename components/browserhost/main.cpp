@@ -51,8 +51,25 @@ bool takePipes(int& in, int& out)
     return dup2(devNull, STDIN_FILENO) >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
 }
 
-// Ends this program together with its owner, even if its event loop is stuck and never sees the
-// pipe close. False when the owner is already gone.
+// The parent of `pid`, from /proc/<pid>/stat (the name in parentheses may hold anything), or -1.
+pid_t parentOf(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    FILE* f = std::fopen(path, "re");
+    if (f == nullptr)
+        return -1;
+    char stat[1024];
+    const size_t got = std::fread(stat, 1, sizeof stat - 1, f);
+    std::fclose(f);
+    stat[got] = '\0';
+    const char* close = std::strrchr(stat, ')');
+    int parent = -1;
+    return close != nullptr && std::sscanf(close + 1, " %*c %d", &parent) == 1 ? pid_t(parent) : -1;
+}
+
+// Ends this program together with its parent, the owner's keeper of it (or the owner itself), even
+// if its event loop is stuck and never sees the pipe close. False when the owner is already gone.
 bool followOwner(int argc, char** argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -60,7 +77,8 @@ bool followOwner(int argc, char** argv)
             continue;
         const long owner = std::strtol(argv[i + 1], nullptr, 10);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        return getppid() == pid_t(owner);
+        const pid_t parent = getppid();
+        return parent == pid_t(owner) || parentOf(parent) == pid_t(owner);
     }
     return true;
 }

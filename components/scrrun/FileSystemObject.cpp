@@ -1,5 +1,6 @@
 #include "components/scrrun/FileSystemObject.h"
 
+#include "platform/core/PlainFile.h"
 #include "platform/interfaces/PlatformError.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace
@@ -49,6 +51,28 @@ int32_t errorNumberFor(int err)
 QByteArray nativePath(const QString& path)
 {
     return QFile::encodeName(path);
+}
+
+// The file at `path` as a stream, opened only when it is a regular file (or none, created): a link at
+// the name is not followed, and a FIFO is refused at once rather than waited on.
+std::FILE* openRegular(const QString& what, const QString& path, int flags, const char* mode)
+{
+    QString why;
+    const int fd = PlainFile::OpenRegular(path, flags, &why);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && !QFileInfo(path).absoluteDir().exists())
+            fail(ENOTDIR, what, path);
+        throw PlatformError(errorNumberFor(err == ELOOP || err == ENXIO || err == EINVAL ? EACCES : err),
+                            QStringLiteral("%1 %2: %3").arg(what, path, why));
+    }
+    std::FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        fail(err, what, path);
+    }
+    return f;
 }
 
 class TextStream final : public ITextStream
@@ -96,27 +120,24 @@ public:
     {
         if (format != TristateFalse)
             throw PlatformError(5, QStringLiteral("Open %1: only the ASCII format is supported").arg(m_path));
-        const char* mode = nullptr;
         switch (iomode) {
         case ForWriting:
-            mode = "wb";
-            break;
+            return stream(O_WRONLY | O_CREAT | O_TRUNC, "wb");
         case ForAppending:
-            mode = "ab";
-            break;
+            return stream(O_WRONLY | O_CREAT | O_APPEND, "ab");
         case ForReading:
-            mode = "rb";
-            break;
+            return stream(O_RDONLY, "rb");
         default:
             throw PlatformError(5, QStringLiteral("Open %1: bad mode %2").arg(m_path).arg(iomode));
         }
-        std::FILE* f = std::fopen(nativePath(m_path).constData(), mode);
-        if (!f)
-            fail(errno, QStringLiteral("Open"), m_path);
-        return std::make_unique<TextStream>(f, m_path);
     }
 
 private:
+    std::unique_ptr<ITextStream> stream(int flags, const char* mode)
+    {
+        return std::make_unique<TextStream>(openRegular(QStringLiteral("Open"), m_path, flags, mode), m_path);
+    }
+
     QString m_path;
 };
 
@@ -139,15 +160,23 @@ std::unique_ptr<ITextStream> FileSystemObject::CreateTextFile(const QString& pat
 {
     if (unicode)
         throw PlatformError(5, QStringLiteral("Create %1: unicode files are not supported").arg(path));
-    // "x" refuses an existing file, so overwrite false can never clobber one.
-    std::FILE* f = std::fopen(nativePath(path).constData(), overwrite ? "wb" : "wbx");
-    if (!f)
-        fail(errno, QStringLiteral("Create"), path);
-    return std::make_unique<TextStream>(f, path);
+    // O_EXCL refuses an existing file, so overwrite false can never clobber one.
+    return std::make_unique<TextStream>(openRegular(QStringLiteral("Create"), path,
+                                                    O_WRONLY | O_CREAT | (overwrite ? O_TRUNC : O_EXCL),
+                                                    "wb"),
+                                        path);
 }
 
 std::unique_ptr<IFile> FileSystemObject::GetFile(const QString& path)
 {
+    struct stat st {
+    };
+    if (::stat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw PlatformError(errorNumberFor(EACCES),
+                            QStringLiteral("Get %1: %2")
+                                .arg(path, S_ISFIFO(st.st_mode)
+                                               ? QStringLiteral("is a FIFO, not a regular file")
+                                               : QStringLiteral("is not a regular file")));
     if (!isRegularFile(path))
         fail(ENOENT, QStringLiteral("Get"), path);
     return std::make_unique<File>(path);

@@ -1,5 +1,6 @@
 #include "components/shdocvw/HelperProcess.h"
 
+#include "components/shdocvw/HelperKeeper.h"
 #include "components/shdocvw/HelperTree.h"
 #include "platform/interfaces/ComponentRecords.h"
 #include "platform/interfaces/Diagnostics.h"
@@ -12,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QThreadPool>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -53,9 +55,13 @@ public:
         QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process, said] {
             *said += process->readAllStandardOutput().size();
             if (*said > BrowserProtocol::MaxLineBytes)
-                process->kill();
+                process->terminate();
         });
-        QTimer::singleShot(HelperProcess::EndGraceMs, process, [process] { process->kill(); });
+        // The keeper ends the tree on SIGTERM; only a keeper that does not is killed, tree and all
+        // left to the marks.
+        QTimer::singleShot(HelperProcess::EndGraceMs, process, [process] { process->terminate(); });
+        QTimer::singleShot(HelperProcess::EndGraceMs + KeeperGraceMs, process,
+                           [process] { process->kill(); });
         process->closeWriteChannel();
     }
 
@@ -70,6 +76,8 @@ public:
     }
 
 private:
+    static constexpr int KeeperGraceMs = 2000;
+
     struct Waiting {
         QPointer<QObject> context;
         std::function<void()> start;
@@ -105,7 +113,11 @@ private:
 
 } // namespace
 
-QString HelperProcess::ProgramPath(QStringList* looked)
+namespace
+{
+
+// The program `name` beside this library, else in the application's folder.
+QString programBeside(QLatin1String name, QStringList* looked)
 {
     QStringList folders;
     const QString library = ComponentRecords::LibraryPathOf(reinterpret_cast<const void*>(&programAnchor));
@@ -114,13 +126,20 @@ QString HelperProcess::ProgramPath(QStringList* looked)
     if (QCoreApplication::instance() != nullptr && !folders.contains(QCoreApplication::applicationDirPath()))
         folders << QCoreApplication::applicationDirPath();
     for (const QString& folder : folders) {
-        const QFileInfo program(folder + QLatin1Char('/') + QLatin1String(BrowserProtocol::ProgramName));
+        const QFileInfo program(folder + QLatin1Char('/') + name);
         if (program.isFile() && program.isExecutable())
             return program.absoluteFilePath();
     }
     if (looked != nullptr)
         *looked = folders;
     return {};
+}
+
+} // namespace
+
+QString HelperProcess::ProgramPath(QStringList* looked)
+{
+    return programBeside(QLatin1String(BrowserProtocol::ProgramName), looked);
 }
 
 HelperProcess::HelperProcess(const QString& program, Events events, qint64 memoryLimitBytes)
@@ -150,9 +169,24 @@ HelperProcess::~HelperProcess()
 void HelperProcess::start()
 {
     m_process = new QProcess();
-    m_process->setProgram(m_program);
-    m_process->setArguments({QLatin1String(BrowserProtocol::OwnerOption),
-                             QString::number(qint64(QCoreApplication::applicationPid()))});
+    const QString owner = QString::number(qint64(QCoreApplication::applicationPid()));
+    const QStringList helperArguments{QLatin1String(BrowserProtocol::OwnerOption), owner};
+    QStringList looked;
+    const QString keeper = programBeside(QLatin1String(HelperKeeper::ProgramName), &looked);
+    m_kept = !keeper.isEmpty();
+    if (m_kept) {
+        m_process->setProgram(keeper);
+        m_process->setArguments(QStringList{owner, m_program} + helperArguments);
+    } else {
+        static bool said = false;
+        if (!std::exchange(said, true))
+            Diagnostic(
+                QStringLiteral("the page-load probe's browser runs without %1, which is in none of %2: "
+                               "what its pages start may outlive it")
+                    .arg(QLatin1String(HelperKeeper::ProgramName), looked.join(QStringLiteral(", "))));
+        m_process->setProgram(m_program);
+        m_process->setArguments(helperArguments);
+    }
     // The engine's complaints stay visible on the owner's terminal; the protocol has standard output.
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -166,6 +200,11 @@ void HelperProcess::start()
             readLines();
             if (alive.expired() || m_ended)
                 return;
+            if (m_kept && !m_greeted && status == QProcess::NormalExit && code == HelperKeeper::CannotStart) {
+                end("notstarted",
+                    QStringLiteral("%1 could not be started (the reason is above)").arg(m_program));
+                return;
+            }
             end(status == QProcess::CrashExit ? "crashed" : "ended",
                 status == QProcess::CrashExit
                     ? QStringLiteral("%1 crashed").arg(m_program)
@@ -303,9 +342,10 @@ void HelperProcess::end(const QByteArray& reason, const QString& description)
     m_memoryCheck.stop();
     m_memoryReading.reset();
     if (m_process != nullptr) {
-        // Whatever state it is in, it is of no use any more; it goes now.
+        // Whatever state it is in, it is of no use any more; it goes now (its keeper kills it and
+        // everything below it at once).
         if (m_process->state() != QProcess::NotRunning)
-            m_process->kill();
+            m_process->terminate();
         Keeper::instance().adopt(m_process, m_mark);
         m_process = nullptr;
     }

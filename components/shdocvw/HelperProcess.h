@@ -75,6 +75,7 @@ private:
     std::shared_ptr<void> m_memoryReading; // the tree's memory being read on a worker
     QByteArray m_outbox;
     QByteArray m_inbox;
+    bool m_kept = false; // runs below TavisentKeeper
     bool m_greeted = false;
     bool m_ended = false;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // expires with this object

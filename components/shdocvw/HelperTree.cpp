@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
+#include <QFileInfo>
 
 #include <csignal>
 #include <sys/syscall.h>
@@ -19,14 +19,19 @@ QByteArray readProc(const QString& path, qint64 limit = 64 * 1024)
     return f.read(limit);
 }
 
-// The parent of `pid` from /proc/<pid>/stat, or -1; the name in parentheses may hold anything.
-pid_t parentOf(const QByteArray& stat)
+// The children of `pid`, from the list each of its threads keeps (a child belongs to the thread
+// that started it).
+QList<pid_t> childrenOf(pid_t pid)
 {
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0)
-        return -1;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    return fields.size() > 1 ? pid_t(fields[1].toLong()) : -1;
+    QList<pid_t> children;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& thread : threads)
+        for (const QByteArray& child :
+             readProc(tasks + QLatin1Char('/') + thread + QLatin1String("/children")).split(' '))
+            if (const pid_t c = pid_t(child.trimmed().toLong()); c > 0)
+                children << c;
+    return children;
 }
 
 QList<pid_t> allPids()
@@ -61,18 +66,11 @@ namespace HelperTree
 
 QList<pid_t> Descendants(pid_t root)
 {
-    QHash<pid_t, QList<pid_t>> children;
-    for (const pid_t pid : allPids()) {
-        const pid_t parent = parentOf(readProc(QStringLiteral("/proc/%1/stat").arg(pid), 1024));
-        if (parent > 0)
-            children[parent] << pid;
-    }
     QList<pid_t> found;
     QList<pid_t> next{root};
     while (!next.isEmpty()) {
-        const pid_t pid = next.takeFirst();
-        for (const pid_t child : children.value(pid)) {
-            if (!found.contains(child)) {
+        for (const pid_t child : childrenOf(next.takeFirst())) {
+            if (!found.contains(child) && child != root) {
                 found << child;
                 next << child;
             }
@@ -112,10 +110,9 @@ int KillMarked(const QByteArray& mark)
 
 qint64 MemoryBytes(pid_t root)
 {
-    const qint64 own = memoryOf(root);
-    if (own < 0)
+    if (!QFileInfo::exists(QStringLiteral("/proc/%1/task").arg(root)))
         return -1;
-    qint64 total = own;
+    qint64 total = 0;
     for (const pid_t pid : Descendants(root))
         total += qMax<qint64>(0, memoryOf(pid));
     return total;

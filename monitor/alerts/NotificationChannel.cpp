@@ -4,6 +4,7 @@
 #include "platform/core/AppPaths.h"
 #include "platform/interfaces/Diagnostics.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -76,17 +77,13 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     if (event.kind == AlertKind::Up)
         m_outageId = 0;
 
-    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kAnswerWaitMs), this);
     const QString url = event.url;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done, outage, url] {
-        watcher->deleteLater();
-        const QDBusPendingReply<uint> reply = *watcher;
+    auto finish = [this, done, outage, url](const QString& failure, uint id) {
         ChannelResult result{true, {}};
-        if (reply.isError()) {
-            result = {false, noServer(reply.error().message())};
+        if (!failure.isEmpty()) {
+            result = {false, failure};
             Diagnostic(QStringLiteral("no desktop notification shown for %1: %2").arg(url, result.why));
         } else {
-            const uint id = reply.value();
             if (!m_shown.contains(id))
                 m_shown.append(id);
             if (outage)
@@ -98,11 +95,38 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
             if (m_afterOutage)
                 std::exchange(m_afterOutage, {})();
         }
+    };
+    // Without a session bus there is no call to wait for (Qt hands back an empty one that never
+    // finishes): the channel fails now, from the event loop as every answer comes.
+    if (!bus().isConnected()) {
+        const QString why = QStringLiteral("there is no session bus to reach a notification server on (%1)")
+                                .arg(bus().lastError().isValid() ? bus().lastError().message()
+                                                                 : QStringLiteral("not connected"));
+        QMetaObject::invokeMethod(
+            this, [finish, why] { finish(why, 0); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kAnswerWaitMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, finish] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError())
+            finish(noServer(reply.error().message()), 0);
+        else
+            finish({}, reply.value());
     });
 }
 
 void NotificationChannel::AskForServer(QObject* context, std::function<void(Result<void> answered)> answer)
 {
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        const QDBusError error = QDBusConnection::sessionBus().lastError();
+        const QString why = QStringLiteral("there is no session bus to reach a notification server on (%1)")
+                                .arg(error.isValid() ? error.message() : QStringLiteral("not connected"));
+        QMetaObject::invokeMethod(
+            context, [answer, why] { answer(Failure{why}); }, Qt::QueuedConnection);
+        return;
+    }
     const QDBusMessage call =
         QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetServerInformation"));
     auto* watcher =

@@ -7,12 +7,10 @@
 #include "monitor/job/CheckRules.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/outbound/CurrentWebhook.h"
-#include "monitor/outbound/ExportText.h"
+#include "monitor/outbound/ExportCommand.h"
 #include "monitor/outbound/HeartbeatSender.h"
 #include "monitor/outbound/WebhookChannel.h"
 #include "monitor/probe/PageLoadProbe.h"
-#include "monitor/rules/AlertText.h"
-#include "monitor/rules/ListText.h"
 #include "monitor/settings/PageCheckOptions.h"
 #include "monitor/settings/StorePasswordKeeper.h"
 #include "platform/core/LogFolder.h"
@@ -187,18 +185,6 @@ void Monitor::applyOutboundOptions()
 
 ExportSite Monitor::exportSite() const
 {
-    ExportSite site;
-    site.url = AlertText::TrimBlanks(m_settings.WebSite);
-    site.checkMinutes = int(std::max<int64_t>(1, AlertText::MinutesValue(m_settings.CheckMinutes)));
-    site.downOnHttpError = m_options.DownOnHttpError;
-    const PageCheckRules page = LoadPageCheckOptions();
-    site.mustContain = page.MustContain;
-    site.mustNotContain = page.MustNotContain;
-    site.contentRegex = page.ContentRegex;
-    site.contentIgnoreCase = page.ContentIgnoreCase;
-    site.certWarnDays = page.CertWarnDays;
-    site.slowSeconds = page.SlowSeconds;
-    if (SwitchedOn(m_settings.SendEmail))
-        site.emailAddresses = ListText::Split(m_settings.EmailList);
-    return site;
+    return ExportSiteOf(m_settings, m_options, LoadPageCheckOptions(), LoadOutboundOptions(),
+                        DefaultSettingsFile());
 }

@@ -1,13 +1,46 @@
 #include "monitor/job/PageChecks.h"
 
+#include "platform/core/AppPaths.h"
 #include "platform/core/Clock.h"
+#include "platform/core/SettingsStore.h"
 #include "platform/interfaces/IInet.h"
+
+#include <utility>
 
 namespace
 {
 // What one read of the body takes.
 constexpr qint64 kChunkBytes = 256 * 1024;
+
+const QString StateSection = QStringLiteral("State");
+const QString KeyWarnedEnd = QStringLiteral("CertificateWarnedEnd");
+const QString KeyWarned = QStringLiteral("CertificateWarned");
 } // namespace
+
+void PageChecks::recallCertificate()
+{
+    if (std::exchange(m_certificateRecalled, true))
+        return;
+    CertificateWatch::Remembered r;
+    r.end = QDateTime::fromString(Settings().GetSetting(ExeName(), StateSection, KeyWarnedEnd), Qt::ISODate);
+    const QString warned = Settings().GetSetting(ExeName(), StateSection, KeyWarned);
+    r.warnedLast = warned == QStringLiteral("last");
+    r.warnedFirst = r.warnedLast || warned == QStringLiteral("first");
+    if (r.end.isValid())
+        m_certificate = CertificateWatch(r);
+}
+
+void PageChecks::keepCertificate()
+{
+    const CertificateWatch::Remembered r = m_certificate.Memory();
+    const QString warned = r.warnedLast    ? QStringLiteral("last")
+                           : r.warnedFirst ? QStringLiteral("first")
+                                           : QStringLiteral("none");
+    Settings().SaveSetting(ExeName(), StateSection, KeyWarnedEnd, r.end.toUTC().toString(Qt::ISODate));
+    Settings().SaveSetting(ExeName(), StateSection, KeyWarned, warned);
+    // A file that cannot be written only costs a repeated warning at the next start.
+    (void)Settings().Flush();
+}
 
 void PageChecks::Begin(IInet& inet)
 {
@@ -59,8 +92,12 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
     m_content.reset();
 
     if (https && m_rules.CertWarnDays > 0) {
+        recallCertificate();
+        const CertificateWatch::Remembered before = m_certificate.Memory();
         const CertificateWatch::Step step =
             m_certificate.Observe(inet.CertificateEnds(), CurrentClock().Now().toUTC(), m_rules.CertWarnDays);
+        if (!step.warning.isEmpty() && !(m_certificate.Memory() == before))
+            keepCertificate();
         verdict.shown = step.shown;
         if (!step.warning.isEmpty())
             verdict.warnings << step.warning;

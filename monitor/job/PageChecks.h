@@ -54,6 +54,10 @@ public:
 
 private:
     void take(IInet& inet);
+    // The certificate's warnings sent before this start, read at the first https check; what is
+    // sent now is kept for the next start, so a start at login does not warn again every day.
+    void recallCertificate();
+    void keepCertificate();
 
     PageCheckRules m_rules;
     std::optional<ContentCheck> m_content;
@@ -61,4 +65,5 @@ private:
     qint64 m_bodyBytes = 0;
     SlowSpell m_slow;
     CertificateWatch m_certificate;
+    bool m_certificateRecalled = false;
 };

@@ -77,17 +77,34 @@ const char* LineEnd(const char* begin, const char* end)
 
 qint64 SeekTime(int fd, qint64 size, qint64 from, LineTime timeOf)
 {
+    // The search holds only for a log in time order. Every line it looks at, and the first and one of
+    // the last, must be in that order; one that is not (the clock was set back) means the lines of
+    // the range may lie anywhere, and the file is read whole.
+    std::vector<TimedLine> seen;
+    TimedLine edge;
+    if (firstTimedLine(fd, size, 0, timeOf, edge))
+        seen.push_back(edge);
+    if (size > kWindow && firstTimedLine(fd, size, size - kWindow, timeOf, edge))
+        seen.push_back(edge);
     // Every line that starts before `lo` is older than `from`; the line at `lo` starts one.
     qint64 lo = 0;
     qint64 hi = size;
     while (hi - lo > kWindow) {
         const qint64 mid = lo + (hi - lo) / 2;
         TimedLine line;
-        if (firstTimedLine(fd, size, mid, timeOf, line) && line.time < from)
+        const bool timed = firstTimedLine(fd, size, mid, timeOf, line);
+        if (timed)
+            seen.push_back(line);
+        if (timed && line.time < from)
             lo = line.start;
         else
             hi = mid;
     }
+    std::sort(seen.begin(), seen.end(),
+              [](const TimedLine& a, const TimedLine& b) { return a.start < b.start; });
+    for (size_t i = 1; i < seen.size(); ++i)
+        if (seen[i].time < seen[i - 1].time)
+            return 0;
     return lo;
 }
 

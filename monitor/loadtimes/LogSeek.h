@@ -18,7 +18,8 @@ const char* LineEnd(const char* begin, const char* end);
 // In a log written in time order, the start of a line at most a few kilobytes before the first line
 // of `from` or later, found with a few reads (a binary search over the file's bytes), so that a
 // recent range does not read years of lines. The top of the file when `from` lies before its first
-// line; the end when every line is older.
+// line; the end when every line is older. A line the search meets out of time order (the clock
+// was set back) makes it the top of the file: the range is then read whole.
 qint64 SeekTime(int fd, qint64 size, qint64 from, LineTime timeOf);
 
 // The time of the first line at or after `pos` (a line start) that has one, within a few dozen

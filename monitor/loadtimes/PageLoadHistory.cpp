@@ -21,6 +21,10 @@ void PageLoadHistory::HoldFrom(qint64 earliest)
 {
     if (m_earliest && *m_earliest <= earliest)
         return;
+    if (m_whole) {
+        m_earliest = earliest;
+        return;
+    }
     const bool again = m_earliest.has_value();
     m_earliest = earliest;
     m_log.File().SetStartFinder(
@@ -35,6 +39,14 @@ bool PageLoadHistory::Refresh()
         return false;
     const auto& records = m_log.Records();
     m_inOrder = std::is_sorted(records.begin(), records.end(), earlier);
+    // Lines out of order past the point the search found mean the log is not in time order, and
+    // lines of the range may lie before that point too: it is read whole from now on.
+    if (!m_inOrder && m_earliest && !m_whole) {
+        m_whole = true;
+        m_log.File().SetStartFinder({});
+        m_log.File().ReadAgain();
+        return Refresh();
+    }
     m_sorted.clear();
     if (!m_inOrder) {
         m_sorted = records;

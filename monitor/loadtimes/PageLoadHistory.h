@@ -32,6 +32,7 @@ private:
     std::vector<LoadSample> m_sorted;
     bool m_inOrder = true;
     std::optional<qint64> m_earliest;
+    bool m_whole = false; // the log was found out of time order: always read from its top
 };
 
 } // namespace LoadTimes

@@ -30,6 +30,21 @@ public:
         QString reason; // for an expired certificate: "certificate expired on ..."
     };
 
+    // What the watch knows between starts: the end it last warned of, and how far.
+    struct Remembered {
+        QDateTime end;
+        bool warnedFirst = false;
+        bool warnedLast = false;
+        bool operator==(const Remembered&) const = default;
+    };
+
+    CertificateWatch() = default;
+    explicit CertificateWatch(const Remembered& remembered)
+        : m_end(remembered.end), m_warnedFirst(remembered.warnedFirst), m_warnedLast(remembered.warnedLast)
+    {
+    }
+    Remembered Memory() const { return {m_end, m_warnedFirst, m_warnedLast}; }
+
     Step Observe(const QList<QDateTime>& ends, const QDateTime& now, int warnDays);
 
 private:

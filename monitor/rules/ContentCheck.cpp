@@ -26,7 +26,7 @@ StreamSearch::StreamSearch(const QString& pattern, bool regex, bool ignoreCase)
 
 void StreamSearch::Feed(const QString& piece)
 {
-    if (m_found || piece.isEmpty())
+    if (m_found || !m_failure.isEmpty() || piece.isEmpty())
         return;
     m_window += piece;
     search(false);
@@ -34,7 +34,7 @@ void StreamSearch::Feed(const QString& piece)
 
 void StreamSearch::End()
 {
-    if (!m_found)
+    if (!m_found && m_failure.isEmpty())
         search(true);
     m_window.clear();
 }
@@ -52,11 +52,24 @@ void StreamSearch::search(bool last)
         m_from = 0;
         return;
     }
-    if (!m_regex->isValid())
+    if (!m_regex->isValid()) {
+        m_failure =
+            QStringLiteral("\"%1\" is not a regular expression: %2").arg(m_pattern, m_regex->errorString());
         return;
+    }
     const QRegularExpressionMatch match =
         m_regex->match(m_window, m_from,
                        last ? QRegularExpression::NormalMatch : QRegularExpression::PartialPreferFirstMatch);
+    // A valid expression whose match is not valid is one the engine gave up on (its stack or match
+    // limit): that says nothing of the page, so it is no "does not contain".
+    if (!match.isValid()) {
+        m_failure =
+            QStringLiteral("the regular expression \"%1\" is beyond the match engine's limits on this "
+                           "page")
+                .arg(m_pattern);
+        m_window.clear();
+        return;
+    }
     if (match.hasMatch()) {
         m_found = true;
         m_window.clear();
@@ -115,15 +128,24 @@ QString ContentCheck::Verdict(bool cut)
         startText();
     if (m_must) {
         m_must->End();
+        if (!m_must->Failure().isEmpty())
+            return NotEvaluatedReason(m_must->Failure());
         if (!m_must->Found())
             return ContentReason(true, m_rules.MustContain, cut);
     }
     if (m_mustNot) {
         m_mustNot->End();
+        if (!m_mustNot->Failure().isEmpty())
+            return NotEvaluatedReason(m_mustNot->Failure());
         if (m_mustNot->Found())
             return ContentReason(false, m_rules.MustNotContain, false);
     }
     return {};
+}
+
+QString NotEvaluatedReason(const QString& why)
+{
+    return QStringLiteral("the page check could not be evaluated: %1").arg(why);
 }
 
 QString ContentReason(bool mustContain, const QString& pattern, bool cut)

@@ -20,6 +20,9 @@ public:
     // The page has ended.
     void End();
     bool Found() const { return m_found; }
+    // Why the search could not tell (an invalid expression, or one the engine gave up on); empty
+    // when it could.
+    const QString& Failure() const { return m_failure; }
 
 private:
     void search(bool last);
@@ -30,6 +33,7 @@ private:
     QString m_window;     // what is being searched: context, then the text still open
     qsizetype m_from = 0; // where in m_window the search begins; before it, context only
     bool m_found = false;
+    QString m_failure;
 };
 
 // The verdict on a page's content: empty when it passes, else the reason it fails. The page is read in
@@ -57,6 +61,9 @@ private:
 // "the page does not contain \"...\"" and "the page contains \"...\"", with a note when only the
 // page's beginning was read.
 QString ContentReason(bool mustContain, const QString& pattern, bool cut);
+
+// "the page check could not be evaluated: <why>".
+QString NotEvaluatedReason(const QString& why);
 
 // Whether a rule's pattern can be used, or why not.
 Result<void> PatternUsable(const QString& pattern, bool regex);

@@ -1,5 +1,7 @@
 #include "monitor/settings/LoginStart.h"
 
+#include "platform/core/MakeFolder.h"
+#include "platform/core/PlainFile.h"
 #include "platform/core/TextRules.h"
 #include "platform/core/WholeFile.h"
 
@@ -74,11 +76,17 @@ Result<void> ApplyStartAtLogin(bool on)
     const QString program = QCoreApplication::applicationFilePath();
     const QString wanted = AutostartEntryText(
         AutostartExec(program, QStandardPaths::findExecutable(QFileInfo(program).fileName())));
-    QFile current(path);
-    if (current.open(QIODevice::ReadOnly) && QString::fromUtf8(current.readAll()) == wanted)
+    // The entry is replaced by a new file (its old name moved over), so whatever stands at the name
+    // must be a regular file: a link would have its target overwritten, and a FIFO blocks a reader.
+    if (QFileInfo(path).isSymLink())
+        return Failure{QStringLiteral("%1 cannot be written: it is a link, which is not followed").arg(path)};
+    const Result<std::optional<QByteArray>> current = PlainFile::Read(path);
+    if (!current)
+        return Failure{QStringLiteral("%1 cannot be written: it %2").arg(path, current.why())};
+    if (current.value() && QString::fromUtf8(*current.value()) == wanted)
         return {};
-    current.close();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const Result<void> made = MakeFolders(QFileInfo(path).absolutePath()); !made)
+        return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, made.why())};
     if (const Result<void> saved = SaveWholeFile(path, wanted.toUtf8()); !saved)
         return Failure{QStringLiteral("%1 cannot be written: %2").arg(path, saved.why())};
     return {};

@@ -2,6 +2,7 @@
 
 #include "monitor/rules/ListText.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/OptionsToWrite.h"
 #include "platform/core/SettingsStore.h"
 
 namespace
@@ -61,6 +62,9 @@ MonitorSettings MonitorSettingsFromTexts(const StoredSettingText& stored, Monito
             break;
         case MonitorSettingKey::Check:
             current.*row.check = checkFrom(text.value_or(row.loadDefault.value_or(QString())));
+            if (text && text->trimmed() != QLatin1String("0") && text->trimmed() != QLatin1String("1"))
+                SaySettingNotUnderstood(QLatin1String(row.group), QLatin1String(row.key), *text,
+                                        QStringLiteral("0"));
             break;
         }
     }

@@ -18,7 +18,7 @@ template <class Options> struct OptionKey {
     enum Kind {
         Flag,    // 1 or 0; any other text reads as the default; a check box
         Number,  // a whole number in [low, high]; one outside is clamped in, or is the default; a spin box
-        Decimal, // a number above low, brought down to high; written with six digits; a decimal spin box
+        Decimal, // a number in [low, high], one above brought down to high; six digits; a decimal spin box
         Word,    // one of a few words (any case); another word is the default; a combo box of the words
         Text,    // a text as it stands (trimmed where said); a line
     };
@@ -76,30 +76,47 @@ template <class O> QString OptionKeyText(const OptionKey<O>& row, const O& o)
     return o.*row.text;
 }
 
-// The row's field read from its stored text; an absent or unreadable text leaves the field as it is.
+// The row's field read from its stored text; an absent text leaves the field as it is. A text not
+// understood leaves it too, or is brought to the nearer end of its range, and is said once with its
+// key and what stands in (SayOptionNotUnderstood).
 template <class O> void ReadOptionKey(const OptionKey<O>& row, const std::optional<QString>& stored, O& o)
 {
     using K = OptionKey<O>;
+    if (!stored)
+        return;
+    const QString key = QLatin1String(row.key);
     switch (row.kind) {
     case K::Flag:
-        o.*row.flag = OptionKeyTexts::Flag(stored, o.*row.flag);
+        if (const auto v = OptionKeyTexts::WholeNumber(stored); v && (*v == 0 || *v == 1))
+            o.*row.flag = *v == 1;
+        else
+            SayOptionNotUnderstood(key, *stored, OptionKeyTexts::FlagText(o.*row.flag));
         return;
     case K::Number:
-        if (const auto n = OptionKeyTexts::WholeNumber(stored);
-            n && (row.clamped || (*n >= row.low && *n <= row.high)))
-            o.*row.number = std::clamp(*n, row.low, row.high);
+        if (const auto n = OptionKeyTexts::WholeNumber(stored); n && *n >= row.low && *n <= row.high) {
+            o.*row.number = *n;
+        } else {
+            if (n && row.clamped)
+                o.*row.number = std::clamp(*n, row.low, row.high);
+            SayOptionNotUnderstood(key, *stored, QString::number(o.*row.number));
+        }
         return;
     case K::Decimal:
-        if (const auto v = OptionKeyTexts::Decimal(stored); v && *v > row.low)
-            o.*row.decimal = std::min(*v, double(row.high));
+        if (const auto v = OptionKeyTexts::Decimal(stored); v && *v >= row.low && *v <= row.high) {
+            o.*row.decimal = *v;
+        } else {
+            if (v && *v > row.high)
+                o.*row.decimal = row.high;
+            SayOptionNotUnderstood(key, *stored, OptionKeyTexts::DecimalText(o.*row.decimal));
+        }
         return;
     case K::Word:
-        if (stored)
-            row.setWord(o, *stored);
+        row.setWord(o, *stored);
+        if (row.wordOf(o).compare(stored->trimmed(), Qt::CaseInsensitive) != 0)
+            SayOptionNotUnderstood(key, *stored, row.wordOf(o));
         return;
     case K::Text:
-        if (stored)
-            o.*row.text = row.trimmed ? stored->trimmed() : *stored;
+        o.*row.text = row.trimmed ? stored->trimmed() : *stored;
         return;
     }
 }

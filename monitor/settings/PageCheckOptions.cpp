@@ -1,5 +1,7 @@
 #include "monitor/settings/PageCheckOptions.h"
 
+#include "monitor/rules/ContentCheck.h"
+
 const std::vector<OptionKey<PageCheckRules>>& PageCheckOptionKeys()
 {
     using R = PageCheckRules;
@@ -32,7 +34,7 @@ const std::vector<OptionKey<PageCheckRules>>& PageCheckOptionKeys()
          .number = &R::CertWarnDays,
          .low = 0,
          .high = CertWarnDaysMax},
-        // Zero or less is no rule; a longer wait than the limit is brought down to it.
+        // Zero is no rule; a longer wait than the limit is brought down to it.
         {.key = "SlowSeconds",
          .kind = K::Decimal,
          .control = "slowSeconds",
@@ -53,7 +55,21 @@ const std::vector<OptionKey<PageCheckRules>>& PageCheckOptionKeys()
 
 PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored)
 {
-    return OptionsFromTexts(PageCheckOptionKeys(), stored);
+    const PageCheckRules r = OptionsFromTexts(PageCheckOptionKeys(), stored);
+    // A pattern that is no regular expression is named once here; every check then says it cannot be
+    // evaluated.
+    if (r.ContentRegex) {
+        const std::pair<const char*, QString> patterns[] = {{"MustContain", r.MustContain},
+                                                            {"MustNotContain", r.MustNotContain}};
+        for (const auto& [key, pattern] : patterns)
+            if (const Result<void> usable = PatternUsable(pattern, true); !usable)
+                SayOptionNotUnderstood(
+                    QLatin1String(key), pattern,
+                    QStringLiteral("nothing (it is not a regular expression: %1; every check "
+                                   "says it could not be evaluated)")
+                        .arg(usable.why()));
+    }
+    return r;
 }
 
 QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules)
@@ -68,7 +84,7 @@ bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText&
 
 PageCheckRules LoadPageCheckOptions()
 {
-    return LoadOptions(PageCheckOptionKeys());
+    return PageCheckOptionsFromTexts(StoredOption);
 }
 
 Result<void> SavePageCheckOptions(const PageCheckRules& rules)

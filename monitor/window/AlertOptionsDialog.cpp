@@ -119,6 +119,11 @@ AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* kee
 
     ShowOptions(AlertOptionKeys(), current, this);
 
+    // A stored pattern that is no regular expression is said as the dialog opens, where it can be
+    // mended.
+    if (const Result<void> usable = pageChecksUsable(); !usable)
+        showStatus(m_settingsStatus, usable.why());
+
     connect(m_mailSecurity, &QComboBox::currentIndexChanged, this, &AlertOptionsDialog::securityChosen);
     connect(m_mailUser, &QLineEdit::textEdited, this, &AlertOptionsDialog::userEdited);
     connect(m_mailUser, &QLineEdit::editingFinished, this, &AlertOptionsDialog::userSettled);

@@ -4,6 +4,7 @@
 #include "monitor/window/OptionControls.h"
 #include "monitor/window/OptionsDialogParts.h"
 #include "platform/interfaces/Diagnostics.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -48,6 +49,7 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     m_heartbeatFormat->addItem(tr("Gatus external endpoint"), HeartbeatFormatText(HeartbeatFormat::Gatus));
     m_heartbeatToken = tokenField("heartbeatToken");
     m_gatusNote = statusLabel("gatusTokenNote");
+    m_exporterAddress = named(new QLineEdit(ExportSite{}.exporterAddress), "exporterAddress");
     m_export = named(new QPushButton(tr("Export...")), "exportButton");
     m_export->setEnabled(false);
     m_status = statusLabel("outboundStatus");
@@ -60,7 +62,8 @@ OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
     form->addRow(tr("For:"), m_heartbeatFormat);
     form->addRow(tr("Gatus token:"), m_heartbeatToken);
     form->addRow(m_gatusNote);
-    form->addRow(tr("The site for Prometheus, monit or Gatus:"), m_export);
+    form->addRow(tr("Prometheus reaches the blackbox exporter at:"), m_exporterAddress);
+    form->addRow(tr("The site for Prometheus, monit, Gatus, Icinga 2 or Nagios:"), m_export);
     form->addRow(m_status);
     ShowOptions(OutboundOptionKeys(), current, this);
     connect(m_export, &QPushButton::clicked, this, &OutboundGroup::exportFiles);
@@ -150,8 +153,17 @@ void OutboundGroup::exportFiles()
         return;
     ExportSite site = m_site();
     site.gatusHeartbeat = !options().HeartbeatUrl.isEmpty() && options().Heartbeat == HeartbeatFormat::Gatus;
-    const Result<QStringList> written = WriteExportFiles(folder, site);
+    site.exporterAddress = m_exporterAddress->text().trimmed();
+    m_status->setVisible(true);
+    // A file of the export already there is replaced only when the person says so.
+    const QStringList there = ExistingExportFiles(folder);
+    if (!there.isEmpty() &&
+        MsgBox(tr("%1 already holds %2. Replace them?").arg(folder, there.join(QStringLiteral(", "))),
+               Vb::vbYesNo | Vb::vbQuestion) != Vb::vbYes) {
+        m_status->setText(tr("Nothing was written."));
+        return;
+    }
+    const Result<QStringList> written = WriteExportFiles(folder, site, !there.isEmpty());
     m_status->setText(written ? tr("Written: %1").arg(written->join(QStringLiteral(", ")))
                               : tr("The export was not written: %1").arg(written.why()));
-    m_status->setVisible(true);
 }

@@ -50,6 +50,7 @@ private:
     QComboBox* m_heartbeatFormat;
     QLineEdit* m_heartbeatToken;
     QLabel* m_gatusNote;
+    QLineEdit* m_exporterAddress;
     QPushButton* m_export;
     QLabel* m_status;
 };

@@ -47,8 +47,15 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Use the settings in <file> instead of the saved ones."),
                                       QStringLiteral("file"));
+    // The export reads its own command line before this one is read; it is listed here so that
+    // --help names every mode.
+    const QCommandLineOption exportTo(
+        QStringLiteral("export"),
+        QStringLiteral("Write the site's files for the blackbox exporter, Prometheus, monit, Gatus, Icinga 2 "
+                       "and Nagios into <folder> (see Tavisent --export --help)."),
+        QStringLiteral("folder"));
     if (offerMinimized)
-        parser.addOptions({minimized, check, headless, settings});
+        parser.addOptions({minimized, check, headless, settings, exportTo});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         o.setFlags(QCommandLineOption::HiddenFromHelp);

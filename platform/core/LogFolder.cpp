@@ -1,11 +1,14 @@
 #include "platform/core/LogFolder.h"
 
 #include "platform/core/AppPaths.h"
+#include "platform/core/MakeFolder.h"
 #include "platform/core/Result.h"
 #include "platform/core/TextRules.h"
+#include "platform/interfaces/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -19,26 +22,44 @@ QString reason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Each missing level is made with user-only access, as the base-directory rules ask for the state home.
-Result<void> makeUserOnly(const QString& folder)
-{
-    QString built;
-    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        built += QLatin1Char('/') + part;
-        const QByteArray path = QFile::encodeName(built);
-        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-            return Failure{
-                built == folder
-                    ? QStringLiteral("the folder %1 cannot be created: %2").arg(folder, reason(errno))
-                    : QStringLiteral("the folder %1 cannot be created (%2: %3)")
-                          .arg(folder, built, reason(errno))};
-    }
-    return {};
-}
-
 bool canWrite(const QString& folder)
 {
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+void sayOnce(const QString& text)
+{
+    static QSet<QString> said;
+    if (!said.contains(text)) {
+        said.insert(text);
+        Diagnostic(text);
+    }
+}
+
+// An existing folder that another user owns, or that others may write, could hold their links in
+// place of the logs: it is passed over. A missing folder is the user's to make.
+Result<void> usableIfThere(const QString& folder)
+{
+    struct stat st {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {};
+    if (!S_ISDIR(st.st_mode))
+        return {}; // making it fails, and says why
+    if (st.st_uid != ::geteuid())
+        return Failure{QStringLiteral("it belongs to uid %1, not to you").arg(st.st_uid)};
+    if ((st.st_mode & 0022) != 0)
+        return Failure{
+            QStringLiteral("others may write it (mode %1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))};
+    return {};
+}
+
+bool passOver(const QString& folder)
+{
+    const Result<void> usable = usableIfThere(folder);
+    if (!usable)
+        sayOnce(QStringLiteral("the logs are not kept in %1: %2").arg(folder, usable.why()));
+    return !usable;
 }
 } // namespace
 
@@ -54,18 +75,33 @@ QString LogFolderFor(const QString& programFolder, bool programFolderIsTheUsers,
 LogFolderChoice ChooseLogFolder()
 {
     const QString program = ProgramFolder();
-    const bool theUsers = canWrite(program) && !RunsFromInstalledTree(program);
+    const bool theUsers = canWrite(program) && !RunsFromInstalledTree(program) && !passOver(program);
     LogFolderChoice choice;
     choice.folder = LogFolderFor(program, theUsers, qEnvironmentVariable("XDG_STATE_HOME"), QDir::homePath());
     if (theUsers)
         return choice;
-    if (const Result<void> made = makeUserOnly(choice.folder); !made)
+    // The state home of the environment, then the default one, then the program's folder.
+    if (passOver(choice.folder)) {
+        const QString fallback = LogFolderFor(program, false, {}, QDir::homePath());
+        if (fallback != choice.folder && !passOver(fallback)) {
+            choice.folder = fallback;
+        } else {
+            if (canWrite(program) && !passOver(program))
+                return LogFolderChoice{program, {}};
+            choice.problem = QStringLiteral("the folder %1 is not yours alone: %2")
+                                 .arg(choice.folder, usableIfThere(choice.folder).why());
+            return choice;
+        }
+    }
+    // Each missing level is made with user-only access, as the base-directory rules ask for the state
+    // home.
+    if (const Result<void> made = MakeFolders(choice.folder, 0700); !made)
         choice.problem = made.why();
     else if (!canWrite(choice.folder))
         choice.problem =
             QStringLiteral("the folder %1 cannot be written: %2").arg(choice.folder, reason(errno));
     // An installed tree the user may write (a prefix in their home) still beats keeping no history.
-    if (!choice.problem.isEmpty() && canWrite(program))
+    if (!choice.problem.isEmpty() && canWrite(program) && !passOver(program))
         choice = LogFolderChoice{program, {}};
     return choice;
 }

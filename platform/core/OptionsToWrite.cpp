@@ -2,6 +2,9 @@
 
 #include "platform/core/AppPaths.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/interfaces/Diagnostics.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -34,4 +37,23 @@ void SaveOptionTexts(const QList<QPair<QString, QString>>& texts)
 {
     for (const auto& [key, text] : texts)
         Settings().SaveSetting(ExeName(), Section, key, text);
+}
+
+void SayOptionNotUnderstood(const QString& key, const QString& stored, const QString& used)
+{
+    SaySettingNotUnderstood(Section, key, stored, used);
+}
+
+void SaySettingNotUnderstood(const QString& section, const QString& key, const QString& stored,
+                             const QString& used)
+{
+    // The settings are read again at every change of them: each text is named once.
+    static QSet<QString> said;
+    const QString text =
+        QStringLiteral("the setting %1=\"%2\" in [%3] of %4 is not understood; %5 is used instead")
+            .arg(key, stored, section, Settings().FileFor(ExeName()), used);
+    if (said.contains(text))
+        return;
+    said.insert(text);
+    Diagnostic(text);
 }

@@ -29,3 +29,10 @@ QList<QPair<QString, QString>> OptionTextsToWrite(const QList<OptionText>& group
 // saved there (Settings().Flush writes the file).
 std::optional<QString> StoredOption(const QString& key);
 void SaveOptionTexts(const QList<QPair<QString, QString>>& texts);
+
+// Says once on the terminal that the stored text of `key` is not understood, and what is used in its
+// place: "the setting Key=\"text\" in [Options] is not understood; <used> is used instead".
+void SayOptionNotUnderstood(const QString& key, const QString& stored, const QString& used);
+// The same for a key of another section of the program's settings file.
+void SaySettingNotUnderstood(const QString& section, const QString& key, const QString& stored,
+                             const QString& used);

@@ -91,4 +91,41 @@ inline Result<void> CheckReadable(const QString& path, qint64 limit = SizeLimit)
     return {};
 }
 
+// Opens `path` (open(2) flags such as O_WRONLY | O_CREAT | O_APPEND) only when what is at its name is
+// a regular file, or none that is then created: a link at the name is not followed, and the open
+// never waits (a FIFO without a reader is refused at once, not waited on). The descriptor, blocking
+// again, or -1 with errno set and `why` saying what stood there.
+inline int OpenRegular(const QString& path, int flags, QString* why = nullptr)
+{
+    const QByteArray name = QFile::encodeName(path);
+    auto refuse = [&](int error, const QString& reason) {
+        if (why != nullptr)
+            *why = reason;
+        errno = error;
+        return -1;
+    };
+    const int fd = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {
+        };
+        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            return refuse(error, QStringLiteral("is a link, which is not followed"));
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return refuse(error, S_ISFIFO(st.st_mode) ? QStringLiteral("is a FIFO, not a regular file")
+                                                      : QStringLiteral("is not a regular file"));
+        return refuse(error, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool fifo = S_ISFIFO(st.st_mode);
+        ::close(fd);
+        return refuse(EINVAL, fifo ? QStringLiteral("is a FIFO, not a regular file")
+                                   : QStringLiteral("is not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 } // namespace PlainFile

@@ -33,10 +33,14 @@ public:
 
 private:
     QSettings& open(const QString& application) const;
+    // Moves the values to memory, said once, when the file's lock is anything but a regular file.
+    void guardLock() const;
 
     QString m_folder;
     mutable QString m_application;
     mutable std::unique_ptr<QSettings> m_settings;
+    mutable QString m_lockProblem; // why the file is not written, or empty
+    QString m_folderProblem;       // why the folder could not be made, or empty
 };
 
 // The store the program uses; tests point it at a temporary folder.

@@ -6,6 +6,7 @@
 #include "platform/ui/MsgBox.h"
 #include "tests/common/FormDriver.h"
 #include "tests/common/Sandbox.h"
+#include "tests/common/StderrCapture.h"
 #include "tests/install/WindowWorld.h"
 
 #include <QDir>
@@ -139,6 +140,58 @@ TEST_F(LogFolderChoiceTest, AnInstalledTreeTheUserMayWriteStillKeepsAHistoryWhen
     EXPECT_EQ(choice.folder, prefix + "/bin");
     EXPECT_TRUE(choice.problem.isEmpty());
 }
+
+struct ForeignRow {
+    const char* name;
+    mode_t mode;
+    uid_t owner; // 0: the user running the test
+    const char* said;
+};
+
+class ForeignStateFolder : public LogFolderChoiceTest, public ::testing::WithParamInterface<ForeignRow>
+{
+};
+
+// A state folder another user owns or others may write is passed over for the default one, and said
+// once; the logs never go into it.
+TEST_P(ForeignStateFolder, IsPassedOverForTheNextFolderAndSaidOnce)
+{
+    const ForeignRow& row = GetParam();
+    if (row.owner != 0 && ::geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another user takes root";
+    }
+    installedTree();
+    const QString foreign = sb.Root() + "/shared-state/Tavisent";
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chmod(QFile::encodeName(foreign).constData(), row.mode), 0);
+    if (row.owner != 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), row.owner, row.owner), 0);
+    }
+    qputenv("XDG_STATE_HOME", (sb.Root() + "/shared-state").toLocal8Bit());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", (sb.Root() + "/home").toLocal8Bit());
+    LogFolderChoice first, second;
+    QByteArray said;
+    {
+        StderrCapture capture(sb.Root() + "/stderr");
+        first = ChooseLogFolder();
+        second = ChooseLogFolder();
+        said = capture.Text();
+    }
+    qputenv("HOME", oldHome);
+    EXPECT_EQ(first.folder, sb.Root() + "/home/.local/state/Tavisent");
+    EXPECT_TRUE(first.problem.isEmpty()) << first.problem.toStdString();
+    EXPECT_EQ(second.folder, first.folder);
+    EXPECT_EQ(said.count("the logs are not kept in " + QFile::encodeName(foreign) + ": " + row.said), 1)
+        << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForeignStateFolder,
+    ::testing::Values(ForeignRow{"OpenToEveryone", 0777, 0, "others may write it (mode 0777)"},
+                      ForeignRow{"OpenToItsGroup", 0770, 0, "others may write it (mode 0770)"},
+                      ForeignRow{"AnotherUsers", 0755, 65534, "it belongs to uid 65534, not to you"}),
+    [](const ::testing::TestParamInfo<ForeignRow>& info) { return std::string(info.param.name); });
 
 // The window: where the logs go, and the one box when they can go nowhere.
 class LogFolderWindow : public LogFolderChoiceTest

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +24,15 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -92,6 +102,84 @@ TEST_F(StartAtLogin, TheEntryPassesTheDesktopEntryValidator)
     ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate (desktop-file-utils) did not run";
     EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
     EXPECT_EQ(validate.readAllStandardOutput().trimmed(), QByteArray()) << "no complaint at all";
+}
+
+struct PlantedEntry {
+    const char* name;
+    bool fifo; // else a link to a file of the user's elsewhere
+    const char* why;
+};
+
+class StartAtLoginOverAPlantedEntry : public StartAtLogin, public ::testing::WithParamInterface<PlantedEntry>
+{
+};
+
+// What stands at the entry's name is neither followed nor waited on: the option fails with the reason,
+// and a link's target is left as it was.
+TEST_P(StartAtLoginOverAPlantedEntry, IsRefusedWithTheReasonAndLeftAsItWas)
+{
+    const PlantedEntry& row = GetParam();
+    ASSERT_TRUE(QDir().mkpath(sb.Root() + "/config/autostart"));
+    const QString victim = sb.Root() + "/victim.txt";
+    Sandbox::WriteAll(victim, "the user's own file\n");
+    const QByteArray name = QFile::encodeName(entry());
+    if (row.fifo)
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    else
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), name.constData()), 0);
+    QElapsedTimer took;
+    took.start();
+    const Result<void> applied = ApplyStartAtLogin(true);
+    EXPECT_LT(took.elapsed(), 2000);
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.why(), entry() + " cannot be written: it " + row.why);
+    EXPECT_EQ(Sandbox::ReadAll(victim), "the user's own file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StartAtLoginOverAPlantedEntry,
+    ::testing::Values(PlantedEntry{"ALinkToAnotherFile", false, "is a link, which is not followed"},
+                      PlantedEntry{"AFifo", true, "is not a regular file"}),
+    [](const ::testing::TestParamInfo<PlantedEntry>& info) { return std::string(info.param.name); });
+
+// The user's configuration home read-only: the start-at-login entry and the settings say so, with the
+// system's reason, not that some folder does not exist. Root writes through mode bits, so as root the
+// home is a read-only file system, in a mount namespace of a process of its own.
+TEST_F(StartAtLogin, AReadOnlyConfigurationHomeIsReportedWithItsReason)
+{
+    const QString home = sb.Root() + "/config";
+    ASSERT_TRUE(QDir().mkpath(home));
+    auto check = [&](const char* reason) {
+        const Result<void> entry = ApplyStartAtLogin(true);
+        const bool entryRight = !entry && entry.why().contains(QLatin1String(reason)) &&
+                                !entry.why().contains(QLatin1String("No such file"));
+        SettingsStore store(home + "/Tavisent");
+        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
+        const Result<void> saved = store.Flush();
+        const bool savedRight = !saved && saved.why().contains(QLatin1String(reason)) &&
+                                !saved.why().contains(QLatin1String("No such file"));
+        std::fprintf(stderr, "entry: %s\nsettings: %s\n", qPrintable(entry.why()), qPrintable(saved.why()));
+        return entryRight && savedRight;
+    };
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0555), 0);
+        EXPECT_TRUE(check(std::strerror(EACCES)));
+        ::chmod(QFile::encodeName(home).constData(), 0755);
+        return;
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const QByteArray at = QFile::encodeName(home);
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", at.constData(), "tmpfs", MS_RDONLY, nullptr) != 0) {
+                std::fprintf(stderr, "no read-only file system can be made here: %s\n", std::strerror(errno));
+                std::_Exit(0);
+            }
+            std::_Exit(check(std::strerror(EROFS)) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "entry: .*Read-only file system|no read-only file system can be made");
 }
 
 TEST_F(StartAtLogin, AnEntryThatCannotBeWrittenSaysWhy)

@@ -376,3 +376,33 @@ TEST(ExtendedDialogue, TheSecuritySettingsWords)
     EXPECT_EQ(MailOptions{}.Port, 25);
     EXPECT_EQ(MailOptions{}.WaitLimitSeconds, 50);
 }
+
+// What a server says comes into a box on screen, and a server may echo the login it was sent: neither
+// the password nor any form of it the login sends is shown.
+TEST(ExtendedDialogue, SecretsAreMaskedInWhatAServerSays)
+{
+    const QString user = QStringLiteral("alice");
+    const QString password = QStringLiteral("s3cret-Pässword");
+    const QString plain = AuthPlainCommand(user, password).trimmed().mid(11);
+    const QString login = Base64Line(password).trimmed();
+    struct Row {
+        const char* name;
+        QString said;
+        QString shown;
+    };
+    const Row rows[] = {
+        {"EchoesAuthPlain", "535 5.7.8 rejected: AUTH PLAIN " + plain,
+         "535 5.7.8 rejected: AUTH PLAIN ********"},
+        {"EchoesAuthPlainWithoutPadding", "535 bad " + QString(plain).remove(u'='), "535 bad ********"},
+        {"EchoesTheLoginLine", "535 rejected " + login, "535 rejected ********"},
+        {"EchoesThePassword", "535 the password " + password + " is wrong",
+         "535 the password ******** is wrong"},
+        {"SaysNothingOfIt", "535 5.7.8 Authentication credentials invalid",
+         "535 5.7.8 Authentication credentials invalid"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MaskSecrets(row.said, user, password).toStdString(), row.shown.toStdString());
+    }
+    EXPECT_EQ(MaskSecrets("535 no", user, {}).toStdString(), "535 no") << "no password, nothing to mask";
+}

@@ -2,8 +2,12 @@
 #include "platform/interfaces/IFileSystemObject.h"
 #include "tests/common/Sandbox.h"
 
+#include "platform/interfaces/PlatformError.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -93,3 +97,56 @@ TEST(FileSystemObject, ReadOnlyFileRefusesAppend)
         EXPECT_TRUE(e.Description().contains(path));
     }
 }
+
+namespace
+{
+struct PlantedLog {
+    const char* name;
+    bool fifo;   // else a link to a file of the user's elsewhere
+    bool create; // CreateTextFile, else GetFile and OpenAsTextStream for appending
+    const char* why;
+};
+class FileSystemObjectOverAPlantedName : public ::testing::TestWithParam<PlantedLog>
+{
+};
+} // namespace
+
+// A log's name may hold what another user placed there: a link is not followed, a FIFO is refused at
+// once (never waited on), and either is named in the error.
+TEST_P(FileSystemObjectOverAPlantedName, IsRefusedAtOnceWithTheReason)
+{
+    const PlantedLog& row = GetParam();
+    Sandbox sb;
+    auto fs = realFs();
+    const QString path = sb.ProgramFolder() + "/Tavisent.log";
+    const QString victim = sb.Root() + "/victim.txt";
+    Sandbox::WriteAll(victim, "the user's own file\n");
+    if (row.fifo)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+    QElapsedTimer took;
+    took.start();
+    try {
+        if (row.create)
+            fs->CreateTextFile(path, true, false)->Write("a line\r\n");
+        else
+            fs->GetFile(path)
+                ->OpenAsTextStream(IFile::ForAppending, IFile::TristateFalse)
+                ->Write("a line\r\n");
+        ADD_FAILURE() << "nothing refused";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.Description(),
+                  QStringLiteral("%1 %2: %3").arg(row.create ? "Create" : "Open", path, row.why));
+        EXPECT_EQ(e.Number(), 70);
+    }
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(Sandbox::ReadAll(victim), "the user's own file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FileSystemObjectOverAPlantedName,
+    ::testing::Values(PlantedLog{"CreateOverAFifo", true, true, "is a FIFO, not a regular file"},
+                      PlantedLog{"CreateOverALink", false, true, "is a link, which is not followed"},
+                      PlantedLog{"AppendThroughALink", false, false, "is a link, which is not followed"}),
+    [](const ::testing::TestParamInfo<PlantedLog>& info) { return std::string(info.param.name); });

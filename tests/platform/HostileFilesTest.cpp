@@ -9,6 +9,7 @@
 #include "tests/common/Sandbox.h"
 #include "tests/platform/SetAsideSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -132,4 +133,56 @@ TEST_P(HostileComponentRegistry, IsNotWrittenByARegistration)
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileSettingsFile, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Kinds, HostileComponentRegistry, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct LockCase {
+    const char* name;
+    const char* linkTarget; // a link to this, else a FIFO
+    const char* said;
+};
+class HostileSettingsLock : public testing::TestWithParam<LockCase>
+{
+};
+} // namespace
+
+// Anything but a regular file at the settings lock's name (QSettings's QLockFile would block on a
+// FIFO there): the settings are kept in memory, the write fails with the reason, said once, and
+// nothing waits.
+TEST_P(HostileSettingsLock, KeepsTheSettingsInMemoryAndSaysWhyTheyAreNotWritten)
+{
+    const LockCase& c = GetParam();
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=http://before/\n");
+    const QString lock = sb.SettingsFile() + ".lock";
+    const QByteArray name = QFile::encodeName(lock);
+    if (c.linkTarget)
+        ASSERT_EQ(::symlink(c.linkTarget, name.constData()), 0);
+    else
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    testing::internal::CaptureStderr();
+    Result<void> flushed;
+    withinSeconds(10, [&] {
+        SettingsStore store(sb.ConfigFolder());
+        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite"), "http://before/");
+        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://typed/");
+        EXPECT_EQ(store.GetSetting("Tavisent", "Settings", "WebSite"), "http://typed/");
+        flushed = store.Flush();
+        store.SaveSetting("Tavisent", "Settings", "WebSite", "http://again/");
+        QCoreApplication::processEvents();
+    });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(flushed);
+    const std::string why = "its lock " + lock.toStdString() + " is " + c.said;
+    EXPECT_NE(flushed.why().toStdString().find(why), std::string::npos) << flushed.why().toStdString();
+    const auto first = err.find(why);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(why, first + 1), std::string::npos) << "said twice: " << err;
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()), "[Settings]\nWebSite=http://before/\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostileSettingsLock,
+                         testing::Values(LockCase{"Fifo", nullptr, "a FIFO"},
+                                         LockCase{"LinkToAFileElsewhere", "/etc/hostname", "a link"}),
                          [](const auto& info) { return std::string(info.param.name); });

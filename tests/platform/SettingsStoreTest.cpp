@@ -71,3 +71,21 @@ TEST(SettingsStore, AFileThatIsNotTextIsSetAsideSaidOnceAndReplaced)
     SettingsStore reread(sb.ConfigFolder());
     EXPECT_EQ(reread.GetSetting("Tavisent", "Settings", "WebSite"), "http://typed/");
 }
+
+// Every file set aside is kept: a second one never replaces the first.
+TEST(SettingsStore, EachFileSetAsideTakesTheNextFreeName)
+{
+    Sandbox sb;
+    const QStringList asides{sb.SettingsFile() + ".bad", sb.SettingsFile() + ".bad.1",
+                             sb.SettingsFile() + ".bad.2"};
+    for (int i = 0; i < asides.size(); ++i) {
+        Sandbox::WriteAll(sb.SettingsFile(), QByteArray("garbage\0", 8) + QByteArray::number(i));
+        testing::internal::CaptureStderr();
+        typeASiteIntoTheStore(sb);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("set aside as " + asides[i].toStdString() + " "), std::string::npos) << err;
+    }
+    for (int i = 0; i < asides.size(); ++i)
+        EXPECT_EQ(Sandbox::ReadAll(asides[i]), QByteArray("garbage\0", 8) + QByteArray::number(i))
+            << asides[i].toStdString();
+}

@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -184,6 +186,39 @@ TEST_F(Notifications, WithoutAServerTheAlertGoesOnWithOneDiagnosticLine)
         QStringLiteral("Tavisent: no desktop notification shown for http://localhost/: ")))
         << said.toStdString();
     EXPECT_TRUE(boxes.empty());
+}
+
+// No session bus at all (none in the environment's address): the notification is a failed channel,
+// said in one line, and as the only channel on, the alert's log line says it failed. The session
+// bus is one per process, so the case runs in a process of its own.
+TEST_F(AlertWindow, WithoutASessionBusTheNotificationIsAFailedChannelWithOneLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tavisent-no-bus");
+            openWindowWith(NotificationsOn);
+            StandardErrorCapture standardError;
+            const QDateTime detected = declareOutage();
+            const bool logged = QTest::qWaitFor(
+                [&] {
+                    return loggedCodes() == std::vector<int>{1, 2, 4};
+                },
+                5000);
+            const bool failed = lastLogEntry() == EventLogText::AlertEntry(detected, true);
+            const QStringList lines =
+                standardError.Text().split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("notification"));
+            for (const QString& line : lines)
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+            std::fprintf(stderr, "logged %d, failed %d, lines %d\n", int(logged), int(failed),
+                         int(lines.size()));
+            std::fflush(stderr);
+            std::_Exit(logged && failed && lines.size() == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        "Tavisent: no desktop notification shown for http://localhost/: there is no session bus to reach a "
+        "notification server on \\(.*\\)\n"
+        "logged 1, failed 1, lines 1");
 }
 
 TEST_F(Notifications, TheDialogSaysSoWhenTheOptionIsTickedWithoutAServer)

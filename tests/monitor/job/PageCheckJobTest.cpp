@@ -105,6 +105,37 @@ TEST_F(PageCheckJob, ACertificateIsWarnedOfTwiceOverFortyDaysAndItsEndIsAnOutage
     EXPECT_EQ(warnings.size(), 2);
 }
 
+// The warning's threshold is remembered across starts: a program started every day (at login) warns
+// once at the chosen day and once at the last, not at every start.
+TEST_F(PageCheckJob, ACertificateWarningIsNotSentAgainAfterARestart)
+{
+    address = QStringLiteral("https://a.example/");
+    PageCheckRules rules;
+    rules.CertWarnDays = 3;
+    const QDateTime end = clock.Now().toUTC().addDays(3).addSecs(-3600);
+    auto startAndCheck = [&] {
+        job = std::make_unique<MonitorJob>(settings, surface);
+        QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
+        job->SetPageChecks(rules);
+        job->start();
+        inet->certificateEnds = {end};
+        inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
+    };
+    startAndCheck();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("certificate ends in 3 days")) << warnings[0].toStdString();
+    clock.AdvanceSeconds(24 * 3600);
+    startAndCheck();
+    EXPECT_EQ(warnings.size(), 1) << "warned again at a start: " << warnings.join(u'\n').toStdString();
+    clock.AdvanceSeconds(24 * 3600);
+    startAndCheck();
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[1].startsWith("certificate ends in 1 day")) << warnings[1].toStdString();
+    clock.AdvanceSeconds(3600);
+    startAndCheck();
+    EXPECT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+}
+
 TEST_F(PageCheckJob, SlowAnswersWarnOncePerSpellAndLeaveTheSiteUp)
 {
     PageCheckRules rules;

@@ -63,4 +63,17 @@ TEST(PageChecksDialog, AnExpressionThatCannotBeReadKeepsTheDialogOpenAndSaysWhy)
     EXPECT_EQ(LoadPageCheckOptions(), PageCheckRules{});
 }
 
+TEST(PageChecksDialog, AStoredExpressionThatCannotBeReadIsSaidAsTheDialogOpens)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), "[Options]\nMustContain=Order #[0-9\nContentRegex=1\n");
+    SetSettingsFolder(sb.ConfigFolder());
+    AlertOptionsDialog dialog(LoadAlertOptions(), nullptr);
+    const QString status = child<QLabel>(dialog, "settingsStatus")->text();
+    EXPECT_EQ(status,
+              "\"The page must contain\" is not a regular expression: missing terminating ] for character "
+              "class")
+        << status.toStdString();
+}
+
 } // namespace

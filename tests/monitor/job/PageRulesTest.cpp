@@ -134,6 +134,48 @@ TEST(ContentRules, AnExpressionThatCannotBeReadIsRefusedWithItsReason)
     EXPECT_TRUE(PatternUsable(QStringLiteral("Order #[0-9"), false).ok());
 }
 
+struct UnanswerableCase {
+    const char* name;
+    PageCheckRules rules;
+    qsizetype pageBytes; // of "ab" repeated
+    const char* reason;
+};
+
+class UnanswerableContentRules : public ::testing::TestWithParam<UnanswerableCase>
+{
+};
+
+// An expression the engine gives up on, or one that is no expression at all, says nothing of the page:
+// the check fails as one that could not be evaluated, never as "does not contain" nor as a pass.
+TEST_P(UnanswerableContentRules, FailAsNotEvaluated)
+{
+    const UnanswerableCase& c = GetParam();
+    QByteArray page;
+    page.reserve(c.pageBytes);
+    while (page.size() < c.pageBytes)
+        page += "ab";
+    EXPECT_EQ(verdict(c.rules, page, {}, 64 * 1024), QString::fromUtf8(c.reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnanswerableContentRules,
+    ::testing::Values(
+        UnanswerableCase{"MustContainBeyondTheEnginesLimits", rules("(?:a|b)*c", {}, true), 4 << 20,
+                         "the page check could not be evaluated: the regular expression \"(?:a|b)*c\" is "
+                         "beyond the match engine's limits on this page"},
+        UnanswerableCase{"MustNotContainBeyondTheEnginesLimits", rules({}, "(?:a|b)*c", true), 4 << 20,
+                         "the page check could not be evaluated: the regular expression \"(?:a|b)*c\" is "
+                         "beyond the match engine's limits on this page"},
+        UnanswerableCase{"MustContainThatIsNoExpression", rules("Order #[0-9", {}, true), 16,
+                         "the page check could not be evaluated: \"Order #[0-9\" is not a regular "
+                         "expression: missing terminating ] for character class"},
+        UnanswerableCase{"MustNotContainThatIsNoExpression", rules({}, "Order #[0-9", true), 16,
+                         "the page check could not be evaluated: \"Order #[0-9\" is not a regular "
+                         "expression: missing terminating ] for character class"},
+        UnanswerableCase{"WithinTheLimitsItIsAnswered", rules("(?:a|b)*c", {}, true), 4096,
+                         "the page does not contain \"(?:a|b)*c\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 const QDateTime start(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);
 
 TEST(CertificateDays, CountedAsAPersonCountsThem)

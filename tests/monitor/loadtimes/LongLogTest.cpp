@@ -181,3 +181,40 @@ TEST_F(LongLogTest, AFreshLogGrowsIntoALongOneInFewCells)
     EXPECT_GT(points.loads.size(), 1600) << "still about two points a bucket";
     EXPECT_TRUE(points.breaks.isEmpty());
 }
+
+// A log out of time order (the clock was set back ten days at day 20, and probes went on for five):
+// the recent ranges find their loads however the lines lie, both in the samples held and in the
+// summary.
+TEST_F(LongLogTest, ALogOutOfTimeOrderIsReadWholeForTheRecentRanges)
+{
+    QByteArray log = LongLog(20, 4);
+    for (qint64 m = 10 * kDay; m < 15 * kDay; ++m)
+        log += ProbeEntry(AtMinute(m), 300);
+    Write(path(), log);
+    const qint64 now = At(20 * kDay);
+    const qint64 from = now - 86400;
+    const std::vector<LoadSample> all = All();
+    const auto inDay = size_t(std::count_if(
+        all.begin(), all.end(), [&](const LoadSample& s) { return s.time >= from && s.time <= now; }));
+    ASSERT_GT(inDay, size_t(kDay - 10));
+
+    PageLoadHistory recent(path());
+    recent.HoldFrom(from);
+    recent.Refresh();
+    const auto held = recent.Samples();
+    EXPECT_EQ(size_t(std::count_if(held.begin(), held.end(),
+                                   [&](const LoadSample& s) { return s.time >= from && s.time <= now; })),
+              inDay);
+    EXPECT_TRUE(std::is_sorted(held.begin(), held.end(),
+                               [](const LoadSample& a, const LoadSample& b) { return a.time < b.time; }));
+
+    const int fd = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    LoadSummary summary;
+    SummariseLog(fd, QFileInfo(path()).size(), from, now, summary, qint64(1) << 40);
+    ::close(fd);
+    const Timeline none;
+    ExpectSameLoads(ComputeFigures(none, summary, Span{from, now}),
+                    ComputeFigures(none, all, Span{from, now}), "the last day");
+    EXPECT_GT(ComputeFigures(none, summary, Span{from, now}).loads, kDay - 100) << "no loads found";
+}

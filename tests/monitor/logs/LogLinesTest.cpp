@@ -8,7 +8,12 @@
 #include "tests/common/Sandbox.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -125,5 +130,47 @@ TEST_F(LogFileWrites, AFailedWritePassesTheErrorOnAndHoldsNoFile)
     EXPECT_FALSE(log.LogFile);
     EXPECT_FALSE(log.LogStream);
 }
+
+struct PlantedLogName {
+    const char* name;
+    bool fifo; // else a link to a file of the user's elsewhere
+    const char* said;
+};
+
+class LogFileOverAPlantedName : public LogFileWrites, public ::testing::WithParamInterface<PlantedLogName>
+{
+};
+
+// Both logs append through here: what another user placed at a log's name is refused at once with
+// the reason, never waited on and never written through.
+TEST_P(LogFileOverAPlantedName, IsRefusedAtOnceWithTheReason)
+{
+    const PlantedLogName& row = GetParam();
+    const QString path = sb.ProgramFolder() + "/Tavisent_PageLoad.log";
+    const QString victim = sb.Root() + "/victim.txt";
+    Sandbox::WriteAll(victim, "the user's own file\n");
+    if (row.fifo)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+    QElapsedTimer took;
+    took.start();
+    log.Open();
+    try {
+        log.Append(path, QStringLiteral("\r\nan entry"));
+        ADD_FAILURE() << "written";
+    } catch (const PlatformError& e) {
+        EXPECT_EQ(e.Description().toStdString(), QString(QLatin1String(row.said)).arg(path).toStdString());
+    }
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_EQ(Sandbox::ReadAll(victim), "the user's own file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LogFileOverAPlantedName,
+    ::testing::Values(PlantedLogName{"Fifo", true, "Get %1: is a FIFO, not a regular file"},
+                      PlantedLogName{"LinkToAnotherFile", false,
+                                     "Open %1: is a link, which is not followed"}),
+    [](const ::testing::TestParamInfo<PlantedLogName>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "monitor/settings/PasswordKeeper.h"
 #include "monitor/window/OutboundGroup.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/ui/MsgBox.h"
 #include "tests/common/Sandbox.h"
 
 #include <QApplication>
@@ -354,23 +355,64 @@ TEST_F(AlertOptionsDialogTest, OkSavesTheWebhookAndHeartbeatAndTheTokensGoOnlyTo
     EXPECT_FALSE(everyFile().contains("tk_typed-in-the-dialog"));
 }
 
-TEST_F(AlertOptionsDialogTest, ExportWritesTheFourFilesIntoTheFolderChosen)
+TEST_F(AlertOptionsDialogTest, ExportWritesTheFilesIntoTheFolderChosenAndAsksBeforeReplacing)
 {
     open();
     ExportSite site;
     site.url = "https://example.org/";
     site.checkMinutes = 7;
+    site.program = "/usr/bin/Tavisent";
+    site.settingsFile = sb.SettingsFile();
     const QString folder = sb.Root() + "/export";
     QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     dialog->Outbound()->SetSources(
         nullptr, [site] { return site; }, [folder] { return folder; });
+    auto* exporter = child<QLineEdit>("exporterAddress");
+    EXPECT_EQ(exporter->text(), "127.0.0.1:9115");
+    exporter->setText("monitor.example.org:9115");
+    QStringList asked;
+    int answer = Vb::vbNo;
+    SetMsgBoxResponder([&](const QString& prompt, int, const QString&) {
+        asked << prompt;
+        return answer;
+    });
     QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
     for (const char* name :
-         {"tavisent-blackbox.yml", "tavisent-prometheus.yml", "tavisent-monit.conf", "tavisent-gatus.yaml"})
+         {"tavisent-blackbox.yml", "tavisent-prometheus.yml", "tavisent-rules.yml", "tavisent-monit.conf",
+          "tavisent-gatus.yaml", "tavisent-icinga2.conf", "tavisent-nagios.cfg"})
         EXPECT_TRUE(QFile::exists(folder + "/" + name)) << name;
+    EXPECT_TRUE(asked.isEmpty()) << "asked though nothing was there";
     EXPECT_TRUE(Sandbox::ReadAll(folder + "/tavisent-monit.conf").contains("every 7 cycles"));
+    EXPECT_TRUE(
+        Sandbox::ReadAll(folder + "/tavisent-prometheus.yml").contains("\"monitor.example.org:9115\""));
     EXPECT_TRUE(child<QLabel>("outboundStatus")->text().startsWith("Written: "))
         << child<QLabel>("outboundStatus")->text().toStdString();
+
+    // A second export finds the files: nothing is replaced unless the person says so.
+    Sandbox::WriteAll(folder + "/tavisent-gatus.yaml", "mine\n");
+    QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains("tavisent-gatus.yaml")) << asked[0].toStdString();
+    EXPECT_EQ(Sandbox::ReadAll(folder + "/tavisent-gatus.yaml"), "mine\n");
+    EXPECT_EQ(child<QLabel>("outboundStatus")->text(), "Nothing was written.");
+    answer = Vb::vbYes;
+    QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
+    EXPECT_TRUE(
+        Sandbox::ReadAll(folder + "/tavisent-gatus.yaml").startsWith("# Written by Tavisent's Export."));
+    SetMsgBoxResponder({});
+
+    // A site no file can carry is refused with its reason.
+    site.url.clear();
+    dialog->Outbound()->SetSources(
+        nullptr, [site] { return site; }, [folder] { return folder; });
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QTest::mouseClick(child<QPushButton>("exportButton"), Qt::LeftButton);
+    EXPECT_EQ(child<QLabel>("outboundStatus")->text(),
+              "The export was not written: the site's address is empty");
+    EXPECT_TRUE(QDir(folder).isEmpty());
 }
 
 namespace

@@ -1,4 +1,7 @@
 #include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
+#include "monitor/settings/OutboundOptions.h"
+#include "monitor/settings/PageCheckOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 
@@ -246,4 +249,83 @@ TEST(AlertMailOptions, ThePasswordIsAskedForOnlyWhenALoginWillBeMade)
         EXPECT_EQ(mail.User, r.login ? options.MailUser : QString());
         EXPECT_EQ(mail.Password, r.login ? QStringLiteral("secret") : QString());
     }
+}
+
+namespace
+{
+struct NotUnderstoodCase {
+    const char* name;
+    QByteArray options; // the section's lines
+    const char* key;
+    const char* stored;
+    const char* used;
+};
+class NotUnderstoodOptions : public ::testing::TestWithParam<NotUnderstoodCase>
+{
+};
+} // namespace
+
+// A value the monitor does not understand is named on the terminal with its key and what stands in
+// for it, once however often the options are read again.
+TEST_P(NotUnderstoodOptions, AreNamedOnceWithWhatIsUsedInstead)
+{
+    Sandbox sb;
+    const NotUnderstoodCase& c = GetParam();
+    Sandbox::WriteAll(sb.SettingsFile(), MainSections + "\n[Options]\n" + c.options);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        LoadAlertOptions();
+        LoadPageCheckOptions();
+        LoadOutboundOptions();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string line =
+        QStringLiteral("Tavisent: the setting %1=\"%2\" in [Options] of %3 is not understood; %4 "
+                       "is used instead\n")
+            .arg(QLatin1String(c.key), QString::fromUtf8(c.stored), sb.SettingsFile(),
+                 QString::fromUtf8(c.used))
+            .toStdString();
+    const auto first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, NotUnderstoodOptions,
+    ::testing::Values(
+        NotUnderstoodCase{"WebhookFormat", "WebhookFormat=xml\n", "WebhookFormat", "xml", "json"},
+        NotUnderstoodCase{"HeartbeatFormat", "HeartbeatFormat=nagios\n", "HeartbeatFormat", "nagios",
+                          "healthchecks"},
+        NotUnderstoodCase{"CertWarnDaysText", "CertWarnDays=soon\n", "CertWarnDays", "soon", "0"},
+        NotUnderstoodCase{"CertWarnDaysTooMany", "CertWarnDays=900\n", "CertWarnDays", "900", "365"},
+        NotUnderstoodCase{"SlowSecondsText", "SlowSeconds=fast\n", "SlowSeconds", "fast", "0"},
+        NotUnderstoodCase{"SlowSecondsNegative", "SlowSeconds=-2\n", "SlowSeconds", "-2", "0"},
+        NotUnderstoodCase{"SlowTimesTooFew", "SlowTimes=0\n", "SlowTimes", "0", "1"},
+        NotUnderstoodCase{"RemindMinutesText", "RemindMinutes=often\n", "RemindMinutes", "often", "0"},
+        NotUnderstoodCase{"RemindMinutesTooMany", "RemindMinutes=5000\n", "RemindMinutes", "5000", "1440"},
+        NotUnderstoodCase{"MailPortOutOfRange", "MailPort=70000\n", "MailPort", "70000", "25"},
+        NotUnderstoodCase{"FlagWord", "DownOnTimeout=yes\n", "DownOnTimeout", "yes", "0"},
+        NotUnderstoodCase{"MailSecurityWord", "MailSecurity=tls13\n", "MailSecurity", "tls13", "none"},
+        NotUnderstoodCase{"MustContainNoExpression", "ContentRegex=1\nMustContain=Order #[0-9\n",
+                          "MustContain", "Order #[0-9",
+                          "nothing (it is not a regular expression: missing terminating ] for character "
+                          "class; every check says it could not be evaluated)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A box of the window's own sections that holds anything but 0 or 1 is said too, with its section.
+TEST(NotUnderstoodSettings, ABoxNeitherTickedNorClearIsNamedWithItsSection)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=http://localhost/\nPlaySound=yes\n");
+    testing::internal::CaptureStderr();
+    const MonitorSettings loaded = LoadMonitorSettings(MonitorSettings{});
+    LoadMonitorSettings(MonitorSettings{});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded.PlaySound, Qt::Unchecked);
+    const std::string line = ("Tavisent: the setting PlaySound=\"yes\" in [Settings] of " +
+                              sb.SettingsFile() + " is not understood; 0 is used instead\n")
+                                 .toStdString();
+    const auto first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
 }

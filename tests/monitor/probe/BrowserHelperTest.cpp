@@ -158,7 +158,7 @@ TEST_F(BrowserHelper, AnOwnerKilledMidProbeLeavesNoHelperBehind)
     Holder holder(server.Url("/hold"));
     ASSERT_TRUE(holder.said("started", kLoadLimitMs));
     ASSERT_TRUE(QTest::qWaitFor([this] { return server.Requests("/hold") == 1; }, kLoadLimitMs));
-    ASSERT_EQ(ProcessTree::Children(holder.pid(), QStringLiteral("TavisentBrowser")).size(), 1);
+    ASSERT_EQ(ProcessTree::Helpers(holder.pid()).size(), 1);
     holder.killHard();
     EXPECT_TRUE(orphansGoneWithin(5000)) << ProcessTree::Descendants(getpid()).size() << " processes stay";
 }

@@ -108,6 +108,16 @@ INSTANTIATE_TEST_SUITE_P(
         HostileScript{"LeavesAGrandchildInANewSession",
                       "(setsid sleep 300 </dev/null >/dev/null 2>&1 & echo $! > GRANDCHILD)\n"
                       "echo \"complete $addr\"\nread rest",
+                      ""},
+        // Forks twice, starts a session of its own and clears its environment, so that neither its
+        // parent nor a mark ties it to the helper any more.
+        HostileScript{"LeavesAGrandchildWithoutItsEnvironmentInANewSession",
+                      "(env -i /usr/bin/python3 -c 'import os, time\nos.setsid()\n"
+                      "open(\"GRANDCHILD.tmp\", \"w\").write(str(os.getpid()))\n"
+                      "os.rename(\"GRANDCHILD.tmp\", \"GRANDCHILD\")\ntime.sleep(300)' "
+                      "</dev/null >/dev/null 2>&1 &)\n"
+                      "while [ ! -e GRANDCHILD ]; do sleep 0.05; done\n"
+                      "echo \"complete $addr\"\nread rest",
                       ""}),
     [](const ::testing::TestParamInfo<HostileScript>& info) { return std::string(info.param.name); });
 

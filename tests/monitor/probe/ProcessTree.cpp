@@ -80,9 +80,19 @@ QList<pid_t> Descendants(pid_t root)
     return out;
 }
 
+QList<pid_t> Helpers(pid_t owner)
+{
+    QList<pid_t> helpers;
+    for (const pid_t pid : Descendants(owner))
+        if (QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName() ==
+            QLatin1String(BrowserProtocol::ProgramName))
+            helpers << pid;
+    return helpers;
+}
+
 QList<pid_t> OwnHelpers()
 {
-    return Children(getpid(), QLatin1String(BrowserProtocol::ProgramName));
+    return Helpers(getpid());
 }
 
 bool Gone(pid_t pid)

@@ -15,6 +15,8 @@ QList<pid_t> Children(pid_t parent, const QString& program = {});
 QList<pid_t> Unreaped(pid_t parent);
 // Every process below `root`, children first.
 QList<pid_t> Descendants(pid_t root);
+// The browser helpers below `owner` (each runs below a keeper of its own) that still run.
+QList<pid_t> Helpers(pid_t owner);
 // The browser helpers this process started and that still run.
 QList<pid_t> OwnHelpers();
 // A process that has exited counts as gone even while nobody has reaped it yet.
