@@ -30,6 +30,7 @@ class MonitorJob;
 //   frmTavisent_menu.cpp      the label menu's commands (LabelMenu holds the menu)
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules (RecipientListEditor and
 //                             KeyRuleFilter do the work)
+//   frmTavisent_dialogs.cpp   Silence Alarm, Load Times and Alert Options
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_access.cpp    names and roles for screen readers, focus marks and Alt keys
@@ -129,8 +130,8 @@ private:
     // A later start of the program asked for this window.
     void comeForward();
 
-    // ---- beyond the original window (frmTavisent_extras.cpp) ----
-    void buildExtraMenus();
+    // ---- Silence Alarm, Load Times and Alert Options (frmTavisent_dialogs.cpp) ----
+    void buildDialogMenus();
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showLoadTimes();
     void showAlertOptions();
@@ -153,7 +154,7 @@ private:
 
     // ---- the keyboard (frmTavisent_keys.cpp) ----
     void buildKeys();
-    void showExtrasMenuByKeys();
+    void showContextMenuByKeys();
     // ---- screen readers (frmTavisent_access.cpp) ----
     void buildAccessibility();
     // ---- what the desktop lets the window do (frmTavisent_wayland.cpp) ----

@@ -22,10 +22,9 @@
 
 #include <utility>
 
-// What the monitor offers beyond its original window: the alarm silenced on demand, the load-time
-// chart and the alert options. They sit in the tray icon's menu above "Exit" and in a menu of the
-// window's free surface, so the window's own controls stay as they are.
-void frmTavisent::buildExtraMenus()
+// The alarm silenced on demand, the load-time chart and the alert options. They sit in the tray icon's menu
+// above "Exit" and in a menu of the window's free surface, so the window's own controls stay as they are.
+void frmTavisent::buildDialogMenus()
 {
     m_ui->mnuSilence = new QAction(QStringLiteral("Silence Alarm"), this);
     m_ui->mnuSilence->setObjectName(QStringLiteral("mnuSilence"));
