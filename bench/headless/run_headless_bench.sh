@@ -5,7 +5,8 @@
 #   - CPU (utime + stime from /proc/PID/stat) and wake-ups (voluntary + involuntary context switches
 #     over /proc/PID/task/*/status) over the measured interval, after a settling time.
 # The job: [Settings] WebSite is a local HTTP server started here, CheckMinutes=1, no probe; monit:
-# "set daemon 60" and one "check host" with an HTTP request to the same page. No display, no session
+# "set daemon 60" and one "check host" with an HTTP request to the same page on a second port, so
+# the requests each made are counted. No display, no session
 # bus. The program runs from a copy of <build>/bin's program and components, so its logs are the
 # bench's own.
 # Usage: bench/headless/run_headless_bench.sh <build>/bin [seconds]     (default 120)
@@ -28,8 +29,13 @@ for f in Tavisent msinet.ocx scrrun.dll mswinsck.ocx shdocvw.dll TavisentKeychai
   cp "$bin/$f" "$work/program/"
 done
 echo ok > "$work/site/index.html"
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" >/dev/null 2>&1 &
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# The same page on two ports, one for each, so the requests each made can be counted.
+port=$(free_port)
+monitport=$(free_port)
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$work/site" 2>"$work/tavisent.requests" >/dev/null &
+pids+=($!)
+python3 -m http.server "$monitport" --bind 127.0.0.1 --directory "$work/site" 2>"$work/monit.requests" >/dev/null &
 pids+=($!)
 sleep 1
 printf '[Settings]\nWebSite=http://127.0.0.1:%s/\nCheckMinutes=1\nFailMinutes=1\n' "$port" \
@@ -41,7 +47,7 @@ set idfile $work/monit/monit.id
 set statefile $work/monit/monit.state
 set logfile $work/monit/monit.log
 check host site with address 127.0.0.1
-  if failed port $port protocol http request "/" then alert
+  if failed port $monitport protocol http request "/" then alert
 RC
 chmod 600 "$work/monit/monitrc"
 
@@ -66,7 +72,6 @@ sleep "$seconds"
 t1=$(ticks "$tavisent"); m1=$(ticks "$monitpid")
 tw1=$(switches "$tavisent"); mw1=$(switches "$monitpid")
 hz=$(getconf CLK_TCK)
-checks=$(grep -c "Testing begins\|is up\|is down" "$work/program/Tavisent.log" || true)
 python3 - "$seconds" "$hz" "$t0" "$t1" "$m0" "$m1" "$tw0" "$tw1" "$mw0" "$mw1" "$(rss "$tavisent")" "$(rss "$monitpid")" <<'PY'
 import sys
 s, hz, t0, t1, m0, m1, tw0, tw1, mw0, mw1, tr, mr = map(float, sys.argv[1:])
@@ -76,3 +81,5 @@ def line(name, a, b, wa, wb, r):
 line("headless", t0, t1, tw0, tw1, tr)
 line("monit", m0, m1, mw0, mw1, mr)
 PY
+echo "requests served over the whole run: headless $(grep -c '"GET' "$work/tavisent.requests" || true)," \
+  "monit $(grep -c '"GET' "$work/monit.requests" || true)"
