@@ -44,6 +44,8 @@ test_packages=(
   weston # a headless Wayland compositor for the window under Wayland
   qt6-wayland # Qt's Wayland plugin, for the window under weston
   monitoring-plugins-basic # check_http (the monitoring plugins ship it here) judges the pages of Tavisent --check
+  clang              # the fuzz build (scripts/fuzz.sh) is built with clang
+  libclang-rt-14-dev # libFuzzer and the sanitizer runtimes of the fuzz build
 )
 
 case "${1:-}" in

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -57,13 +58,22 @@ int write(const QString& folder, int probes, int outages)
     QRandomGenerator rng(2026);
     const QDateTime end = QDateTime::currentDateTime().addSecs(-60);
     const QDateTime start = end.addSecs(-qint64(probes) * 60);
-    // The outages spread evenly, each 1 to 20 minutes long within its share of the time, the
-    // probes in them failed.
-    const qint64 share = probes / std::max(1, outages);
+    // The outages spread evenly, each within its share of the time and at least a minute short of
+    // its end, so that the site answers in between: 1 to 20 minutes long where the share allows,
+    // shorter where outages come thick. Every outage asked for is written; a share needs two minutes
+    // (one down, one up), so at most half as many outages as probes.
+    if (outages > probes / 2) {
+        std::fprintf(stderr, "%d outages need at least %d probes\n", outages, 2 * outages);
+        return 1;
+    }
     std::vector<std::pair<qint64, qint64>> downs; // minute from, minute to
-    for (int i = 0; i < outages && share >= 25; ++i) {
-        const qint64 from = qint64(i) * probes / outages + 3 + rng.bounded(int(share - 22));
-        downs.push_back({from, from + 1 + rng.bounded(20)});
+    downs.reserve(size_t(std::max(0, outages)));
+    for (int i = 0; i < outages; ++i) {
+        const qint64 begin = qint64(i) * probes / outages;
+        const qint64 share = qint64(i + 1) * probes / outages - begin;
+        const qint64 length = 1 + rng.bounded(int(std::min<qint64>(20, share - 1)));
+        const qint64 from = begin + rng.bounded(int(share - length));
+        downs.push_back({from, from + length});
     }
     QFile events(folder + QStringLiteral("/Tavisent.log"));
     QFile pageLoads(folder + QStringLiteral("/Tavisent_PageLoad.log"));
@@ -175,12 +185,20 @@ int open(const QString& folder, const QString& range)
     }
     const double parseMs = double(parse.nsecsElapsed()) / 1e6;
 
-    const auto& f = window.CurrentFigures();
+    const auto f = window.CurrentFigures();
+    const size_t eventCount = events.Events().size();
+    // What stays once the window is closed, the bench's own reading let go of first.
+    events = LoadTimes::EventHistory(QString());
+    window.close();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    malloc_trim(0);
+    const long closed = statusKib("VmRSS");
     std::printf(
         "open_ms=%.1f parse_ms=%.1f events_ms=%.1f baseline_kib=%ld peak_above_kib=%ld%s samples_read=%zu "
-        "events=%zu range_loads=%d range_outages=%d\n",
+        "events=%zu range_loads=%d range_outages=%d closed_above_kib=%ld\n",
         openMs, parseMs, eventsMs, baseline, peak - baseline, peakReset ? "" : " (peak not reset)", samples,
-        events.Events().size(), f.loads + f.failedLoads, f.outages);
+        eventCount, f.loads + f.failedLoads, f.outages, closed - baseline);
     return 0;
 }
 

@@ -38,9 +38,10 @@ for platform in offscreen xcb; do
     read -r parse_med parse_max < <(stat parse_ms < "$out")
     read -r mem_med mem_max < <(stat peak_above_kib < "$out")
     read -r base_med _ < <(stat baseline_kib < "$out")
+    read -r closed_med closed_max < <(stat closed_above_kib < "$out")
     echo "$platform $range: open to first paint median ${open_med} ms (max ${open_max}), reading both logs" \
          "median ${parse_med} ms; peak RSS above the baseline median ${mem_med} KiB (max ${mem_max})," \
-         "baseline ${base_med} KiB; ${runs} runs"
+         "baseline ${base_med} KiB; after closing ${closed_med} KiB above (max ${closed_max}); ${runs} runs"
     tail -n 1 "$out" | sed 's/^/  last run: /'
   done
 done

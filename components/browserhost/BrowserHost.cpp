@@ -1,11 +1,14 @@
 #include "components/browserhost/BrowserHost.h"
 
+#include "components/browserhost/CertificateTrust.h"
+
 #include "platform/interfaces/IWebBrowser.h"
 #include "platform/interfaces/ProbeCacheFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QWebEngineCertificateError>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -71,6 +74,16 @@ BrowserHost::BrowserHost(int inFd, int outFd) : m_input(inFd, QSocketNotifier::R
             send(BrowserProtocol::Location, location());
     });
     connect(m_page, &QWebEnginePage::renderProcessPidChanged, this, &BrowserHost::reportRenderer);
+    // A certificate the engine's own store refuses may come from an authority the user named for
+    // the checks; it is accepted only when it verifies against that store, else the error page stands.
+    connect(m_page, &QWebEnginePage::certificateError, this, [](const QWebEngineCertificateError& refused) {
+        QWebEngineCertificateError error = refused;
+        if (error.isOverridable() &&
+            CertificateTrust::AcceptRefused(error.certificateChain(), error.url().host()))
+            error.acceptCertificate();
+        else
+            error.rejectCertificate();
+    });
 }
 
 BrowserHost::~BrowserHost()

@@ -229,6 +229,9 @@ void BodyReader::decode(QByteArrayView bytes)
         z.avail_out = uInt(sizeof out);
         const int r = inflate(&z, Z_NO_FLUSH);
         keep(QByteArrayView(out, qsizetype(sizeof out - z.avail_out)));
+        // The limit reached first ends the reading: what follows, sound or not, is not judged.
+        if (m_status != Status::NeedMore)
+            return;
         if (r == Z_STREAM_END) {
             // What may follow the compressed data is not the page's.
             m_inflater->ended = true;

@@ -36,5 +36,8 @@ class AlertChannel
 public:
     virtual ~AlertChannel() = default;
     virtual QString name() const = 0;
+    // Where the channel sends now, in a few words ("127.0.0.1:9099", "ops@example.org"); empty when
+    // there is nothing to name (this desktop's own notification).
+    virtual QString target() const { return {}; }
     virtual void send(const AlertEvent& event, std::function<void(ChannelResult)> done) = 0;
 };

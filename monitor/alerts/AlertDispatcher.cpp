@@ -126,9 +126,10 @@ AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
 
 std::shared_ptr<AlertDispatcher::Round>
 AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
-                        const std::function<bool(const AlertChannel&)>& chosen)
+                        const std::function<bool(const AlertChannel&)>& chosen, std::shared_ptr<Round> round)
 {
-    auto round = std::make_shared<Round>();
+    if (!round)
+        round = std::make_shared<Round>();
     for (Entry& entry : m_channels) {
         if (!entry.switchedOn() || (chosen && !chosen(*entry.channel)))
             continue;
@@ -136,11 +137,13 @@ AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
         ++round->started;
         ++round->pending;
         const QString name = entry.channel->name();
-        entry.channel->send(event, [round, each, name](ChannelResult result) {
+        // Where it goes is read as it starts: the test's report names what was tried.
+        const QString tried = entry.channel->target();
+        entry.channel->send(event, [round, each, name, tried](ChannelResult result) {
             if (result.delivered)
                 round->anyDelivered = true;
             if (each)
-                each(name, result);
+                each(name, tried, result);
             --round->pending;
             round->settle();
         });
@@ -169,41 +172,42 @@ void AlertDispatcher::SendAgain(int reminder)
 void AlertDispatcher::SendAlert()
 {
     const std::optional<int> again = std::exchange(m_again, std::nullopt);
+    // The alert's line stands for the outage's first failed check, so the log tells the outage's
+    // length as the recovery mail does.
+    const QDateTime since = m_outage ? m_outage->StampOf(kServerDown) : QDateTime();
+    const QDateTime outageAt = since.isValid() ? since : CurrentClock().Now();
     if (m_pause &&
         m_pause->HoldBack(QStringLiteral("the alert for ") + AlertText::TrimBlanks(m_settings.WebSite))) {
-        // Paused, the log still has the outage.
+        // Paused, the log still has the outage, and says nothing went out.
         if (!again)
-            emit alertLogged(CurrentClock().Now(), false);
+            emit alertLogged(outageAt, AlertOutcome::Paused);
         return;
     }
     // 1. The alert as the channels word it; the clock is read when the outage is declared. A reminder
     // carries its count; the alert a pause held back goes out as the alert itself.
     AlertEvent event = eventNow(again.value_or(0) > 0 ? AlertKind::Reminder : AlertKind::Down);
     event.reminder = again.value_or(0);
-    // The alert's line stands for the outage's first failed check, so the log tells the outage's
-    // length as the recovery mail does.
-    const QDateTime since = m_outage ? m_outage->StampOf(kServerDown) : QDateTime();
-    const QDateTime outageAt = since.isValid() ? since : CurrentClock().Now();
 
-    // 2. and 3. Network messages, the notification, the e-mail and any added channel: each started
-    // and left to answer from the event loop.
-    const std::shared_ptr<Round> round = fanOut(event, {});
-
-    // 4. The local message, the one channel that waits for the person by design.
+    // 2. The local message, the one channel that waits for the person by design. It is shown from the
+    // event loop, once whoever declared the outage has turned the window red and started the alarm:
+    // its wait holds back nothing but itself. It is queued before the other channels' sessions, so a
+    // session that waits on the event loop (the mail's) runs within the box's wait, not under it. It
+    // counts as a channel still answering until its OK.
+    const auto round = std::make_shared<Round>();
     if (SwitchedOn(m_settings.DisplayMessage)) {
         round->anyOn = true;
-        try {
-            m_surface.SetOnTop(true);
-            m_surface.Beep();
-            m_surface.Beep();
-            m_surface.ModalMessage(AlertWording::LocalMessage(event), Vb::vbOKOnly, QString());
-            m_surface.SetOnTop(false);
-            round->anyDelivered = true;
-        } catch (const std::exception& e) {
-            // The log line below is written in every case, and says the alert did not get out.
-            Diagnostic(QStringLiteral("local message not shown: %1").arg(QString::fromLocal8Bit(e.what())));
-        }
+        ++round->pending;
+        QTimer::singleShot(0, this, [this, round, text = AlertWording::LocalMessage(event)] {
+            if (showLocalMessage(text))
+                round->anyDelivered = true;
+            --round->pending;
+            round->settle();
+        });
     }
+
+    // 3. and 4. Network messages, the notification, the e-mail and any added channel: each started
+    // and left to answer from the event loop.
+    fanOut(event, {}, {}, round);
 
     // 5. The log line bears this moment, and is written once every channel has answered, so it can
     // say whether the alert got out at all. A reminder, or an alert a pause held back, is in the log
@@ -212,12 +216,29 @@ void AlertDispatcher::SendAlert()
         QPointer<AlertDispatcher> self(this);
         round->finished = [self, at = outageAt](const Round& r) {
             if (self)
-                emit self->alertLogged(at, r.anyOn && !r.anyDelivered && r.pending == 0);
+                emit self->alertLogged(at, r.anyOn && !r.anyDelivered && r.pending == 0 ? AlertOutcome::Failed
+                                                                                        : AlertOutcome::Sent);
         };
         m_alertRound = round;
     }
     round->sealed = true;
     round->settle();
+}
+
+bool AlertDispatcher::showLocalMessage(const QString& text)
+{
+    try {
+        m_surface.SetOnTop(true);
+        m_surface.Beep();
+        m_surface.Beep();
+        m_surface.ModalMessage(text, Vb::vbOKOnly, QString());
+        m_surface.SetOnTop(false);
+        return true;
+    } catch (const std::exception& e) {
+        // The log line is written in every case, and says the alert did not get out.
+        Diagnostic(QStringLiteral("local message not shown: %1").arg(QString::fromLocal8Bit(e.what())));
+        return false;
+    }
 }
 
 void AlertDispatcher::SettleAlertLine()

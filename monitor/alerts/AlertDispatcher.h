@@ -3,6 +3,7 @@
 #include "monitor/alerts/AlertChannel.h"
 #include "monitor/job/JobState.h"
 #include "monitor/job/MonitorSurface.h"
+#include "monitor/logs/LogEvent.h"
 #include "monitor/settings/AlertOptions.h"
 #include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
@@ -22,10 +23,10 @@ class QTimer;
 
 // The alerts of an outage: one alert over each channel switched on (network messages, a desktop
 // notification, one e-mail to every address, and any channel added), then the local message, which
-// waits for OK, then the log line once every channel has answered; and the alarm that sounds,
-// flashes and blinks every 500 ms while the server is down. No channel holds back another, the
-// local message, the log line or the alarm. What goes out, and over which channels (a greyed box
-// counts as off), is read from the settings and the alert options as they stand at the alert.
+// waits for OK while everything else goes on, then the log line once every channel has answered; and the
+// alarm that sounds, flashes and blinks every 500 ms while the server is down. No channel holds back another,
+// the local message, the log line or the alarm. What goes out, and over which channels (a greyed box counts
+// as off), is read from the settings and the alert options as they stand at the alert.
 class AlertDispatcher : public QObject
 {
     Q_OBJECT
@@ -42,16 +43,17 @@ public:
     // Where the mail login's password comes from at an alert; none: no login is made.
     void SetMailPassword(MailPasswordFor password);
 
-    // Sends the alert over every channel switched on and returns once the local message (if on) is
-    // closed; the channels' answers come later, from the event loop. May be entered again from within
-    // the local message's wait.
+    // Sends the alert over every channel switched on and returns at once; the local message (if on) is
+    // shown from the event loop, after the caller has done what the outage asks of it, and the
+    // channels' answers come later too. May be entered again from within the local message's wait.
     void SendAlert();
 
     // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert.
     void AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn);
-    // A test over every channel switched on now; `each` hears each channel's result as it comes.
-    // Returns how many channels the test went out on.
-    using ChannelReport = std::function<void(const QString& channel, const ChannelResult& result)>;
+    // A test over every channel switched on now; `each` hears each channel's result as it comes, with
+    // where the channel sent it (its target() as it started). Returns how many channels it went out on.
+    using ChannelReport =
+        std::function<void(const QString& channel, const QString& tried, const ChannelResult& result)>;
     int SendTest(ChannelReport each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);
@@ -79,9 +81,10 @@ public:
     void SetPause(const AlertPause* pause) { m_pause = pause; }
 
 signals:
-    // Event code 4, stamped with the outage's moment (see SetOutage), once its channels
-    // have answered. `failed`: at least one channel was on and none delivered.
-    void alertLogged(const QDateTime& at, bool failed);
+    // Event code 4, stamped with the outage's moment (see SetOutage), once its channels have
+    // answered: failed when at least one channel was on and none delivered; paused, at once, when a
+    // pause held the alert back.
+    void alertLogged(const QDateTime& at, AlertOutcome outcome);
     // The alarm started sounding, or stopped (the outage ended, or it was silenced).
     void alarmSounding(bool sounding);
 
@@ -91,10 +94,14 @@ private:
         std::unique_ptr<AlertChannel> channel;
         std::function<bool()> switchedOn;
     };
-    // Sends the event over every channel `chosen` lets through of those switched on.
+    // Sends the event over every channel `chosen` lets through of those switched on, in `round` (a
+    // new one when none is given).
     std::shared_ptr<Round> fanOut(const AlertEvent& event, ChannelReport each,
-                                  const std::function<bool(const AlertChannel&)>& chosen = {});
+                                  const std::function<bool(const AlertChannel&)>& chosen = {},
+                                  std::shared_ptr<Round> round = {});
     AlertEvent eventNow(AlertKind kind) const;
+    // The local message, on top, after two beeps; false when it could not be shown.
+    bool showLocalMessage(const QString& text);
 
     std::vector<Entry> m_channels;
     MailChannel* m_mail = nullptr;

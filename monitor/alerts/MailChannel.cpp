@@ -31,6 +31,11 @@ int MailChannel::BoxStyle(MailIcon icon)
     return Vb::vbOKOnly | (icon == MailIcon::Information ? Vb::vbInformation : 0);
 }
 
+QString MailChannel::target() const
+{
+    return m_settings.Addresses.join(QStringLiteral(", "));
+}
+
 QString MailChannel::name() const
 {
     return QStringLiteral("E-mail");

@@ -32,6 +32,7 @@ public:
     void SetPasswordSource(MailPasswordFor password) { m_password = std::move(password); }
 
     QString name() const override;
+    QString target() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
 private:

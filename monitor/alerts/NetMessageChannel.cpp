@@ -8,6 +8,11 @@
 
 NetMessageChannel::NetMessageChannel(const MonitorSettings& settings) : m_settings(settings) {}
 
+QString NetMessageChannel::target() const
+{
+    return m_settings.Computers.join(QStringLiteral(", "));
+}
+
 QString NetMessageChannel::name() const
 {
     return QStringLiteral("Network message");

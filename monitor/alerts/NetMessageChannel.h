@@ -14,6 +14,7 @@ public:
     explicit NetMessageChannel(const MonitorSettings& settings);
 
     QString name() const override;
+    QString target() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
 private:

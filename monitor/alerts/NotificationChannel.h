@@ -18,7 +18,7 @@ class NotificationChannel final : public QObject, public AlertChannel
 
 public:
     // The desktop entry the notifications name, so the desktop shows the program's name and icon.
-    static constexpr const char* kDesktopEntry = "org.tavisent.Tavisent";
+    static constexpr const char* kDesktopEntry = "org.tavisent.tavisent";
     // How long an answer from the server is waited for, from the event loop.
     static constexpr int kAnswerWaitMs = 5000;
 

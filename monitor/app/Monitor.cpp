@@ -6,6 +6,7 @@
 #include "monitor/eventlog/EventLog.h"
 #include "monitor/job/CheckRules.h"
 #include "monitor/job/MonitorJob.h"
+#include "monitor/logs/LogEvent.h"
 #include "monitor/outbound/CurrentWebhook.h"
 #include "monitor/outbound/ExportCommand.h"
 #include "monitor/outbound/HeartbeatSender.h"
@@ -60,7 +61,7 @@ Monitor::Monitor(MonitorSurface& surface, QObject* parent) : QObject(parent)
     connect(job, &MonitorJob::probeForgotten, m_probe.get(), &PageLoadProbe::ForgetLastProbe);
     connect(job, &MonitorJob::probeTickNeeded, m_probe.get(), &PageLoadProbe::Timer4_Timer);
     connect(alerts, &AlertDispatcher::alertLogged, this,
-            [this](const QDateTime& at, bool failed) { m_eventLog->WriteAlertLine(at, failed); });
+            [this](const QDateTime& at, AlertOutcome outcome) { m_eventLog->WriteAlertLine(at, outcome); });
     // The page checks' warnings go out through the alerts; their note is the face's to show.
     connect(job, &MonitorJob::warningNeeded, alerts, &AlertDispatcher::SendWarning);
     connect(job, &MonitorJob::pageNoteChanged, this, &Monitor::pageNoteChanged);
@@ -141,15 +142,24 @@ void Monitor::resume()
     m_pause->Resume();
 }
 
-int Monitor::sendTest(const AlertOptions& shown,
-                      std::function<void(const QString&, const ChannelResult&)> each)
+int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound, TestReport each)
 {
-    // The channels read which of them are on, and how, from the options as they start; the options
-    // in force come back before anything else runs.
+    // The channels read which of them are on, and how, as they start: the options and the webhook the
+    // dialog shows stand in for the saved ones while the test starts. The test's webhook lives on
+    // until the next test, so its answer still comes.
+    m_testWebhook = makeWebhook(outbound);
     const AlertOptions saved = std::exchange(m_options, shown);
+    std::swap(m_webhook, m_testWebhook);
     const int started = m_alerts->SendTest(std::move(each));
+    std::swap(m_webhook, m_testWebhook);
     m_options = saved;
     return started;
+}
+
+void Monitor::writeClosingEntry()
+{
+    m_alerts->SettleAlertLine();
+    m_eventLog->WriteLogFile(kProgramCloses);
 }
 
 void Monitor::applyOptions()
@@ -168,19 +178,26 @@ void Monitor::applyOutboundOptions()
     if (options == m_outboundOptions)
         return;
     m_outboundOptions = options;
-    const auto token = [this](const char* account) {
-        return TokenSource([this, name = QString::fromLatin1(account)](TokenDone done) {
-            m_tokens->Read(name, std::move(done));
-        });
-    };
-    m_webhook.reset();
-    if (!options.WebhookUrl.isEmpty())
-        m_webhook = std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
-                                                     token(kWebhookTokenAccount));
+    m_webhook = makeWebhook(options);
     m_heartbeat.reset();
     if (!options.HeartbeatUrl.isEmpty())
         m_heartbeat = std::make_unique<HeartbeatSender>(options.HeartbeatUrl, options.Heartbeat,
-                                                        token(kHeartbeatTokenAccount));
+                                                        tokenSource(kHeartbeatTokenAccount));
+}
+
+TokenSource Monitor::tokenSource(const char* account)
+{
+    return TokenSource([this, name = QString::fromLatin1(account)](TokenDone done) {
+        m_tokens->Read(name, std::move(done));
+    });
+}
+
+std::unique_ptr<WebhookChannel> Monitor::makeWebhook(const OutboundOptions& options)
+{
+    if (options.WebhookUrl.isEmpty())
+        return nullptr;
+    return std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
+                                            tokenSource(kWebhookTokenAccount));
 }
 
 ExportSite Monitor::exportSite() const

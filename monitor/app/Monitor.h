@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/job/JobState.h"
+#include "monitor/outbound/OutboundRequest.h"
 #include "monitor/settings/AlertOptions.h"
 #include "monitor/settings/MonitorSettings.h"
 #include "monitor/settings/OutboundOptions.h"
@@ -65,24 +66,32 @@ public:
     // Minutes > 0: alerts are paused for that long; 0: until resumed.
     void pause(int minutes);
     void resume();
-    // Sends a test over every channel switched on in `shown` (the options as a dialog shows them);
-    // `each` runs once per channel with its result. Returns how many channels it went out on.
-    int sendTest(const AlertOptions& shown, std::function<void(const QString&, const ChannelResult&)> each);
+    // Sends a test over every channel switched on in `shown` and `outbound` (the options as a dialog
+    // shows them); `each` runs once per channel with where it sent the test and its result. Returns
+    // how many channels it went out on.
+    using TestReport =
+        std::function<void(const QString& channel, const QString& tried, const ChannelResult&)>;
+    int sendTest(const AlertOptions& shown, const OutboundOptions& outbound, TestReport each);
     // The options (and the page checks and outbound options stored with them) have changed.
     void applyOptions();
     // The site and its options as an exported file describes them.
     ExportSite exportSite() const;
+    // The closing entry, after the line of an outage whose channels are still answering.
+    void writeClosingEntry();
 
 signals:
     // The alarm has stopped sounding at the end of an outage.
     void alarmEnded();
-    // The page checks' note (a certificate about to end); empty takes it away.
-    void pageNoteChanged(const QString& note);
+    // The page checks' note (a certificate about to end) and its brief form; empty takes it away.
+    void pageNoteChanged(const QString& note, const QString& brief);
     // Something a face shows about the pause or the outage has changed (the tray's tip, say).
     void tipChanged();
 
 private:
     void applyOutboundOptions();
+    // The webhook the options name (none without an address); its token read from the store at each alert.
+    std::unique_ptr<WebhookChannel> makeWebhook(const OutboundOptions& options);
+    TokenSource tokenSource(const char* account);
 
     MonitorSettings m_settings;
     AlertOptions m_options;
@@ -94,6 +103,8 @@ private:
     std::unique_ptr<StorePasswordKeeper> m_passwords;
     std::unique_ptr<StorePasswordKeeper> m_tokens;
     std::unique_ptr<WebhookChannel> m_webhook;
+    // The webhook of the last test, as the dialog showed it, until its answer came.
+    std::unique_ptr<WebhookChannel> m_testWebhook;
     std::unique_ptr<HeartbeatSender> m_heartbeat;
     // The parts go before the members they report to (the event log, the channels).
     std::unique_ptr<MonitorJob> m_job;

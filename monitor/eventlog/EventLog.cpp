@@ -23,9 +23,9 @@ void EventLog::WriteLogFile(int16_t Status, const QDateTime& at)
     });
 }
 
-void EventLog::WriteAlertLine(const QDateTime& at, bool failed)
+void EventLog::WriteAlertLine(const QDateTime& at, AlertOutcome outcome)
 {
-    append(kServerDown, [at, failed](const QDateTime&) { return EventLogText::AlertEntry(at, failed); });
+    append(kServerDown, [at, outcome](const QDateTime&) { return EventLogText::AlertEntry(at, outcome); });
 }
 
 void EventLog::append(int16_t Status, const std::function<QString(const QDateTime& now)>& entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/logs/LogEvent.h"
 #include "monitor/logs/LogFailures.h"
 #include "monitor/logs/LogFileObjects.h"
 #include "platform/core/Result.h"
@@ -34,8 +35,8 @@ public:
     // a while after the moment it stands for (the outage's, once the alerts have gone out).
     void WriteLogFile(int16_t Status, const QDateTime& at);
     // Event code 4 at the moment the alert went out, written when its channels have answered: "sent",
-    // or "failed" when every channel switched on failed.
-    void WriteAlertLine(const QDateTime& at, bool failed);
+    // "failed" when every channel switched on failed, "paused" when a pause held it back.
+    void WriteAlertLine(const QDateTime& at, AlertOutcome outcome);
 
     // The menu's "Create Log": created, or there already. Fails when the file cannot be created; no
     // file is left behind then.

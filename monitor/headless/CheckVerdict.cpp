@@ -56,10 +56,12 @@ namespace CheckVerdict
 Told Judge(const Met& met, const CheckRules& rules, const PageCheckRules& pageRules)
 {
     const bool completed = met.state == IInet::icResponseCompleted;
-    const AlertReason::CheckEnd end{met.state, completed ? 0 : met.number, met.info,
-                                    met.pageFailed ? met.pageReason : QString()};
-    const CheckOutcome outcome =
-        JudgeCheck(met.state, end.number, completed ? met.info : QString(), met.pageFailed, rules);
+    AlertReason::CheckEnd end{met.state, completed ? 0 : met.number, met.info, QString()};
+    const QString info = completed ? met.info : QString();
+    const CheckOutcome outcome = JudgeCheck(met.state, end.number, info, met.pageFailed, rules);
+    // As in the window: the page's reason only where the page decided, else the answer's status.
+    if (met.pageFailed && outcome != ClassifyCheck(met.state, end.number, info, rules))
+        end.page = met.pageReason;
     std::optional<int> certDays;
     if (met.https && !met.certificateEnds.isEmpty())
         certDays = CertificateDaysLeft(met.certificateEnds, met.now);

@@ -68,7 +68,7 @@ int HeadlessFace::Run(int argc, char* argv[])
     QObject::connect(&job, &MonitorJob::captionChanged, &app, &HeadlessSurface::Say);
     QObject::connect(&job, &MonitorJob::stateChanged, &app,
                      [](JobState state) { HeadlessSurface::Say(StatusText(state)); });
-    QObject::connect(&monitor, &Monitor::pageNoteChanged, &app, [](const QString& note) {
+    QObject::connect(&monitor, &Monitor::pageNoteChanged, &app, [](const QString& note, const QString&) {
         if (!note.isEmpty())
             HeadlessSurface::Say(note);
     });
@@ -82,7 +82,7 @@ int HeadlessFace::Run(int argc, char* argv[])
         SaveMonitorSettings(monitor.Settings());
         if (const Result<void> flushed = Settings().Flush(); !flushed)
             Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
-        monitor.Log().WriteLogFile(kProgramCloses);
+        monitor.writeClosingEntry();
         app.quit();
     });
 

@@ -96,8 +96,9 @@ signals:
     void recovered(int64_t outageSeconds);
     // A warning to send (a certificate about to end, slow answers): no outage, nothing else changes.
     void warningNeeded(const QString& detail);
-    // What the window and the tray say beside the state ("certificate ends in 3 days"); empty: nothing.
-    void pageNoteChanged(const QString& note);
+    // What the window and the tray say beside the state ("certificate ends in 3 days"), and the same
+    // in a few characters for a narrow panel ("cert: 3 d"); empty: nothing.
+    void pageNoteChanged(const QString& note, const QString& brief);
     // Every check that ended: whether it is no failure under the outage rules (a time-out not counted
     // as down is none), how long the request took, and the words for its outcome: "200 OK", or the
     // reason an alert gives for a failure. Told before the check's outcome is acted on.

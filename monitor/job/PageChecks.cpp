@@ -99,6 +99,7 @@ PageVerdict PageChecks::Finish(IInet& inet, int16_t state, bool https)
         if (!step.warning.isEmpty() && !(m_certificate.Memory() == before))
             keepCertificate();
         verdict.shown = step.shown;
+        verdict.brief = step.brief;
         if (!step.warning.isEmpty())
             verdict.warnings << step.warning;
         if (step.expired && !verdict.failed) {

@@ -21,6 +21,8 @@ struct PageVerdict {
     QStringList warnings;
     // What the window and the tray say while it holds ("certificate ends in 3 days"); empty: nothing.
     QString shown;
+    // The same in a few characters, for the status bar's panel ("cert: 3 d").
+    QString brief;
 };
 
 // Redirects a check with a content rule follows, as a browser does, to the page it judges.

@@ -38,18 +38,21 @@ Timeline BuildTimeline(std::span<const EventRecord> events, qint64 now)
     Moment outage;
     qint64 outageOrigin = 0;
     bool outageContinues = false;
+    bool outageHeld = false;
     Moment cutOutage; // the start of an outage that was open when the log was created again
     Moment last;      // the last moment the log shows the program running
     Moment createdAt; // the creation of the log just read, until its first entry
     const auto closeOutage = [&](qint64 at, bool ongoing) {
         if (outage.known)
-            t.outages.push_back({outage.at, std::max(at, outage.at), ongoing, outageContinues, outageOrigin});
+            t.outages.push_back(
+                {outage.at, std::max(at, outage.at), ongoing, outageContinues, outageOrigin, outageHeld});
         outage = {};
     };
     const auto openOutage = [&](qint64 at, bool continues, qint64 origin) {
         outage.Set(at);
         outageContinues = continues;
         outageOrigin = origin;
+        outageHeld = false;
     };
     const auto closeAll = [&](qint64 at) {
         closeOutage(at, false);
@@ -84,8 +87,10 @@ Timeline BuildTimeline(std::span<const EventRecord> events, qint64 now)
             break;
         case LogEvent::kServerDown:
             ensureJob(e.time);
-            if (!outage.known)
+            if (!outage.known) {
                 openOutage(e.time, false, e.time);
+                outageHeld = e.alert == AlertOutcome::Paused;
+            }
             break;
         case LogEvent::kServerUp:
             ensureJob(e.time);

@@ -18,6 +18,8 @@ struct Interval {
     // and the outage's length runs from the first piece's start (`origin`).
     bool continues = false;
     qint64 origin = 0;
+    // For an outage: its alert was held back by a pause ("Alert paused"), so nobody was told.
+    bool alertHeld = false;
     // For an outage: from its first failed check (the "WebServer is down" entry's time) to the
     // first answer, told as the recovery mail tells it.
     qint64 Length() const { return OutageRules::OutageSeconds(origin, end); }

@@ -129,8 +129,10 @@ Figures timelineFigures(const Timeline& timeline, Span span)
         previousTouched = touched;
         if (!touched)
             continue;
-        if (!alreadyCounted)
+        if (!alreadyCounted) {
             ++f.outages;
+            f.heldAlerts += o.alertHeld ? 1 : 0;
+        }
         if (o.Length() > f.longestOutageSeconds || f.outages == 1) {
             f.longestOutageSeconds = o.Length();
             f.longestOngoing = o.ongoing;
@@ -204,6 +206,8 @@ FigureTexts TextsOf(const Figures& f)
                  f.monitoredSeconds > 0 ? QStringLiteral("%1 monitored").arg(DurationText(f.monitoredSeconds))
                                         : QStringLiteral("nothing monitored"));
     t.outages = QStringLiteral("Outages: %1").arg(number(f.outages));
+    if (f.heldAlerts > 0)
+        t.outages += QStringLiteral(", %1 with the alert paused").arg(number(f.heldAlerts));
     if (f.outages == 0)
         t.longestOutage = QStringLiteral("Longest outage: none");
     else

@@ -44,6 +44,7 @@ struct Figures {
     qint64 monitoredSeconds = 0;
     qint64 downSeconds = 0;
     int outages = 0;                 // outages that overlap the range
+    int heldAlerts = 0;              // of them, those whose alert a pause held back
     qint64 longestOutageSeconds = 0; // the whole length of the longest of them
     bool longestOngoing = false;
     int loads = 0; // probes that loaded the page

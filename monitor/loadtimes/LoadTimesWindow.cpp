@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <malloc.h>
 
 using namespace LoadTimes;
 
@@ -30,11 +31,15 @@ namespace
 const char* const kRangeNames[] = {"Last 24 hours", "Last 7 days", "Last 30 days", "Everything",
                                    "Since this job started"};
 
-QString timeFormat(Range range, const Span& span)
+// The time axis's labels, each different from its neighbours: a short span (a job of a few
+// minutes) shows its seconds. `ticks` labels stand evenly across the span.
+QString timeFormat(Range range, const Span& span, int ticks)
 {
+    const qint64 step = (span.to - span.from) / std::max(1, ticks - 1);
+    if (step < 60)
+        return QStringLiteral("hh:mm:ss");
     switch (range) {
-    case Range::Day:
-        return QStringLiteral("hh:mm");
+    case Range::Day: // its first and last labels are a day apart, at the same time of day
     case Range::Week:
         return QStringLiteral("MM/dd hh:mm");
     case Range::Month:
@@ -360,8 +365,9 @@ void LoadTimesWindow::DrawChart(const Span& span, const ChartPoints& points)
     m_msAxis->setRange(0, std::max(100.0, points.maxMs * 1.05));
     m_msAxis->applyNiceNumbers(); // round steps: 0, 500, 1000, ...
     const double top = m_msAxis->max();
-    m_timeAxis->setFormat(timeFormat(m_range, span));
-    m_timeAxis->setTickCount(m_range == Range::Week ? 8 : 7); // a tick a day, or every 4 hours or 5 days
+    const int ticks = m_range == Range::Week ? 8 : 7; // a tick a day, or every 4 hours or 5 days
+    m_timeAxis->setFormat(timeFormat(m_range, span, ticks));
+    m_timeAxis->setTickCount(ticks);
     m_timeAxis->setRange(QDateTime::fromSecsSinceEpoch(span.from), QDateTime::fromSecsSinceEpoch(span.to));
     DrawLoads(points);
     m_failureSeries->replace(points.failures);
@@ -432,6 +438,25 @@ void LoadTimesWindow::hideEvent(QHideEvent* event)
     const QStringList watched = m_watcher->files() + m_watcher->directories();
     if (!watched.isEmpty())
         m_watcher->removePaths(watched);
+    // Minimised, it comes back as it was; closed, ten years of logs need not stay in memory.
+    if (!isMinimized())
+        Forget();
+}
+
+void LoadTimesWindow::Forget()
+{
+    m_events = EventHistory(m_events.File().Path());
+    m_pageLoads = PageLoadHistory(m_pageLoads.File().Path());
+    m_summary = PageLoadSummary(m_summary.File().Path());
+    m_timeline = Timeline();
+    m_read = false;
+    m_loadSeries->clear();
+    for (QLineSeries* series : m_moreLoadSeries)
+        series->clear();
+    m_failureSeries->clear();
+    m_outageTop->clear();
+    // What was freed goes back to the system, not only to the heap's free lists.
+    malloc_trim(0);
 }
 
 void LoadTimesWindow::keyPressEvent(QKeyEvent* event)

@@ -95,6 +95,8 @@ private:
     QLineSeries* NewLoadSeries();
     void ShowFileStatus();
     void WatchFiles();
+    // Closed, the window lets go of what it read and drew; it reads the logs again when it opens.
+    void Forget();
 
     NowFunction m_now;
     LoadTimes::EventHistory m_events;

@@ -16,6 +16,20 @@ bool startsWith(const char* p, const char* end, const char* text)
     return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
+// The outcome an alert's response text names, after the event text's padding.
+AlertOutcome alertOutcome(const char* p, const char* end)
+{
+    p = SkipBlanks(p, end);
+    for (const EventLogText::AlertResponse& response : EventLogText::kAlertResponses) {
+        const char* text = response.text;
+        while (*text == ' ')
+            ++text;
+        if (startsWith(p, end, text))
+            return response.outcome;
+    }
+    return AlertOutcome::Sent;
+}
+
 } // namespace
 
 bool ParseEventLine(const char* begin, const char* end, LocalTimeMapper& mapper, EventRecord& out)
@@ -36,6 +50,8 @@ bool ParseEventLine(const char* begin, const char* end, LocalTimeMapper& mapper,
         if (startsWith(p, end, head.text)) {
             out.code = head.code;
             out.time = mapper.ToEpoch(stamp);
+            out.alert =
+                head.code == kServerDown ? alertOutcome(p + std::strlen(head.text), end) : AlertOutcome::Sent;
             return true;
         }
     }

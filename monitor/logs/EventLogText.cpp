@@ -57,7 +57,7 @@ QString ResponseText(int16_t status)
     case kProgramCloses:
         return QStringLiteral("       OK");
     case kServerDown:
-        return QStringLiteral("   Alert sent");
+        return QString::fromLatin1(kAlertResponses[0].text);
     case kNameNotResolved:
         return QStringLiteral("  //Job not initiated");
     default:
@@ -71,17 +71,18 @@ QString Entry(int16_t status, const QDateTime& now)
            EventText(status) + ResponseText(status);
 }
 
-QString AlertFailedText()
+QString AlertResponseText(AlertOutcome outcome)
 {
-    return QStringLiteral(" Alert failed");
+    for (const AlertResponse& response : kAlertResponses)
+        if (response.outcome == outcome)
+            return QString::fromLatin1(response.text);
+    return ResponseText(kServerDown);
 }
 
-QString AlertEntry(const QDateTime& at, bool failed)
+QString AlertEntry(const QDateTime& at, AlertOutcome outcome)
 {
-    if (!failed)
-        return Entry(kServerDown, at);
     return kCrLf + FormatDateMDY(at) + TextRules::Blanks(4) + FormatTime12(at) + TextRules::Blanks(4) +
-           EventText(kServerDown) + AlertFailedText();
+           EventText(kServerDown) + AlertResponseText(outcome);
 }
 
 } // namespace EventLogText

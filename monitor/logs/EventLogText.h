@@ -27,10 +27,10 @@ QString EventText(int16_t status);
 QString ResponseText(int16_t status);
 // CR LF, date, 4 blanks, time, 4 blanks, event text, response text.
 QString Entry(int16_t status, const QDateTime& now);
-// Code 4's response when at least one channel was on and every one failed: " Alert failed", ending
-// in the same column as "   Alert sent".
-QString AlertFailedText();
-// Code 4's entry, sent or failed.
-QString AlertEntry(const QDateTime& at, bool failed);
+// Code 4's response for each outcome: "   Alert sent", " Alert failed" (at least one channel was on
+// and every one failed) or " Alert paused" (a pause held the alert back), all ending in one column.
+QString AlertResponseText(AlertOutcome outcome);
+// Code 4's entry, with the response of its outcome.
+QString AlertEntry(const QDateTime& at, AlertOutcome outcome);
 
 } // namespace EventLogText

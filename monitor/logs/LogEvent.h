@@ -15,6 +15,10 @@ enum LogEvent : int16_t {
     kNameNotResolved = 7,
 };
 
+// What became of an outage's alert, as its log line (code 4) says: sent over at least one channel
+// (or none was on), failed on every channel that was on, or held back by a pause of the alerts.
+enum class AlertOutcome : int8_t { Sent, Failed, Paused };
+
 namespace EventLogText
 {
 
@@ -31,6 +35,16 @@ inline constexpr EventHead kEventHeads[] = {
     {"-WebServer is up", kServerUp},
     {"-Application closed", kProgramCloses},
     {"-WebName not resolved", kNameNotResolved},
+};
+// Code 4's response texts, all 13 characters wide so that "Alert ..." ends in the same column.
+struct AlertResponse {
+    const char* text;
+    AlertOutcome outcome;
+};
+inline constexpr AlertResponse kAlertResponses[] = {
+    {"   Alert sent", AlertOutcome::Sent},
+    {" Alert failed", AlertOutcome::Failed},
+    {" Alert paused", AlertOutcome::Paused},
 };
 // The event texts are padded with blanks to this width; the longest one is not.
 inline constexpr int kEventWidth = 19;

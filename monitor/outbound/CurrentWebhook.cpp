@@ -41,6 +41,12 @@ CurrentWebhook::CurrentWebhook(std::function<AlertChannel*()> current, MonitorSu
 {
 }
 
+QString CurrentWebhook::target() const
+{
+    const AlertChannel* current = m_current();
+    return current ? current->target() : QString();
+}
+
 QString CurrentWebhook::name() const
 {
     AlertChannel* hook = m_current();

@@ -16,6 +16,7 @@ public:
     CurrentWebhook(std::function<AlertChannel*()> current, MonitorSurface& surface);
 
     QString name() const override;
+    QString target() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "monitor/outbound/WebhookChannel.h"
 
+#include <QUrl>
+
 #include "monitor/outbound/WebhookText.h"
 
 #include "platform/interfaces/Diagnostics.h"
@@ -7,6 +9,13 @@
 WebhookChannel::WebhookChannel(QString url, WebhookFormat format, TokenSource token, int timeoutSeconds)
     : m_url(std::move(url)), m_format(format), m_token(std::move(token)), m_requests(timeoutSeconds)
 {
+}
+
+QString WebhookChannel::target() const
+{
+    // The peer the request goes to; the path and any secret in the address stay out of sight.
+    const QUrl url(m_url);
+    return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
 }
 
 QString WebhookChannel::name() const

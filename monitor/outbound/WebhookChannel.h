@@ -17,6 +17,7 @@ public:
                    int timeoutSeconds = kTimeoutSeconds);
 
     QString name() const override;
+    QString target() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
 
 private:

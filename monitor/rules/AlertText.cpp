@@ -69,6 +69,11 @@ QString AlertText::LocalMessage(const QString& subject, const QString& body)
     return subject + crlf + crlf + body;
 }
 
+QString AlertText::IdleCaption()
+{
+    return QStringLiteral(" Tavisent");
+}
+
 QString AlertText::UpCaption(const QString& address)
 {
     return QString(address).remove(scheme) + QStringLiteral("  is up");

@@ -41,6 +41,9 @@ QString NetworkMessage(const QString& subject, const QString& body);
 QString LocalMessage(const QString& subject, const QString& body);
 
 // The window captions of a check.
+// The program's own caption, while no job runs: at the start and after Stop, when nothing is known
+// of the site any more.
+QString IdleCaption();
 QString UpCaption(const QString& address);
 QString DownCaption(const QString& address);
 QString NameNotResolvedCaption();

@@ -1,6 +1,7 @@
 #include "monitor/rules/BodyCharset.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -11,6 +12,19 @@ namespace
 
 // The decoded text of one call to iconv at most; a longer piece is decoded in steps.
 constexpr qsizetype kDecodeStep = 64 * 1024;
+
+// How many bytes at the end of `bytes` begin a UTF-8 sequence whose rest has not come yet.
+qsizetype unfinishedUtf8(QByteArrayView bytes)
+{
+    for (qsizetype back = 1; back <= qMin<qsizetype>(3, bytes.size()); ++back) {
+        const auto c = uchar(bytes[bytes.size() - back]);
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: its lead lies further back
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
 
 bool isSpace(char c)
 {
@@ -163,7 +177,7 @@ struct PageText::Iconv {
     }
 };
 
-PageText::PageText(const QString& charset) : m_utf8(QStringConverter::Utf8)
+PageText::PageText(const QString& charset)
 {
     const QString name = BodyCharset::Label(charset);
     if (name.isEmpty() || name == QStringLiteral("utf-8"))
@@ -179,8 +193,27 @@ PageText::~PageText() = default;
 
 QString PageText::Decode(QByteArrayView bytes)
 {
-    if (!m_iconv)
-        return m_utf8.decode(bytes);
+    if (!m_iconv) {
+        // Each piece is decoded on its own, its unfinished last character held for the next: Qt's
+        // decoder, left inside a sequence at a piece's end, drops the character after it when the
+        // sequence turns out broken.
+        const QByteArray input = m_utf8Pending + bytes.toByteArray();
+        const qsizetype unfinished = unfinishedUtf8(input);
+        m_utf8Pending = input.right(unfinished);
+        // A stateless decoder for each piece: fromUtf8 would drop a byte-order mark at the start of
+        // every piece, where the page's own text may hold one, and a decoder with state would keep a
+        // broken sequence at the piece's end instead of marking it.
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(QByteArrayView(input).chopped(unfinished));
+        // A byte-order mark opens the page; it is not part of its text.
+        if (m_utf8Start && !text.isEmpty()) {
+            m_utf8Start = false;
+            if (text.startsWith(QChar(0xFEFF)))
+                text.remove(0, 1);
+        }
+        return text;
+    }
     QByteArray input = m_iconv->pending + bytes.toByteArray();
     m_iconv->pending.clear();
     QString text;

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 #include <memory>
 
 // How a browser finds the charset of a page: a byte-order mark first, then the charset the
@@ -48,7 +47,8 @@ public:
     QString Decode(QByteArrayView bytes);
 
 private:
-    QStringDecoder m_utf8;
+    QByteArray m_utf8Pending; // the start of a character whose rest is still to come
+    bool m_utf8Start = true;  // nothing of the page decoded yet
     struct Iconv;
     std::unique_ptr<Iconv> m_iconv;
 };

@@ -18,16 +18,21 @@ int CertificateDaysLeft(const QList<QDateTime>& ends, const QDateTime& now)
     const QDateTime first = FirstCertificateEnd(ends);
     if (!first.isValid())
         return 0;
-    const qint64 seconds = now.secsTo(first);
-    if (seconds <= 0)
-        return int(seconds / 86400);
-    return int((seconds + 86399) / 86400);
+    // Whole days remaining, as a person counts them: 3 days and 1 hour is 3 days.
+    return int(now.secsTo(first) / 86400);
 }
 
 QString CertificateEndsText(int daysLeft)
 {
+    if (daysLeft <= 0)
+        return QStringLiteral("certificate ends in less than a day");
     return daysLeft == 1 ? QStringLiteral("certificate ends in 1 day")
                          : QStringLiteral("certificate ends in %1 days").arg(daysLeft);
+}
+
+QString CertificateEndsBrief(int daysLeft)
+{
+    return daysLeft <= 0 ? QStringLiteral("cert: < 1 d") : QStringLiteral("cert: %1 d").arg(daysLeft);
 }
 
 QString CertificateExpiredText(const QDateTime& end)
@@ -49,7 +54,7 @@ CertificateWatch::Step CertificateWatch::Observe(const QList<QDateTime>& ends, c
     }
     m_end = end;
     const int days = CertificateDaysLeft(ends, now);
-    if (days <= 0) {
+    if (now >= end) {
         step.expired = true;
         step.reason = CertificateExpiredText(end);
         return step;
@@ -57,6 +62,7 @@ CertificateWatch::Step CertificateWatch::Observe(const QList<QDateTime>& ends, c
     if (days > warnDays)
         return step;
     step.shown = CertificateEndsText(days);
+    step.brief = CertificateEndsBrief(days);
     const QString warning =
         step.shown +
         QStringLiteral(" (on %1 %2)").arg(FormatDateMDY(end.toLocalTime()), FormatTime12(end.toLocalTime()));

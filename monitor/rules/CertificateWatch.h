@@ -13,6 +13,8 @@ int CertificateDaysLeft(const QList<QDateTime>& ends, const QDateTime& now);
 QDateTime FirstCertificateEnd(const QList<QDateTime>& ends);
 
 // "certificate ends in 3 days", "certificate ends in 1 day".
+// "cert: 3 d", "cert: < 1 d": the days left where only a few characters fit.
+QString CertificateEndsBrief(int daysLeft);
 QString CertificateEndsText(int daysLeft);
 // "certificate expired on 12/24/2026", the date in the user's local time.
 QString CertificateExpiredText(const QDateTime& end);
@@ -26,6 +28,7 @@ public:
     struct Step {
         QString warning; // the warning to send now; empty: none
         QString shown;   // what the window and the tray say while the end is near; empty: nothing
+        QString brief;   // the same in a few characters, for a narrow panel ("cert: 3 d")
         bool expired = false;
         QString reason; // for an expired certificate: "certificate expired on ..."
     };

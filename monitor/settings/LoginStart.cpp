@@ -53,7 +53,7 @@ QString AutostartEntryText(const QString& exec)
                           "Name=Tavisent\n"
                           "Comment=Watch a web site and raise an alarm when it stops answering\n"
                           "Exec=%1\n"
-                          "Icon=org.tavisent.Tavisent\n"
+                          "Icon=org.tavisent.tavisent\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(exec);
@@ -62,7 +62,7 @@ QString AutostartEntryText(const QString& exec)
 QString AutostartEntryPath()
 {
     return TextRules::XdgFolder("XDG_CONFIG_HOME", QStringLiteral("/.config")) +
-           QStringLiteral("/autostart/org.tavisent.Tavisent.desktop");
+           QStringLiteral("/autostart/org.tavisent.tavisent.desktop");
 }
 
 Result<void> ApplyStartAtLogin(bool on)

@@ -2,6 +2,7 @@
 // own switches, and a test of every channel switched on.
 #include "monitor/window/AlertOptionsDialog.h"
 #include "monitor/window/OptionsDialogParts.h"
+#include "monitor/window/OutboundGroup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -78,26 +79,33 @@ void AlertOptionsDialog::notificationsTicked(bool on)
     });
 }
 
+QString AlertOptionsDialog::TestResultText(const QString& channel, bool delivered, const QString& why,
+                                           const QString& tried)
+{
+    if (tried.isEmpty())
+        return delivered ? tr("%1: sent").arg(channel) : tr("%1: not sent: %2").arg(channel, why);
+    return delivered ? tr("%1: sent to %2").arg(channel, tried)
+                     : tr("%1: not sent to %2: %3").arg(channel, tried, why);
+}
+
 void AlertOptionsDialog::sendTest()
 {
     const int generation = ++m_testGeneration;
     m_testResults->clear();
     m_testResults->setVisible(true);
-    const int channels =
-        m_testSender
-            ? m_testSender(options(),
-                           [self = QPointer<AlertOptionsDialog>(this),
-                            generation](const QString& channel, bool delivered, const QString& why) {
-                               if (!self || generation != self->m_testGeneration)
-                                   return;
-                               auto* row =
-                                   new QListWidgetItem(delivered ? tr("%1: sent").arg(channel)
-                                                                 : tr("%1: not sent: %2").arg(channel, why));
-                               row->setData(Qt::UserRole, channel);
-                               row->setData(Qt::UserRole + 1, delivered);
-                               self->m_testResults->addItem(row);
-                           })
-            : 0;
+    const int channels = m_testSender ? m_testSender(options(), m_outbound->options(),
+                                                     [self = QPointer<AlertOptionsDialog>(this),
+                                                      generation](const QString& channel, bool delivered,
+                                                                  const QString& why, const QString& tried) {
+                                                         if (!self || generation != self->m_testGeneration)
+                                                             return;
+                                                         auto* row = new QListWidgetItem(
+                                                             TestResultText(channel, delivered, why, tried));
+                                                         row->setData(Qt::UserRole, channel);
+                                                         row->setData(Qt::UserRole + 1, delivered);
+                                                         self->m_testResults->addItem(row);
+                                                     })
+                                      : 0;
     if (channels == 0)
         m_testResults->addItem(tr("No channel is switched on, so no test was sent."));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/OutboundOptions.h"
 #include "platform/core/Result.h"
 
 #include <QDialog>
@@ -41,11 +42,17 @@ public:
     // The local message box's switch, kept with the window's settings rather than the options.
     void SetDisplayMessage(bool on);
     bool DisplayMessage() const;
-    // Sends a test over every channel switched on as the dialog shows the options; `each` runs once
-    // per channel, from the event loop, with its result. Returns how many channels it went out on.
-    using ChannelOutcome = std::function<void(const QString& channel, bool delivered, const QString& why)>;
-    using TestSender = std::function<int(const AlertOptions& shown, ChannelOutcome each)>;
+    // Sends a test over every channel switched on as the dialog shows the options, saved or not (the
+    // outbound group's too); `each` runs once per channel, from the event loop, with its result and
+    // where it was sent. Returns how many channels it went out on.
+    using ChannelOutcome =
+        std::function<void(const QString& channel, bool delivered, const QString& why, const QString& tried)>;
+    using TestSender =
+        std::function<int(const AlertOptions& shown, const OutboundOptions& outbound, ChannelOutcome each)>;
     void SetTestSender(TestSender sender);
+    // A test's line for one channel: "Webhook: sent to 127.0.0.1:9099", "E-mail: not sent to ...: why".
+    static QString TestResultText(const QString& channel, bool delivered, const QString& why,
+                                  const QString& tried);
     // Asks whether a notification server answers; the answer (one does, or what the person is told)
     // comes later, while `context` lives.
     using ServerCheck =

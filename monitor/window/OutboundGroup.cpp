@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
@@ -148,7 +149,8 @@ Result<void> OutboundGroup::Save()
 void OutboundGroup::exportFiles()
 {
     const QString folder =
-        m_chooseFolder ? m_chooseFolder() : QFileDialog::getExistingDirectory(this, tr("Export the site to"));
+        m_chooseFolder ? m_chooseFolder()
+                       : QFileDialog::getExistingDirectory(this, tr("Export the site to"), QDir::homePath());
     if (folder.isEmpty() || !m_site)
         return;
     ExportSite site = m_site();

@@ -1,5 +1,6 @@
 #include "monitor/window/RunningInstance.h"
 
+#include "monitor/window/KnockWord.h"
 #include "platform/core/SingleInstance.h"
 
 #include <QDir>
@@ -23,10 +24,6 @@
 
 namespace
 {
-// What a later start says; anything else on the socket is ignored.
-constexpr char kForward[] = "forward\n";
-constexpr size_t kForwardLength = sizeof kForward - 1;
-
 bool addressOf(const QString& path, sockaddr_un& address)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -66,16 +63,17 @@ public:
 private:
     void read()
     {
-        char bytes[kForwardLength];
-        const ssize_t n = ::recv(m_fd, bytes, kForwardLength - size_t(m_said.size()), MSG_DONTWAIT);
+        char bytes[KnockWord::kLength];
+        const ssize_t n = ::recv(m_fd, bytes, KnockWord::kLength - size_t(m_said.size()), MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             return;
         if (n > 0)
             m_said.append(bytes, qsizetype(n));
         // A few bytes at most; a peer that sends more, or something else, is not read further.
-        if (n > 0 && m_said.size() < qsizetype(kForwardLength) && QByteArray(kForward).startsWith(m_said))
+        const KnockWord::Heard heard = KnockWord::Judge(m_said, n > 0);
+        if (heard == KnockWord::Heard::More)
             return;
-        if (m_said == QByteArray(kForward, qsizetype(kForwardLength)))
+        if (heard == KnockWord::Heard::Forward)
             m_forward();
         end();
     }
@@ -186,7 +184,8 @@ bool RunningInstance::CallForward(int timeoutMs) const
         socklen_t length = sizeof error;
         ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error == 0 && ::poll(&wait, 1, timeoutMs) == 1)
-            sent = ::send(fd, kForward, kForwardLength, MSG_NOSIGNAL) == ssize_t(kForwardLength);
+            sent = ::send(fd, KnockWord::kForward, KnockWord::kLength, MSG_NOSIGNAL) ==
+                   ssize_t(KnockWord::kLength);
     }
     ::close(fd);
     return sent;

@@ -20,7 +20,7 @@ extern "C" __attribute__((visibility("default"))) int TavisentRunWindow(int argc
     app.setApplicationName(QStringLiteral("Tavisent"));
     app.setApplicationVersion(ProgramVersion());
     // The desktop matches the window to its entry (and its icon) by this name.
-    app.setDesktopFileName(QStringLiteral("org.tavisent.Tavisent"));
+    app.setDesktopFileName(QStringLiteral("org.tavisent.tavisent"));
     // The window may sit hidden in the tray; the program ends when the window is closed, not when
     // no window is visible.
     app.setQuitOnLastWindowClosed(false);

@@ -1,6 +1,8 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
+#include "monitor/rules/AlertText.h"
+
 #include "monitor/alerts/OutageReminders.h"
 #include "monitor/eventlog/EventLog.h"
 #include "monitor/job/MonitorJob.h"
@@ -102,7 +104,7 @@ void frmTavisent::buildControls()
     // The captions were placed for the design's small face: it is the window's before any is made,
     // so each is sized once, in the face it shows.
     setFont(DesignFont());
-    setWindowTitle(QStringLiteral(" Tavisent"));
+    setWindowTitle(AlertText::IdleCaption());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(Px(MainWidthTwips), Px(MainHeightTwips));
@@ -251,8 +253,8 @@ void frmTavisent::buildStatusBar()
     Timer3_Timer();
 
     // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
-    // wakes at midnight, at once when the wall clock is set, and within the hour after a change of
-    // time zone.
+    // wakes at midnight and at once when the wall clock is set; the clock's tick notices a change of
+    // time zone that moves the date.
     m_ui->datePanel = new DueTimer(QStringLiteral("datePanel"), m_ui->SB1);
     connect(m_ui->datePanel, &DueTimer::timeout, this, &frmTavisent::showDate);
     showDate();
@@ -260,7 +262,11 @@ void frmTavisent::buildStatusBar()
 
 void frmTavisent::Timer3_Timer()
 {
-    SetStatusPanelText(4, FormatTime12(CurrentClock().Now()));
+    const QDateTime now = CurrentClock().Now();
+    SetStatusPanelText(4, FormatTime12(now));
+    // A new time zone moves the local date without setting the clock: the date follows at once.
+    if (m_ui->SB1Panels[2]->text() != FormatDateMDY(now))
+        showDate();
     // Once a second, just after the second turns, so the panel never shows a stale second.
     if (m_ui->Timer3->IsActive())
         m_ui->Timer3->Start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));

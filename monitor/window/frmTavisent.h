@@ -141,7 +141,7 @@ private:
 
     // ---- page checks (frmTavisent_pagechecks.cpp) ----
     // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
-    void showPageNote(const QString& note);
+    void showPageNote(const QString& note, const QString& brief);
     QString m_pageNote;
     void connectChannels(class AlertOptionsDialog& dialog);
     void Form_Resize();

@@ -1,6 +1,8 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
+#include "monitor/outbound/WebhookChannel.h"
+
 #include "monitor/alerts/AlertDispatcher.h"
 #include "monitor/alerts/NotificationChannel.h"
 #include "monitor/alerts/OutageReminders.h"
@@ -107,10 +109,12 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
     dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
         NotificationChannel::AskForServer(context, std::move(answer));
     });
-    dialog.SetTestSender([this](const AlertOptions& shown, AlertOptionsDialog::ChannelOutcome each) {
-        return m_monitor->sendTest(shown, [each](const QString& channel, const ChannelResult& r) {
-            each(channel, r.delivered, r.why);
-        });
+    dialog.SetTestSender([this](const AlertOptions& shown, const OutboundOptions& outbound,
+                                AlertOptionsDialog::ChannelOutcome each) {
+        return m_monitor->sendTest(
+            shown, outbound, [each](const QString& channel, const QString& tried, const ChannelResult& r) {
+                each(channel, r.delivered, r.why, tried);
+            });
     });
 }
 

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QStatusBar>
 
-// A certificate whose end is near is named beside the state and in the tray's tip for as long as it is.
-void frmTavisent::showPageNote(const QString& note)
+// The window's width is fixed and the state's panel needs its room ("Running in safe mode"): while
+// there is a note, it stands in the user name's place, in the brief text, with the whole note in its
+// tooltip and the tray's tip.
+void frmTavisent::showPageNote(const QString& note, const QString& brief)
 {
     m_pageNote = note;
     if (!m_ui->SB1Note && !note.isEmpty()) {
@@ -13,11 +15,14 @@ void frmTavisent::showPageNote(const QString& note)
         m_ui->SB1Note = new QLabel(m_ui->SB1);
         m_ui->SB1Note->setObjectName(QStringLiteral("SB1_Note"));
         m_ui->SB1Note->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_ui->SB1->insertWidget(2, m_ui->SB1Note);
+        m_ui->SB1Note->setMinimumWidth(m_ui->SB1Panels[0]->minimumWidth());
+        m_ui->SB1->insertWidget(0, m_ui->SB1Note);
     }
     if (m_ui->SB1Note) {
-        m_ui->SB1Note->setText(note);
+        m_ui->SB1Note->setText(brief.isEmpty() ? note : brief);
+        m_ui->SB1Note->setToolTip(note);
         m_ui->SB1Note->setVisible(!note.isEmpty());
+        m_ui->SB1Panels[0]->setVisible(note.isEmpty());
     }
     showTrayTip();
 }

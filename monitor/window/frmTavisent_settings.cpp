@@ -162,9 +162,10 @@ bool frmTavisent::Form_Load(UnseenWork unseen)
     if (!m_ui->instance->TryAcquire()) {
         m_ui->instance.reset();
         Unloading = true; // a refused instance saves and logs nothing on its way out
-        MsgBox(ExeName() + QStringLiteral(" is already running."), Vb::vbOKOnly, AppTitle());
-        // The user wanted the window: the running one comes forward, from the tray if need be.
+        // The user wanted the window: the running one comes forward first, from the tray if need be,
+        // so it does not wait behind the box's OK.
         m_ui->running->CallForward();
+        MsgBox(ExeName() + QStringLiteral(" is already running."), Vb::vbOKOnly, AppTitle());
         return false;
     }
     // Without a place for the logs the job still runs; the user learns once why no history is kept.
@@ -265,7 +266,8 @@ void frmTavisent::Form_Unload()
     }
 
     SaveSettings(ListTexts::Rebuild);
-    m_monitor->Log().WriteLogFile(kProgramCloses);
+    // An outage whose channels are still answering is logged before the close, as before any entry.
+    m_monitor->writeClosingEntry();
     m_ui->instance.reset();
 }
 

@@ -71,8 +71,14 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     if (!parser.parse(arguments)) {
         request.action = CommandLineRequest::Action::Fail;
         request.exitCode = 2;
-        request.text = QStringLiteral("%1: %2 Try '%1 --help'.\n")
-                           .arg(QCoreApplication::applicationName(), parser.errorText());
+        // The error quotes the option as typed; a line break or a terminal control in it must not
+        // break the one line or reach the terminal.
+        QString error = parser.errorText();
+        for (QChar& c : error)
+            if (c.category() == QChar::Other_Control)
+                c = u'?';
+        request.text =
+            QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(QCoreApplication::applicationName(), error);
         return request;
     }
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {

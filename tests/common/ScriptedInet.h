@@ -3,6 +3,7 @@
 #include "platform/interfaces/IInet.h"
 #include "platform/interfaces/PlatformError.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
 #include <deque>
@@ -34,7 +35,9 @@ public:
         executing = true;
         requested << m_url;
     }
-    // Reports the request's outcome as the real control does: StillExecuting ends with it.
+    // Reports the request's outcome as the real control does: StillExecuting ends with it. The real
+    // control reports from the event loop, so what the report left queued there (the alert's local
+    // message) runs before the test goes on, as it would before the next event.
     void Report(int16_t state, int32_t responseCode = 0,
                 const QString& responseInfo = QStringLiteral("200 OK"))
     {
@@ -45,6 +48,7 @@ public:
         }
         if (StateChanged)
             StateChanged(state);
+        QCoreApplication::sendPostedEvents();
     }
 
     // The answer's body, header fields (by lower-case name) and certificates, as a test sets them.

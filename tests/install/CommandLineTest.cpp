@@ -30,6 +30,7 @@ TEST_P(CommandLineRows, Parses)
     EXPECT_EQ(r.minimized, row.minimized);
     if (r.action == Action::Fail) {
         EXPECT_EQ(r.text.count('\n'), 1) << "one line: " << r.text.toStdString();
+        EXPECT_FALSE(r.text.contains(QChar(0x1b))) << "no terminal control: " << r.text.toStdString();
     }
 }
 
@@ -43,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineRow{"HelpAll", {"--help-all"}, true, Action::Print, 0, false},
         LineRow{"ShortVersion", {"-v"}, false, Action::Print, 0, false},
         LineRow{"Unknown", {"--bogus"}, true, Action::Fail, 2, false},
+        LineRow{"UnknownWithALineBreak", {"--bo\ngus"}, true, Action::Fail, 2, false},
+        LineRow{"UnknownWithATerminalControl", {"--\x1b[2Jbogus"}, true, Action::Fail, 2, false},
         LineRow{"QtPlatformWithOneDash", {"-platform", "xcb"}, true, Action::Run, 0, false},
         LineRow{"QtStyleAndMinimized", {"--style=Fusion", "--minimized"}, true, Action::Run, 0, true},
         LineRow{"APositionalArgumentIsIgnored", {"extra"}, true, Action::Run, 0, false}),

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 class StartAtLogin : public ::testing::Test
 {
 protected:
-    QString entry() const { return sb.Root() + "/config/autostart/org.tavisent.Tavisent.desktop"; }
+    QString entry() const { return sb.Root() + "/config/autostart/org.tavisent.tavisent.desktop"; }
     Sandbox sb;
 };
 
@@ -211,7 +211,7 @@ protected:
         QCoreApplication::processEvents();
         return form;
     }
-    QString entry() const { return sb.Root() + "/config/autostart/org.tavisent.Tavisent.desktop"; }
+    QString entry() const { return sb.Root() + "/config/autostart/org.tavisent.tavisent.desktop"; }
 
     Sandbox sb;
     WindowWorld world;

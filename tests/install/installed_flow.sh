@@ -96,7 +96,7 @@ for log in Tavisent.log Tavisent_PageLoad.log; do
 done
 [ "$(stat -c %a "$state")" = 700 ] || fail "$state is not for the user alone"
 
-entry=$XDG_CONFIG_HOME/autostart/org.tavisent.Tavisent.desktop
+entry=$XDG_CONFIG_HOME/autostart/org.tavisent.tavisent.desktop
 [ -f "$entry" ] || fail "no autostart entry"
 grep -q "^Exec=.*Tavisent --minimized$" "$entry" || fail "the autostart entry does not start Tavisent --minimized"
 desktop-file-validate "$entry" || fail "the autostart entry is not valid"

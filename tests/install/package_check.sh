@@ -16,17 +16,20 @@ deb=$work/tavisent_${version}_$(dpkg --print-architecture).deb
 lintian --fail-on error "$deb" || fail "lintian reports an error"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6keychain1 libc6 smbclient xdg-utils; do
+for needed in libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6keychain1 libc6 \
+  smbclient xdg-utils; do
   grep -q "\b$needed\b" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+twice=$(tr ',' '\n' <<<"$depends" | sed 's/(.*//; s/[[:space:]]//g' | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends names a package twice: $twice"
 for peer in samba postfix tinyproxy python3-aiosmtpd gnome-keyring pulseaudio xvfb dunst monit prometheus; do
   grep -q "\b$peer\b" <<<"$depends" && fail "a test peer is a dependency: $peer"
 done
 
 dpkg-deb -x "$deb" "$work/root"
-desktop-file-validate "$work/root/usr/share/applications/org.tavisent.Tavisent.desktop" ||
+desktop-file-validate "$work/root/usr/share/applications/org.tavisent.tavisent.desktop" ||
   fail "desktop-file-validate"
-appstreamcli validate --no-net "$work/root/usr/share/metainfo/org.tavisent.Tavisent.metainfo.xml" ||
+appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/org.tavisent.tavisent.metainfo.xml" ||
   fail "appstreamcli validate"
 # The headless face's user unit, where systemd looks for the units packages ship.
 unit="$work/root/usr/lib/systemd/user/tavisent.service"

@@ -12,9 +12,9 @@ prefix=$work/moved
 for f in bin/Tavisent bin/Corvanel bin/Drosmere \
          libexec/tavisent/scrrun.dll libexec/tavisent/mswinsck.ocx libexec/tavisent/msinet.ocx \
          libexec/tavisent/shdocvw.dll libexec/tavisent/TavisentBrowser etc/tavisent/LocalMachine.reg \
-         share/applications/org.tavisent.Tavisent.desktop share/metainfo/org.tavisent.Tavisent.metainfo.xml \
-         share/icons/hicolor/scalable/apps/org.tavisent.Tavisent.svg \
-         share/icons/hicolor/48x48/apps/org.tavisent.Tavisent.png \
+         share/applications/org.tavisent.tavisent.desktop share/metainfo/org.tavisent.tavisent.metainfo.xml \
+         share/icons/hicolor/scalable/apps/org.tavisent.tavisent.svg \
+         share/icons/hicolor/48x48/apps/org.tavisent.tavisent.png \
          share/man/man1/Tavisent.1.gz share/man/man1/Corvanel.1.gz share/man/man1/Drosmere.1.gz; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done

@@ -53,7 +53,8 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
                 [&](TokenDone done) { tokens.Read(QLatin1String(kWebhookTokenAccount), std::move(done)); }),
             [] { return true; });
         QString failure;
-        alerts.SendTest([&](const QString&, const ChannelResult& result) { failure = result.why; });
+        alerts.SendTest(
+            [&](const QString&, const QString&, const ChannelResult& result) { failure = result.why; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 20000));
         ASSERT_EQ(receiver.Requests().size(), 1);
         // Printed for the parent to see that it went out, and so that the parent's check that the

@@ -70,14 +70,23 @@ TEST(AlertWording, AWarningCarriesItsOwnText)
     EXPECT_EQ(AlertWording::Notification(e).body, e.detail);
 }
 
-TEST(AlertLogLine, AFailedAlertEndsInTheColumnOfASentOne)
+TEST(AlertLogLine, AFailedOrPausedAlertEndsInTheColumnOfASentOne)
 {
     const QDateTime at(QDate(2026, 3, 14), QTime(16, 7, 41));
-    const QString sent = EventLogText::AlertEntry(at, false);
-    const QString failed = EventLogText::AlertEntry(at, true);
+    const QString sent = EventLogText::AlertEntry(at, AlertOutcome::Sent);
     EXPECT_EQ(sent, EventLogText::Entry(4, at));
-    EXPECT_EQ(EventLogText::AlertFailedText(), QStringLiteral(" Alert failed"));
-    EXPECT_EQ(EventLogText::AlertFailedText().size(), 13);
-    EXPECT_EQ(failed.size(), sent.size());
-    EXPECT_EQ(failed, sent.chopped(13) + QStringLiteral(" Alert failed"));
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("   Alert sent")));
+    const struct {
+        AlertOutcome outcome;
+        QString response;
+    } rows[] = {
+        {AlertOutcome::Failed, QStringLiteral(" Alert failed")},
+        {AlertOutcome::Paused, QStringLiteral(" Alert paused")},
+    };
+    for (const auto& row : rows) {
+        const QString entry = EventLogText::AlertEntry(at, row.outcome);
+        EXPECT_EQ(EventLogText::AlertResponseText(row.outcome), row.response);
+        EXPECT_EQ(entry.size(), sent.size()) << row.response.toStdString();
+        EXPECT_EQ(entry, sent.chopped(13) + row.response);
+    }
 }

@@ -94,12 +94,12 @@ TEST_F(Notifications, AnOutageShowsACriticalNotificationThatStaysWithTheSiteAndT
         n.body,
         QStringLiteral("Web Site http://localhost/ is down since 01:05:09 PM.\nReason: connection refused"));
     EXPECT_EQ(n.hints.value(QStringLiteral("urgency")), QStringLiteral("byte 2"));
-    EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("string org.tavisent.Tavisent"));
+    EXPECT_EQ(n.hints.value(QStringLiteral("desktop-entry")), QStringLiteral("string org.tavisent.tavisent"));
     EXPECT_EQ(n.actions, (QStringList{QStringLiteral("open"), QStringLiteral("Open")}));
     EXPECT_EQ(n.expireTimeout, 0) << "stays until dismissed";
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, false));
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Sent));
 }
 
 TEST_F(Notifications, OpenBringsTheWindowForward)
@@ -178,7 +178,8 @@ TEST_F(Notifications, WithoutAServerTheAlertGoesOnWithOneDiagnosticLine)
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
     EXPECT_TRUE(ui->alerts()->AlarmSounding());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 5000));
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, true)) << "the only channel on failed";
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Failed))
+        << "the only channel on failed";
     const QString said = standardError.Text();
     const QStringList lines = said.split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("notification"));
     ASSERT_EQ(lines.size(), 1) << said.toStdString();
@@ -205,7 +206,7 @@ TEST_F(AlertWindow, WithoutASessionBusTheNotificationIsAFailedChannelWithOneLine
                     return loggedCodes() == std::vector<int>{1, 2, 4};
                 },
                 5000);
-            const bool failed = lastLogEntry() == EventLogText::AlertEntry(detected, true);
+            const bool failed = lastLogEntry() == EventLogText::AlertEntry(detected, AlertOutcome::Failed);
             const QStringList lines =
                 standardError.Text().split('\n', Qt::SkipEmptyParts).filter(QStringLiteral("notification"));
             for (const QString& line : lines)
@@ -266,8 +267,12 @@ struct TestButtonRow {
 
 const TestButtonRow kTestRows[] = {
     {"NothingOn", Mail::Off, false, false, {"No channel is switched on, so no test was sent."}},
-    {"MailTaken", Mail::Takes, false, false, {"E-mail: sent"}},
-    {"MailRefused", Mail::Refuses, false, false, {"E-mail: not sent: Email Sending Error: "}},
+    {"MailTaken", Mail::Takes, false, false, {"E-mail: sent to ops@example.org"}},
+    {"MailRefused",
+     Mail::Refuses,
+     false,
+     false,
+     {"E-mail: not sent to ops@example.org: Email Sending Error: "}},
     {"NotificationShown", Mail::Off, true, true, {"Desktop notification: sent"}},
     {"NoNotificationServer",
      Mail::Off,
@@ -278,8 +283,9 @@ const TestButtonRow kTestRows[] = {
      Mail::Takes,
      true,
      false,
-     {"Desktop notification: not sent: no desktop notification server answers", "E-mail: sent"}},
-    {"NetworkMessage", Mail::Off, false, false, {"Network message: sent"}, true},
+     {"Desktop notification: not sent: no desktop notification server answers",
+      "E-mail: sent to ops@example.org"}},
+    {"NetworkMessage", Mail::Off, false, false, {"Network message: sent to alpha"}, true},
 };
 
 // The messenger stand-in first on the path, keeping what each call got in `inbox`.
@@ -390,7 +396,7 @@ TEST_F(Notifications, ASecretStoreThatNeverAnswersCostsTheAlertAtMostTwoSeconds)
         QStringLiteral("Email Sending Error: The desktop's secret store did not answer within 2 s")))
         << boxes[0].prompt.toStdString();
     EXPECT_EQ(desk.WaitForNotifications(1).size(), 1) << "the notification went out all the same";
-    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, false));
+    EXPECT_EQ(lastLogEntry(), EventLogText::AlertEntry(detected, AlertOutcome::Sent));
 }
 
 TEST_F(Notifications, TheOptionsDialogIsOnScreenBeforeTheSecretStoreAnswers)

@@ -62,6 +62,8 @@ protected:
     // The subjects of the alerts shown since the last call, in order.
     QStringList subjects()
     {
+        // A local message is shown from the event loop, once the outage has been declared.
+        QCoreApplication::sendPostedEvents();
         QStringList said;
         for (size_t i = m_boxesRead; i < boxes.size(); ++i)
             if (boxes[i].prompt.startsWith(QLatin1String("Message Subject:")))

@@ -37,6 +37,12 @@ TEST_F(PauseAlerts, AnOutageThatBeginsInThePauseAlertsOnceAtItsEnd)
     EXPECT_EQ(subjects(), QStringList{}) << "no channel sends";
     EXPECT_EQ(defaultBeeps, 0);
     EXPECT_EQ(count(4), 1) << "the log goes on";
+    const QString log = QString::fromLatin1(Sandbox::ReadAll(sb.ProgramFolder() + "/Tavisent.log"));
+    const QString outageLine = log.mid(log.lastIndexOf(QStringLiteral("\r\n")));
+    EXPECT_TRUE(outageLine.contains(QStringLiteral("-WebServer is down"))) << outageLine.toStdString();
+    EXPECT_TRUE(outageLine.endsWith(QStringLiteral("-WebServer is down  Alert paused")))
+        << "nothing was sent: " << outageLine.toStdString();
+    EXPECT_TRUE(outageLine.contains(since)) << "the outage's first failed check";
     EXPECT_EQ(tip(), "Tavisent: localhost is DOWN since " + since + ", paused until " + until);
     EXPECT_GT(SurfaceColour(form.get()).red(), SurfaceColour(form.get()).blue()) << "the window is red";
     EXPECT_EQ(tonesOfOneTick(), 0u) << "the alarm makes no sound";

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <algorithm>
 
 namespace
 {
@@ -63,24 +64,25 @@ TEST_F(Reminders, GoOnWhenTheAlarmIsSilenced)
     EXPECT_EQ(subjects(), (QStringList{kAlert, reminder(1)}));
 }
 
-// Stop is refused once the window is in alert mode, but not while the outage's alert is still out:
-// a job stopped then has no outage to remind of.
-TEST_F(Reminders, EndWithTheJobStoppedWhileTheAlertWasOut)
+// The local message comes once the window is in alert mode, so a Stop clicked while it waits is
+// refused as any Stop in alert mode is, and the outage goes on being reminded of.
+TEST_F(Reminders, GoOnAfterAStopRefusedWhileTheLocalMessageWaits)
 {
     ASSERT_NO_FATAL_FAILURE(startUp());
     onBox = [this](const QString& prompt) {
         if (prompt.startsWith(kAlert))
             ui->stop();
     };
-    advanceClock(61);
-    inet->Report(IInet::icError, IInet::ErrorCannotConnect);
-    onBox = {};
-    ASSERT_FALSE(ui->job()->Running());
+    ASSERT_NO_FATAL_FAILURE(goesDown());
     EXPECT_EQ(subjects(), QStringList{kAlert});
+    onBox = {};
+    EXPECT_TRUE(ui->job()->Running());
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+        return box.prompt == QStringLiteral("You can't stop Tavisent while in alert mode.");
+    }));
     later(600);
-    later(600);
-    EXPECT_EQ(subjects(), QStringList{});
-    EXPECT_FALSE(reminders()->NextDue().isValid());
+    EXPECT_EQ(subjects(), QStringList{reminder(1)});
+    EXPECT_TRUE(reminders()->NextDue().isValid());
 }
 
 TEST_F(Reminders, ChangedInAlertOptionsApplyToTheOutageInProgress)

@@ -182,7 +182,7 @@ CheckVerdict::Met failed(int32_t number, QString info)
 CheckVerdict::Met secure(CheckVerdict::Met m, int days)
 {
     m.https = true;
-    m.certificateEnds = {m.now.addDays(days).addSecs(-60)};
+    m.certificateEnds = {m.now.addDays(days).addSecs(60)};
     return m;
 }
 

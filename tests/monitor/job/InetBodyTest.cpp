@@ -133,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
                     QByteArray::number(gzipped(page).size()) + "\r\n\r\n" + gzipped(page),
                 10, false, IInet::icResponseCompleted, page.left(10), true},
+        // The limit is reached before the compressed data turns out broken (its check sum): the page
+        // is what was read, whatever the rest is and however it arrived.
+        BodyRow{"GzipBrokenBeyondTheLimit",
+                "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                    QByteArray::number(gzipped(page).size()) + "\r\n\r\n" + gzipped(page).chopped(8) +
+                    QByteArray(8, 'x'),
+                10, false, IInet::icResponseCompleted, page.left(10), true},
         BodyRow{"BrokenChunkSize", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n",
                 1000, false, IInet::icResponseCompleted, "", false},
         BodyRow{"ClosedShort", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + page, 1000, true,

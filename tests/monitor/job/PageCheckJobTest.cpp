@@ -74,6 +74,22 @@ TEST_F(PageCheckJob, APageWithoutTheTextIsAnOutageWithItsReasonAndTheTextBackEnd
     EXPECT_TRUE(job->PageReason().isEmpty());
 }
 
+TEST_F(PageCheckJob, APageThatFailedForItsStatusGivesTheStatusAsItsReason)
+{
+    AlertOptions options;
+    options.DownOnHttpError = true;
+    job->SetRules(CheckRulesOf(options));
+    PageCheckRules rules;
+    rules.MustContain = QStringLiteral("Welcome");
+    job->SetPageChecks(rules);
+    job->start();
+    inet->body = "<h1>Internal Server Error</h1>";
+    inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("500 Internal Server Error"));
+    EXPECT_EQ(job->State(), JobState::Alert);
+    EXPECT_TRUE(job->PageReason().isEmpty()) << job->PageReason().toStdString();
+    EXPECT_EQ(AlertReason::Text(job->LastCheckEnd()), "HTTP 500 Internal Server Error");
+}
+
 TEST_F(PageCheckJob, ACertificateIsWarnedOfTwiceOverFortyDaysAndItsEndIsAnOutage)
 {
     address = QStringLiteral("https://a.example/");
@@ -91,7 +107,7 @@ TEST_F(PageCheckJob, ACertificateIsWarnedOfTwiceOverFortyDaysAndItsEndIsAnOutage
     EXPECT_TRUE(warnings[0].startsWith("certificate ends in 3 days")) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].startsWith("certificate ends in 1 day")) << warnings[1].toStdString();
     EXPECT_EQ(notes, QStringList({"certificate ends in 3 days", "certificate ends in 2 days",
-                                  "certificate ends in 1 day"}));
+                                  "certificate ends in 1 day", "certificate ends in less than a day"}));
     EXPECT_EQ(alerts, 0) << "a certificate about to end is a warning, not an outage";
 
     // Ended: the handshake fails over it, and the check fails as a refused connection does.
@@ -112,7 +128,7 @@ TEST_F(PageCheckJob, ACertificateWarningIsNotSentAgainAfterARestart)
     address = QStringLiteral("https://a.example/");
     PageCheckRules rules;
     rules.CertWarnDays = 3;
-    const QDateTime end = clock.Now().toUTC().addDays(3).addSecs(-3600);
+    const QDateTime end = clock.Now().toUTC().addDays(3).addSecs(3600);
     auto startAndCheck = [&] {
         job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });

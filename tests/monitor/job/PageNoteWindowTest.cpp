@@ -45,15 +45,23 @@ protected:
 TEST_F(PageNoteWindow, ACertificateAboutToEndIsShownBesideTheStateAndMailedOnceAsAWarning)
 {
     EXPECT_EQ(note(), nullptr) << "nothing is added to the status bar while there is nothing to say";
-    inet->certificateEnds = {clock.Now().toUTC().addSecs(3 * 86400 - 60)};
+    // 3 days and 1 hour is 3 days, as a person counts them.
+    inet->certificateEnds = {clock.Now().toUTC().addSecs(3 * 86400 + 3600)};
     ui->start();
     ASSERT_FALSE(inet->requested.isEmpty());
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
 
     ASSERT_NE(note(), nullptr);
-    EXPECT_EQ(note()->text(), "certificate ends in 3 days");
+    EXPECT_EQ(note()->text(), "cert: 3 d") << "brief, in its narrow panel";
+    EXPECT_EQ(note()->toolTip(), "certificate ends in 3 days");
     EXPECT_TRUE(note()->isVisible());
+    EXPECT_TRUE(ui->panel(1)->isHidden()) << "the note stands in the user name's place";
     EXPECT_EQ(ui->state(), "Running in safe mode");
+    // Both fit their panels whole.
+    const QLabel* state = ui->panel(2);
+    EXPECT_LE(state->fontMetrics().horizontalAdvance(state->text()), state->contentsRect().width())
+        << "the state is cut: " << state->contentsRect().width() << " px";
+    EXPECT_LE(note()->fontMetrics().horizontalAdvance(note()->text()), note()->contentsRect().width());
     ASSERT_TRUE(smtp.WaitFor("MESSAGE 1", 10000)) << smtp.Diagnostics().toStdString();
     const QByteArray mail = Sandbox::ReadAll(maildir + "/1.eml");
     EXPECT_TRUE(mail.contains("Subject: Message Subject:   Web Warning")) << mail.constData();
@@ -78,6 +86,7 @@ TEST_F(PageNoteWindow, ACertificateAboutToEndIsShownBesideTheStateAndMailedOnceA
     form->findChild<MonitorJob*>(QStringLiteral("MonitorJob"))->Timer1_Timer();
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
     EXPECT_FALSE(note()->isVisible());
+    EXPECT_FALSE(ui->panel(1)->isHidden()) << "the user name is back";
     EXPECT_EQ(ui->tray()->toolTip(), "Tavisent: a.example is up");
 }
 

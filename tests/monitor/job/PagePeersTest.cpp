@@ -341,7 +341,7 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     struct CertRow {
         const char* name;
-        int leafDays;         // the site's own certificate, days from now (less a minute)
+        int leafDays;         // the site's own certificate, days from now (and an hour)
         int intermediateDays; // 0: signed by the root directly
         int expectDays;       // the first end among them, as Tavisent counts it
     };
@@ -376,11 +376,13 @@ TEST_F(PagePeers, CertificateDaysAreTheBlackboxExportersDays)
         QStringList between;
         QString issuer = QStringLiteral("root");
         if (r.intermediateDays > 0) {
-            ASSERT_TRUE(ca.Make(leaf + "-ca", "root", now.addSecs(r.intermediateDays * 86400 - 60), true));
+            ASSERT_TRUE(ca.Make(leaf + "-ca", "root", now.addSecs(r.intermediateDays * 86400 + 3600), true));
             issuer = leaf + "-ca";
             between << issuer;
         }
-        ASSERT_TRUE(ca.Make(leaf, issuer, now.addSecs(r.leafDays * 86400 - 60), false));
+        ASSERT_TRUE(ca.Make(leaf, issuer,
+                            now.addSecs(r.leafDays > 0 ? r.leafDays * 86400 + 3600 : r.leafDays * 86400 - 60),
+                            false));
         Peer site;
         ASSERT_TRUE(
             site.Start(SystemPython(), {pagePeer(), "--tls", ca.Chain(leaf, between), ca.Key(leaf)}, "PORT "))

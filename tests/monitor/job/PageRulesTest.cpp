@@ -81,6 +81,24 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"QuotedCharset", rules("Café", {}), "Caf\xe9", "text/html; charset=\"windows-1252\"", ""},
         ContentCase{"UnknownCharsetReadAsUtf8", rules("Café", {}), "Caf\xc3\xa9",
                     "text/html; charset=x-nonesuch", ""},
+        // A Latin-1 page served as UTF-8: the stray byte is a replacement character, and the letter
+        // after it stays, also where the page was cut into pieces right after the stray byte.
+        ContentCase{"AStrayByteKeepsTheLetterAfterIt", rules("s et th", {}), "caf\xe9s et th\xe9",
+                    "text/html", ""},
+        ContentCase{"AByteOrderMarkIsNotText", rules("^Welcome", {}, true), "\xef\xbb\xbfWelcome",
+                    "text/html", ""},
+        // Only the page's first mark is dropped: one further on is text, wherever a piece begins.
+        // A broken sequence cut off by the next character's lead is marked, not lost, wherever the
+        // pieces end: the text after it keeps its place.
+        ContentCase{"ABrokenSequenceBeforeALeadIsMarked", rules("a\xef\xbf\xbd\xdb\xbd", {}),
+                    "xa\xea\xdb\xbd", "text/html", ""},
+        ContentCase{"AMarkWithinThePageIsText",
+                    rules("b\xef\xbb\xbf"
+                          "c",
+                          {}),
+                    "ab\xef\xbb\xbf"
+                    "cd",
+                    "text/html", ""},
         ContentCase{"EmptyPage", rules("Welcome", {}), "", "", "the page does not contain \"Welcome\""},
         // The charset as a browser finds it: the byte-order mark, the header, a <meta>, else UTF-8.
         ContentCase{"Utf16LeByItsMark", rules("Café", {}),
@@ -180,14 +198,22 @@ const QDateTime start(QDate(2026, 3, 14), QTime(9, 0), Qt::UTC);
 
 TEST(CertificateDays, CountedAsAPersonCountsThem)
 {
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(3 * 86400 - 60)}, start), 3);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(3600)}, start), 1);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(86400)}, start), 1);
-    EXPECT_EQ(CertificateDaysLeft({start.addSecs(-3600)}, start), 0);
+    // Whole days remaining: 3 days and 1 hour is 3 days, a minute short of 3 days is 2.
+    const struct {
+        qint64 seconds;
+        int days;
+    } rows[] = {
+        {3 * 86400 + 3600, 3}, {3 * 86400, 3}, {3 * 86400 - 60, 2}, {86400, 1}, {3600, 0}, {-3600, 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CertificateDaysLeft({start.addSecs(row.seconds)}, start), row.days) << row.seconds;
     // The chain's first end counts, wherever it stands in the chain.
-    EXPECT_EQ(CertificateDaysLeft({start.addDays(40), start.addSecs(5 * 86400 - 1)}, start), 5);
+    EXPECT_EQ(CertificateDaysLeft({start.addDays(40), start.addSecs(5 * 86400 - 1)}, start), 4);
     EXPECT_EQ(CertificateEndsText(3), "certificate ends in 3 days");
     EXPECT_EQ(CertificateEndsText(1), "certificate ends in 1 day");
+    EXPECT_EQ(CertificateEndsText(0), "certificate ends in less than a day");
+    EXPECT_EQ(CertificateEndsBrief(3), "cert: 3 d");
+    EXPECT_EQ(CertificateEndsBrief(0), "cert: < 1 d");
 }
 
 TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
@@ -211,9 +237,10 @@ TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
         }
     }
     ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
-    EXPECT_TRUE(warnings[0].startsWith("30: certificate ends in 10 days (on ")) << warnings[0].toStdString();
-    EXPECT_TRUE(warnings[1].startsWith("39: certificate ends in 1 day (on ")) << warnings[1].toStdString();
-    EXPECT_EQ(shownDays.size(), 10);
+    EXPECT_TRUE(warnings[0].startsWith("29: certificate ends in 10 days (on ")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[1].startsWith("38: certificate ends in 1 day (on ")) << warnings[1].toStdString();
+    EXPECT_EQ(shownDays.size(), 11) << "10 days down to 1, then less than a day";
+    EXPECT_EQ(shownDays.last(), "certificate ends in less than a day");
     EXPECT_TRUE(expired);
     EXPECT_EQ(reason,
               QStringLiteral("certificate expired on %1").arg(end.toLocalTime().toString("MM/dd/yyyy")));
@@ -222,7 +249,8 @@ TEST(CertificateWatch, OneWarningAtTheChosenDayAndOneAtTheLastOverFortyDays)
 TEST(CertificateWatch, FirstSeenOnItsLastDayWarnsOnce)
 {
     CertificateWatch watch;
-    EXPECT_EQ(watch.Observe({start.addSecs(3600)}, start, 10).warning.left(25), "certificate ends in 1 day");
+    EXPECT_TRUE(watch.Observe({start.addSecs(3600)}, start, 10)
+                    .warning.startsWith("certificate ends in less than a day"));
     EXPECT_TRUE(watch.Observe({start.addSecs(3600)}, start.addSecs(60), 10).warning.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -454,4 +455,50 @@ TEST_F(LoadTimesWindowTest, SinceThisJobStartedAndTheSpanOfTheAvailability)
     nowMinute = 404;
     EXPECT_TRUE(WaitForText("failedLoadsLabel", "Failed loads: 0 of 1"));
     EXPECT_EQ(Text("outagesLabel"), "Outages: 0");
+}
+
+// However short the range, no two labels of the time axis read the same.
+TEST_F(LoadTimesWindowTest, TheTimeAxisNeverRepeatsALabel)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}}));
+    Write(probes(), PageLoadLog({{0, 250}, {1, 300}, {2, 280}, {3, 260}}));
+    nowMinute = 3;
+    Open();
+    for (const char* entry : {"Since this job started", "Everything", "Last 24 hours"}) {
+        Choose(entry);
+        auto* view = window->findChild<QChartView*>(QStringLiteral("chartView"));
+        QDateTimeAxis* axis = nullptr;
+        for (QAbstractAxis* a : view->chart()->axes(Qt::Horizontal))
+            axis = axis ? axis : qobject_cast<QDateTimeAxis*>(a);
+        ASSERT_NE(axis, nullptr);
+        const qint64 from = axis->min().toMSecsSinceEpoch();
+        const qint64 to = axis->max().toMSecsSinceEpoch();
+        QStringList labels;
+        for (int i = 0; i < axis->tickCount(); ++i)
+            labels << QDateTime::fromMSecsSinceEpoch(from + (to - from) * i / (axis->tickCount() - 1))
+                          .toString(axis->format());
+        QStringList unique = labels;
+        unique.removeDuplicates();
+        EXPECT_EQ(unique.size(), labels.size()) << entry << ": " << labels.join(" | ").toStdString();
+    }
+}
+
+// Closed, the window keeps nothing of the logs; opened again, it reads them as they stand then.
+TEST_F(LoadTimesWindowTest, OpenedAgainAfterClosingShowsTheLogsAsTheyStandThen)
+{
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {10, 4}, {12, 5}}));
+    Write(probes(), PageLoadLog({{1, 250}, {5, 300}}));
+    nowMinute = 20;
+    Open();
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 1");
+    EXPECT_EQ(Text("failedLoadsLabel"), "Failed loads: 0 of 2");
+    window->close();
+    EXPECT_TRUE(Series<QLineSeries>("loadSeries")->points().isEmpty()) << "nothing drawn is kept";
+
+    Write(events(), EventLog({Header(0), {0, 1}, {0, 2}, {10, 4}, {12, 5}, {14, 4}, {16, 5}}));
+    Write(probes(), PageLoadLog({{1, 250}, {5, 300}, {15, 0}}));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(Text("outagesLabel"), "Outages: 2");
+    EXPECT_FALSE(Series<QLineSeries>("loadSeries")->points().isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "monitor/loadtimes/AppendingLog.h"
 #include "monitor/loadtimes/EventHistory.h"
+#include "monitor/loadtimes/LoadFigures.h"
 #include "monitor/loadtimes/PageLoadHistory.h"
 
 #include <QDir>
@@ -355,21 +356,38 @@ TEST_F(LogReading, TimesAcrossAChangeOfSummerTime)
     EXPECT_EQ(events.Events()[2].time - events.Events()[1].time, 24 * 3600);
 }
 
-TEST_F(LogReading, AnAlertThatFailedIsAnOutageAsOneSent)
+TEST_F(LogReading, AnAlertThatFailedOrWasPausedIsAnOutageAsOneSent)
 {
     const QByteArray header = EventLog({Header(0)});
     const QByteArray lines =
-        (EventLogText::AlertEntry(AtMinute(3), false) + EventLogText::Entry(5, AtMinute(5)) +
-         EventLogText::AlertEntry(AtMinute(7), true))
+        (EventLogText::AlertEntry(AtMinute(3), AlertOutcome::Sent) + EventLogText::Entry(5, AtMinute(5)) +
+         EventLogText::AlertEntry(AtMinute(7), AlertOutcome::Failed) + EventLogText::Entry(5, AtMinute(9)) +
+         EventLogText::AlertEntry(AtMinute(11), AlertOutcome::Paused) + EventLogText::Entry(5, AtMinute(14)))
             .toLatin1();
     Write(path("Tavisent.log"), header + lines);
 
     EventHistory history(path("Tavisent.log"));
     EXPECT_TRUE(history.Refresh());
     const auto events = history.Events();
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[1].code, LogEvent::kServerDown);
-    EXPECT_EQ(events[1].time, secs(3));
-    EXPECT_EQ(events[3].code, LogEvent::kServerDown);
-    EXPECT_EQ(events[3].time, secs(7));
+    ASSERT_EQ(events.size(), 7u);
+    const struct {
+        size_t index;
+        qint64 minute;
+        AlertOutcome alert;
+    } downs[] = {{1, 3, AlertOutcome::Sent}, {3, 7, AlertOutcome::Failed}, {5, 11, AlertOutcome::Paused}};
+    for (const auto& d : downs) {
+        EXPECT_EQ(events[d.index].code, LogEvent::kServerDown) << d.minute;
+        EXPECT_EQ(events[d.index].time, secs(d.minute));
+        EXPECT_EQ(events[d.index].alert, d.alert) << d.minute;
+    }
+
+    // Three outages; the paused one is an outage like the others, whose alert nobody received.
+    const Timeline t = BuildTimeline(events, secs(20));
+    ASSERT_EQ(t.outages.size(), 3u);
+    EXPECT_FALSE(t.outages[0].alertHeld);
+    EXPECT_FALSE(t.outages[1].alertHeld);
+    EXPECT_TRUE(t.outages[2].alertHeld);
+    EXPECT_EQ(t.outages[2].Length(), secs(14) - secs(11));
+    const Figures f = ComputeFigures(t, std::span<const LoadSample>{}, Span{secs(0), secs(20)});
+    EXPECT_EQ(TextsOf(f).outages, QStringLiteral("Outages: 3, 1 with the alert paused"));
 }

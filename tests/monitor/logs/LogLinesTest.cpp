@@ -39,12 +39,15 @@ TEST(EventLogLines, EveryCodeTheWriterWritesReadsBackAsItsCodeAndMoment)
     const struct {
         QString entry;
         LogEvent code;
+        AlertOutcome alert = AlertOutcome::Sent;
     } rows[] = {
         {EventLogText::Entry(kProgramStarts, kAt), kProgramStarts},
         {EventLogText::Entry(kTestingBegins, kAt), kTestingBegins},
         {EventLogText::Entry(kTestingStopped, kAt), kTestingStopped},
-        {EventLogText::AlertEntry(kAt, false), kServerDown},
-        {EventLogText::AlertEntry(kAt, true), kServerDown},
+        {EventLogText::Entry(kServerDown, kAt), kServerDown, AlertOutcome::Sent},
+        {EventLogText::AlertEntry(kAt, AlertOutcome::Sent), kServerDown, AlertOutcome::Sent},
+        {EventLogText::AlertEntry(kAt, AlertOutcome::Failed), kServerDown, AlertOutcome::Failed},
+        {EventLogText::AlertEntry(kAt, AlertOutcome::Paused), kServerDown, AlertOutcome::Paused},
         {EventLogText::Entry(kServerUp, kAt), kServerUp},
         {EventLogText::Entry(kProgramCloses, kAt), kProgramCloses},
         {EventLogText::Entry(kNameNotResolved, kAt), kNameNotResolved},
@@ -56,6 +59,7 @@ TEST(EventLogLines, EveryCodeTheWriterWritesReadsBackAsItsCodeAndMoment)
         ASSERT_TRUE(ok) << r.entry.toStdString();
         EXPECT_EQ(read.code, r.code) << r.entry.toStdString();
         EXPECT_EQ(read.time, kAt.toSecsSinceEpoch()) << r.entry.toStdString();
+        EXPECT_EQ(read.alert, r.alert) << r.entry.toStdString();
     }
 }
 

@@ -496,3 +496,18 @@ TEST_F(AlertOptionsDialogTest, AGatusHeartbeatWithoutItsTokenIsSaid)
         dialog.reset();
     }
 }
+
+// On a laptop's screen the dialog fits, its groups scrolling, OK and Cancel in view.
+TEST_F(AlertOptionsDialogTest, FitsTheScreenWithItsButtonsInView)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_LE(dialog->frameGeometry().height(), screen.height())
+        << dialog->frameGeometry().height() << " px on a screen of " << screen.height();
+    for (const char* name : {"okButton", "cancelButton"}) {
+        const QPushButton* button = child<QPushButton>(name);
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(screen.contains(at)) << name << " at " << at.y() << ".." << at.bottom();
+    }
+}

@@ -243,7 +243,7 @@ protected:
         settings.MailServer = QStringLiteral("127.0.0.1");
         settings.MailSender = QStringLiteral("monitor@example.org");
         alerts = std::make_unique<AlertDispatcher>(settings, options, surface);
-        QObject::connect(alerts.get(), &AlertDispatcher::alertLogged, [this](const QDateTime&, bool) {
+        QObject::connect(alerts.get(), &AlertDispatcher::alertLogged, [this](const QDateTime&, AlertOutcome) {
             logged.push_back(4);
             Note(trace, QStringLiteral("log %1").arg(4));
         });

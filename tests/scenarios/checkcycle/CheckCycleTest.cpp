@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 
 using namespace FormIndex;
 
@@ -61,8 +62,8 @@ TEST_F(Job, StopEndsTheJobAndForgetsTheCheckTime)
     startUp();
     stop();
 
-    EXPECT_EQ(take(),
-              (Trace{"settings on", "log 3", "alarm off", "probe off", "state Idle", "probe forgotten"}));
+    EXPECT_EQ(take(), (Trace{"settings on", "log 3", "alarm off", "probe off", "state Idle",
+                             "caption  Tavisent", "probe forgotten"}));
     EXPECT_EQ(job->State(), JobState::Idle);
     EXPECT_FALSE(job->Running());
     EXPECT_EQ(job->LastCheck(), ZeroDate());
@@ -221,8 +222,8 @@ TEST_F(Job, MalformedAddressStopsTheJob)
 
     // Stopped first, then the caption, then the box.
     EXPECT_EQ(take(), (Trace{"settings off", "state Safe", "log 2", "save", "probe on", "settings on",
-                             "log 3", "alarm off", "probe off", "state Idle", "probe forgotten",
-                             "caption Bad URL", "box URL is malformed.", "probe tick"}));
+                             "log 3", "alarm off", "probe off", "state Idle", "caption  Tavisent",
+                             "probe forgotten", "caption Bad URL", "box URL is malformed.", "probe tick"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style, Vb::vbExclamation);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Inet Error"));
@@ -500,6 +501,8 @@ TEST_F(Alerts, LocalMessageIsTheSubjectAndTheBody)
     settings.DisplayMessage = Qt::Checked;
     settings.WebSite = QStringLiteral("  http://www.example.org/shop  ");
     alerts->SendAlert();
+    EXPECT_TRUE(boxes.empty()) << "the message is shown from the event loop, once the caller is done";
+    QCoreApplication::sendPostedEvents();
 
     const QString prompt = QStringLiteral("Message Subject:   Web Alert\r\n\r\n\r\nAttention! Web Site "
                                           "http://www.example.org/shop is down.\r\n\r\n\r\ndetected by "
@@ -522,6 +525,7 @@ TEST_F(Alerts, AlertEnteredAgainWhileItsMessageIsOpen)
             alerts->SendAlert();
     };
     alerts->SendAlert();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxes.size() == 2 && logged.size() == 2; }, 1000));
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(logged, (std::vector<int>{4, 4}));
 }
@@ -628,7 +632,7 @@ TEST_F(CheckCycleWindow, StopUnlocksTheSettingsAndShowsNotActivated)
 {
     ui->start();
     inet->Report(IInet::icResponseCompleted);
-    const QString caption = form->windowTitle();
+    ASSERT_EQ(form->windowTitle(), QStringLiteral("localhost/  is up"));
     ui->stop();
 
     EXPECT_EQ(ui->state(), QStringLiteral("Not activated"));
@@ -636,7 +640,7 @@ TEST_F(CheckCycleWindow, StopUnlocksTheSettingsAndShowsNotActivated)
     EXPECT_TRUE(ui->button(Start)->isEnabled());
     EXPECT_FALSE(ui->button(Stop)->isEnabled());
     EXPECT_TRUE(settingsEnabled(true));
-    EXPECT_EQ(form->windowTitle(), caption);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral(" Tavisent")) << "nothing is known of the site any more";
     EXPECT_FALSE(ui->probe()->Ticking());
     EXPECT_EQ(ui->probe()->LastProbeTime(), ZeroDate());
     EXPECT_FALSE(ui->alerts()->AlarmSounding());
@@ -742,23 +746,29 @@ TEST_F(CheckCycleWindow, StopClickedInAlertModeIsRefused)
 
 // Stop pressed while the alert's local message is still open: the job ends, the window then shows
 // the outage it had found, and Start is there to begin again.
-TEST_F(CheckCycleWindow, AJobStoppedWhileItsAlertIsOpenCanBeStartedAgain)
+// The local message comes once the window is in alert mode: a Stop clicked while it waits is refused
+// as in any alert mode, and the job runs on.
+TEST_F(CheckCycleWindow, AStopClickedWhileTheLocalMessageWaitsIsRefused)
 {
     ui->check(DisplayMessage)->setChecked(true);
-    onBox = [this](const QString& prompt) {
-        if (prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")))
-            ui->stop();
+    QString stateAtTheBox;
+    onBox = [&](const QString& prompt) {
+        if (!prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")))
+            return;
+        stateAtTheBox = ui->state();
+        ui->stop();
     };
     ui->start();
     inet->Report(IInet::icError, IInet::ErrorCannotConnect);
     onBox = {};
 
-    EXPECT_EQ(count(3), 1) << "the Stop was taken";
+    EXPECT_EQ(stateAtTheBox, QStringLiteral("Running in alert mode"));
+    EXPECT_EQ(count(3), 0) << "the Stop was refused";
+    EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+        return box.prompt == QStringLiteral("You can't stop Tavisent while in alert mode.");
+    }));
     EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
-    EXPECT_TRUE(ui->button(Start)->isEnabled());
-    EXPECT_FALSE(ui->button(Stop)->isEnabled());
-    ui->start();
-    EXPECT_EQ(ui->state(), QStringLiteral("Running in safe mode"));
+    EXPECT_FALSE(ui->button(Start)->isEnabled());
     EXPECT_TRUE(ui->button(Stop)->isEnabled());
 }
 

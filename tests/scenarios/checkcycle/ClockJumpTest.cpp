@@ -39,6 +39,16 @@ TEST_F(CheckCycleWindow, AClockSetShowsTheNewTimeAndDateAtOnce)
     EXPECT_EQ(ui->panel(4)->text(), "12:00:30 AM");
 }
 
+// A change of time zone moves the local date without setting the clock, so no timer is woken: the
+// clock's next tick brings the date along.
+TEST_F(CheckCycleWindow, ADateMovedWithoutAClockSetIsShownAtTheNextSecond)
+{
+    ASSERT_EQ(ui->panel(3)->text(), "03/14/2026");
+    clock.Set(QDateTime(QDate(2026, 3, 15), QTime(0, 30, 0)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui->panel(3)->text() == "03/15/2026"; }, 1500))
+        << ui->panel(3)->text().toStdString();
+}
+
 TEST_F(CheckCycleWindow, InTheTrayTheClockSleepsAndShowsTheTimeTheMomentItIsBack)
 {
     form->SetTrayAvailability([] { return true; });

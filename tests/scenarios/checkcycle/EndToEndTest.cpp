@@ -99,7 +99,7 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     QTimer::singleShot(800, [&] {
         advanceClock(61);
         ui().alerts()->SendTest(
-            [&](const QString&, const ChannelResult& r) { tested += r.delivered ? 1 : 0; });
+            [&](const QString&, const QString&, const ChannelResult& r) { tested += r.delivered ? 1 : 0; });
     });
     ui().start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes().size() >= 3 && tested == 1; }, 20000))

@@ -1,7 +1,14 @@
 #include "tests/common/Receiver.h"
 #include "tests/scenarios/checkcycle/EndToEndFixture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -99,3 +106,59 @@ TEST_F(OutboundEndToEnd, AWebhookThatFailsIsShownWithoutWaitingAndTheAlertGoesOn
     // No message box of the program's own waited for it.
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
 }
+
+namespace
+{
+
+struct TypedWebhookRow {
+    const char* name;
+    bool saved; // an older address was saved before
+};
+
+const TypedWebhookRow kTypedWebhookRows[] = {
+    {"NewlyTyped", false},
+    {"Edited", true},
+};
+
+class TypedWebhook : public OutboundEndToEnd, public ::testing::WithParamInterface<TypedWebhookRow>
+{
+};
+
+} // namespace
+
+TEST_P(TypedWebhook, TheTestGoesToTheAddressTheDialogShowsAndSaysWhere)
+{
+    Receiver old;
+    Receiver typed;
+    ASSERT_TRUE(old.Listen());
+    ASSERT_TRUE(typed.Listen());
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(
+        GetParam().saved
+            ? QStringLiteral("[Options]\nWebhookUrl=http://127.0.0.1:%1/old\n").arg(old.Port()).toLatin1()
+            : QByteArray()));
+    const QString where = QStringLiteral("127.0.0.1:%1").arg(typed.Port());
+
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("webhookUrl"))->setText("http://" + where + "/new");
+        dialog->findChild<QPushButton*>(QStringLiteral("testAlert"))->click();
+        auto* results = dialog->findChild<QListWidget*>(QStringLiteral("testResults"));
+        (void)QTest::qWaitFor([&] { return results->count() >= 1; }, 10000);
+        for (int i = 0; i < results->count(); ++i)
+            listed << results->item(i)->text();
+        dialog->reject(); // the typed address is never saved
+    });
+    ui().find<QAction>(QStringLiteral("mnuOptions"))->trigger();
+
+    EXPECT_EQ(listed, QStringList{"Webhook: sent to " + where}) << listed.join('|').toStdString();
+    ASSERT_EQ(typed.Requests().size(), 1);
+    EXPECT_TRUE(typed.Requests()[0].startsWith("POST /new ")) << typed.Requests()[0].constData();
+    EXPECT_TRUE(old.Requests().isEmpty()) << "the saved address is not what the dialog showed";
+    EXPECT_FALSE(Sandbox::ReadAll(sb.SettingsFile()).contains("/new")) << "a test saves nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, TypedWebhook, ::testing::ValuesIn(kTypedWebhookRows),
+                         [](const auto& info) { return std::string(info.param.name); });

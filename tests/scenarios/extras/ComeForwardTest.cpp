@@ -117,8 +117,9 @@ const SecondStartRow kSecondStarts[] = {
 
 } // namespace
 
-// The person starts the program again while it runs. The new start says the program runs and ends,
-// and then the running window comes forward where it was, whatever a killed instance left behind.
+// The person starts the program again while it runs. The running window comes forward where it was,
+// whatever a killed instance left behind, and the new start then says the program runs and ends: the
+// window the person asked for does not wait behind the box.
 TEST_P(SecondStart, BringsTheRunningWindowForward)
 {
     switch (GetParam().leftover) {
@@ -139,18 +140,14 @@ TEST_P(SecondStart, BringsTheRunningWindowForward)
     const QRect placed = form->geometry();
     ASSERT_NO_FATAL_FAILURE(putAway(GetParam().place));
 
-    // The person takes a moment to read the box; the window stays away until it is answered.
+    // The person takes a moment to read the box; the window is back meanwhile.
     bool inViewAtTheBox = false;
-    onBox = [&](const QString&) {
-        QTest::qWait(300);
-        inViewAtTheBox = inView();
-    };
+    onBox = [&](const QString&) { inViewAtTheBox = QTest::qWaitFor([&] { return inView(); }, 5000); };
     startAgain();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].prompt, QStringLiteral("Tavisent is already running."));
     EXPECT_EQ(boxes[0].style, int(Vb::vbOKOnly));
-    EXPECT_EQ(inViewAtTheBox, GetParam().place == Place::InView)
-        << "the window came forward before its box was answered";
+    EXPECT_TRUE(inViewAtTheBox) << "the window waited for the box's OK";
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return inView(); }, 5000)) << "the running window stayed away";
     EXPECT_FALSE(ui->tray()->isVisible()) << "the tray icon goes as the window comes back";
