@@ -46,6 +46,9 @@ test_packages=(
   monitoring-plugins-basic # check_http (the monitoring plugins ship it here) judges the pages of Tavisent --check
   clang              # the fuzz build (scripts/fuzz.sh) is built with clang
   libclang-rt-14-dev # libFuzzer and the sanitizer runtimes of the fuzz build
+  ccache       # the sanitizer build shares the compiler's cache with the ordinary one
+  clang-tidy   # the static analysis of scripts/test.sh (run-clang-tidy comes with it)
+  jq           # scripts/whole-runs.sh reads the tests' environment from ctest's listing
 )
 
 case "${1:-}" in

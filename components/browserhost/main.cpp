@@ -8,13 +8,23 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Built with AddressSanitizer (TAVISENT_SANITIZE): QtWebEngine frees some of Chromium's objects
+// through a pointer of a smaller type, a size mismatch of its own that would end every page's
+// teardown here; the rest of the checks stay on.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 
 namespace
 {

@@ -67,7 +67,7 @@ QUrl requestUrl(const QString& address)
     text.removeIf([](QChar c) { return c == '\t' || c == '\r' || c == '\n'; });
     if (!text.contains(QStringLiteral("://")))
         text.prepend(QStringLiteral("http://"));
-    const QUrl url(text, QUrl::TolerantMode);
+    QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() ||
         (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")))

@@ -174,7 +174,7 @@ void Winsock::applyTrustStore()
 
 QString Winsock::LocalHostName() const
 {
-    const QString name = QHostInfo::localHostName();
+    QString name = QHostInfo::localHostName();
     if (!name.isEmpty())
         return name;
     // No name configured: the address this end of the connection uses stands in for it.

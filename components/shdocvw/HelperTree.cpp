@@ -94,13 +94,14 @@ int KillMarked(const QByteArray& mark)
         // Another user's environment cannot be read, so only this user's processes are found.
         const QByteArray environment = readProc(QStringLiteral("/proc/%1/environ").arg(pid), 1024 * 1024);
         if (environment.split('\0').contains(entry)) {
+            bool sent = false;
 #ifdef SYS_pidfd_send_signal
-            if (fd >= 0 && ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0)
-                ++killed;
-            else
+            if (fd >= 0)
+                sent = ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0;
 #endif
-                if (fd < 0 && ::kill(pid, SIGKILL) == 0)
-                ++killed;
+            if (fd < 0)
+                sent = ::kill(pid, SIGKILL) == 0;
+            killed += sent ? 1 : 0;
         }
         if (fd >= 0)
             ::close(fd);

@@ -125,7 +125,7 @@ AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
 }
 
 std::shared_ptr<AlertDispatcher::Round>
-AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
+AlertDispatcher::fanOut(const AlertEvent& event, const ChannelReport& each,
                         const std::function<bool(const AlertChannel&)>& chosen, std::shared_ptr<Round> round)
 {
     if (!round)
@@ -139,7 +139,7 @@ AlertDispatcher::fanOut(const AlertEvent& event, ChannelReport each,
         const QString name = entry.channel->name();
         // Where it goes is read as it starts: the test's report names what was tried.
         const QString tried = entry.channel->target();
-        entry.channel->send(event, [round, each, name, tried](ChannelResult result) {
+        entry.channel->send(event, [round, each, name, tried](const ChannelResult& result) {
             if (result.delivered)
                 round->anyDelivered = true;
             if (each)
@@ -248,9 +248,9 @@ void AlertDispatcher::SettleAlertLine()
         std::exchange(round->finished, {})(*round);
 }
 
-int AlertDispatcher::SendTest(ChannelReport each)
+int AlertDispatcher::SendTest(const ChannelReport& each)
 {
-    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), std::move(each));
+    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), each);
     return round->started;
 }
 

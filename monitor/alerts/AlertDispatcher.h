@@ -54,7 +54,7 @@ public:
     // where the channel sent it (its target() as it started). Returns how many channels it went out on.
     using ChannelReport =
         std::function<void(const QString& channel, const QString& tried, const ChannelResult& result)>;
-    int SendTest(ChannelReport each);
+    int SendTest(const ChannelReport& each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);
     // Writes the outage's log line now if its channels are still answering, so that no later line of
@@ -96,7 +96,7 @@ private:
     };
     // Sends the event over every channel `chosen` lets through of those switched on, in `round` (a
     // new one when none is given).
-    std::shared_ptr<Round> fanOut(const AlertEvent& event, ChannelReport each,
+    std::shared_ptr<Round> fanOut(const AlertEvent& event, const ChannelReport& each,
                                   const std::function<bool(const AlertChannel&)>& chosen = {},
                                   std::shared_ptr<Round> round = {});
     AlertEvent eventNow(AlertKind kind) const;

@@ -117,7 +117,8 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     });
 }
 
-void NotificationChannel::AskForServer(QObject* context, std::function<void(Result<void> answered)> answer)
+void NotificationChannel::AskForServer(QObject* context,
+                                       const std::function<void(Result<void> answered)>& answer)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
         const QDBusError error = QDBusConnection::sessionBus().lastError();

@@ -31,7 +31,7 @@ public:
 
     // Asks whether a notification server answers; `answer` hears that one does, else what the person
     // is told. Returns at once; `answer` runs from the event loop while `context` lives.
-    static void AskForServer(QObject* context, std::function<void(Result<void> answered)> answer);
+    static void AskForServer(QObject* context, const std::function<void(Result<void> answered)>& answer);
 
 private slots:
     void actionInvoked(uint id, const QString& key);

@@ -27,7 +27,7 @@ bool readsAsAddress(const QString& text)
 
 QString LoggedAddress(const QString& locationURL, const QString& navigatedAddress)
 {
-    const QString shown = withoutControls(locationURL);
+    QString shown = withoutControls(locationURL);
     if (readsAsAddress(shown))
         return shown;
     return withoutControls(navigatedAddress.trimmed()).left(kMaxLoggedAddress);

@@ -62,7 +62,7 @@ void CurrentWebhook::send(const AlertEvent& event, std::function<void(ChannelRes
     }
     auto answer = std::make_shared<Answer>(std::move(done));
     hook->send(event, [answer, surface = &m_surface, name = hook->name(),
-                       test = event.kind == AlertKind::Test](ChannelResult result) {
+                       test = event.kind == AlertKind::Test](const ChannelResult& result) {
         if (!result.delivered && !test)
             surface->ChannelFailure(QStringLiteral("%1 Sending Error: %2").arg(name, result.why));
         answer->Give(result);

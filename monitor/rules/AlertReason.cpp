@@ -34,7 +34,7 @@ QString Text(const CheckEnd& end)
         return end.page;
     // A check that went direct because a proxy variable made no sense says so, not what the direct
     // attempt met.
-    if (const QString proxy = ProxyNotice::AlertReason(end.info); !proxy.isEmpty())
+    if (QString proxy = ProxyNotice::AlertReason(end.info); !proxy.isEmpty())
         return proxy;
     if (end.state == IInet::icResponseCompleted) {
         const QString status = end.info.trimmed();

@@ -167,12 +167,15 @@ Found Of(QByteArrayView first, const QString& contentType)
 
 } // namespace BodyCharset
 
+// iconv's own word for "no converter" is the handle -1.
+const iconv_t kNoConverter = iconv_t(-1); // NOLINT(performance-no-int-to-ptr)
+
 struct PageText::Iconv {
-    iconv_t cd = iconv_t(-1);
+    iconv_t cd = kNoConverter;
     QByteArray pending; // the start of a character whose rest is still to come
     ~Iconv()
     {
-        if (cd != iconv_t(-1))
+        if (cd != kNoConverter)
             iconv_close(cd);
     }
 };
@@ -184,7 +187,7 @@ PageText::PageText(const QString& charset)
         return;
     auto converter = std::make_unique<Iconv>();
     converter->cd = iconv_open("UTF-16LE", name.toLatin1().constData());
-    if (converter->cd == iconv_t(-1))
+    if (converter->cd == kNoConverter)
         return; // a charset this machine does not know: read as UTF-8
     m_iconv = std::move(converter);
 }

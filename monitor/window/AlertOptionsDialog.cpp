@@ -25,7 +25,7 @@
 
 using namespace OptionsDialogParts;
 
-AlertOptionsDialog::AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent)
+AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeeper* keeper, QWidget* parent)
     : QDialog(parent), m_keeper(keeper), m_security(current.Security)
 {
     setObjectName(QStringLiteral("AlertOptionsDialog"));
@@ -158,6 +158,13 @@ void AlertOptionsDialog::userEdited()
     if (!m_keeperMissing)
         m_mailPassword->setPlaceholderText({});
     m_mailPassword->setEnabled(!m_keeperMissing && !m_mailUser->text().isEmpty());
+}
+
+// QDialog's destructor hides the dialog after this part of it is gone, which takes the focus from
+// the user field: its "editing finished" must not reach userSettled (and the keeper) then.
+AlertOptionsDialog::~AlertOptionsDialog()
+{
+    disconnect(m_mailUser, nullptr, this, nullptr);
 }
 
 void AlertOptionsDialog::userSettled()

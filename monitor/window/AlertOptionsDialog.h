@@ -29,7 +29,8 @@ class AlertOptionsDialog : public QDialog
 
 public:
     // `keeper` may be null (no secret store at all); it must outlive the dialog.
-    AlertOptionsDialog(AlertOptions current, PasswordKeeper* keeper, QWidget* parent = nullptr);
+    AlertOptionsDialog(const AlertOptions& current, PasswordKeeper* keeper, QWidget* parent = nullptr);
+    ~AlertOptionsDialog() override;
 
     // The options as the controls show them.
     AlertOptions options() const;

@@ -32,7 +32,7 @@ QLineEdit* tokenField(const char* name)
 
 } // namespace
 
-OutboundGroup::OutboundGroup(OutboundOptions current, QWidget* parent)
+OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
     : QGroupBox(tr("Beyond this desktop"), parent)
 {
     setObjectName(QStringLiteral("outboundGroup"));

@@ -20,7 +20,7 @@ class OutboundGroup : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit OutboundGroup(OutboundOptions current, QWidget* parent = nullptr);
+    explicit OutboundGroup(const OutboundOptions& current, QWidget* parent = nullptr);
 
     // `tokens` may be null (no secret store): the token fields are then disabled. `site` gives the
     // site and its options for Export. `chooseFolder` asks where the export goes; none: a folder

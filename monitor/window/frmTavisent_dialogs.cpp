@@ -106,11 +106,11 @@ void frmTavisent::showAlertOptions()
 void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
 {
     dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
-    dialog.SetNotificationCheck([](QObject* context, std::function<void(Result<void>)> answer) {
-        NotificationChannel::AskForServer(context, std::move(answer));
+    dialog.SetNotificationCheck([](QObject* context, const std::function<void(Result<void>)>& answer) {
+        NotificationChannel::AskForServer(context, answer);
     });
     dialog.SetTestSender([this](const AlertOptions& shown, const OutboundOptions& outbound,
-                                AlertOptionsDialog::ChannelOutcome each) {
+                                const AlertOptionsDialog::ChannelOutcome& each) {
         return m_monitor->sendTest(
             shown, outbound, [each](const QString& channel, const QString& tried, const ChannelResult& r) {
                 each(channel, r.delivered, r.why, tried);

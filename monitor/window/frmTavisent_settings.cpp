@@ -77,11 +77,14 @@ void frmTavisent::bindSettings()
         {ui.Text1[MailServer], &MonitorSettings::MailServer},
         {ui.Text1[MailSender], &MonitorSettings::MailSender},
     };
+    // The bindings are captured by name (init-captures): capturing a structured binding itself is
+    // newer than the analysis's compiler.
     for (const auto& [box, field] : texts) {
         model.*field = box->text();
         connect(box, &QLineEdit::textChanged, context,
-                [&model, field](const QString& text) { model.*field = text; });
-        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setText(s.*field); });
+                [&model, field = field](const QString& text) { model.*field = text; });
+        m_showSettings.push_back(
+            [box = box, field = field](const MonitorSettings& s) { box->setText(s.*field); });
     }
     QComboBox* combo = ui.Combo1[CheckPerformance];
     model.CheckPerformance = combo->currentText();
@@ -95,7 +98,7 @@ void frmTavisent::bindSettings()
         {ui.List1[Addresses], &MonitorSettings::Addresses, &MonitorSettings::EmailList},
     };
     for (const auto& [list, field, joined] : lists) {
-        const auto entries = [&model, field, list = list] { model.*field = ListEntries(list); };
+        const auto entries = [&model, field = field, list = list] { model.*field = ListEntries(list); };
         entries();
         QAbstractItemModel* items = list->model();
         connect(items, &QAbstractItemModel::rowsInserted, context, entries);
@@ -103,8 +106,9 @@ void frmTavisent::bindSettings()
         connect(items, &QAbstractItemModel::rowsMoved, context, entries);
         connect(items, &QAbstractItemModel::dataChanged, context, entries);
         connect(items, &QAbstractItemModel::modelReset, context, entries);
-        m_showSettings.push_back(
-            [list, joined](const MonitorSettings& s) { list->addItems(ListText::Split(s.*joined)); });
+        m_showSettings.push_back([list = list, joined = joined](const MonitorSettings& s) {
+            list->addItems(ListText::Split(s.*joined));
+        });
     }
     const std::pair<QCheckBox*, Qt::CheckState MonitorSettings::*> checks[] = {
         {ui.Check1[DisplayMessage], &MonitorSettings::DisplayMessage},
@@ -117,8 +121,9 @@ void frmTavisent::bindSettings()
     for (const auto& [box, field] : checks) {
         model.*field = box->checkState();
         connect(box, &QCheckBox::stateChanged, context,
-                [&model, field, box = box] { model.*field = box->checkState(); });
-        m_showSettings.push_back([box, field](const MonitorSettings& s) { box->setCheckState(s.*field); });
+                [&model, field = field, box = box] { model.*field = box->checkState(); });
+        m_showSettings.push_back(
+            [box = box, field = field](const MonitorSettings& s) { box->setCheckState(s.*field); });
     }
 }
 

@@ -26,8 +26,10 @@ template <class Interface> std::unique_ptr<Interface> CreateObjectAs(const QStri
         throw PlatformError(13, QStringLiteral("Type mismatch: the component for %1 does not offer the "
                                                "expected interface")
                                     .arg(progId));
-    object.release();
-    return std::unique_ptr<Interface>(typed);
+    // The typed pointer takes the object over.
+    std::unique_ptr<Interface> taken(typed);
+    (void)object.release();
+    return taken;
 }
 
 // Tests script the world through these; an installed factory wins over every library.

@@ -1,5 +1,6 @@
 #include "platform/core/Messenger.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 
 QString Messenger::Program()
@@ -14,7 +15,9 @@ QStringList Messenger::Arguments(const QString& name)
 
 void Messenger::Send(const QString& name, const QString& message)
 {
-    auto* process = new QProcess();
+    // Owned by the application until it has ended: a message still going out when the program ends
+    // is ended with it rather than lost track of (its smbclient left running, its object never freed).
+    auto* process = new QProcess(QCoreApplication::instance());
     process->setProgram(Program());
     process->setArguments(Arguments(name));
     process->setStandardOutputFile(QProcess::nullDevice());

@@ -41,16 +41,17 @@ inline Result<void> CheckRegistry()
 }
 
 // A registry that may not be read is passed over as an unreadable one is: no record, and the
-// library is looked for in the program's folder. Said once per process and reason.
+// library is looked for in the program's folder. Said once per process, file and reason: the same
+// reason for another file (the settings folder moved) is news.
 inline QString RegisteredPath(const QString& progId)
 {
     if (const Result<void> readable = CheckRegistry(); !readable) {
-        const QString why = readable.why();
+        const QString line =
+            QStringLiteral("the component registry %1 %2; it is ignored").arg(RegistryFile(), readable.why());
         static QString said;
-        if (said != why) {
-            said = why;
-            Diagnostic(
-                QStringLiteral("the component registry %1 %2; it is ignored").arg(RegistryFile(), why));
+        if (said != line) {
+            said = line;
+            Diagnostic(line);
         }
         return {};
     }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDir>
+
 // A bus of the session's kind that starts no service on demand: a service is on it only when the
-// test starts one.
-inline constexpr char kBareSessionBusConfig[] =
-    R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+// test starts one. Its socket goes into the test's temporary folder, which goes with the run.
+inline QByteArray BareSessionBusConfig()
+{
+    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
+  <listen>unix:tmpdir=)" +
+           QDir::tempPath().toLocal8Bit() + R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -16,3 +21,4 @@ inline constexpr char kBareSessionBusConfig[] =
   </policy>
 </busconfig>
 )";
+}

@@ -1,4 +1,5 @@
 #include "tests/common/Peers.h"
+#include "tests/common/TiedProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,7 @@ bool Peer::Start(const QString& program, const QStringList& arguments, const QBy
     m_output.clear();
     m_readyValue.clear();
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    TieToTest(m_process);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(timeoutMs))
         return false;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `package_check.sh <build folder> <version>`: builds the Debian package with CPack and checks it as the
-# archive would: lintian reports no error, the desktop entry and the AppStream data validate, the
-# dependencies come from the binaries plus the programs the monitor starts, and no test peer is one.
+# archive would: lintian reports no error and no missing hardening flag, the desktop entry and the
+# AppStream data validate, the dependencies come from the binaries plus the programs the monitor
+# starts, and no test peer is one.
 set -uo pipefail
 build=$1 version=$2
 work=$(mktemp -d)
@@ -13,7 +14,12 @@ fail() { echo "FAILED: $*"; exit 1; }
 deb=$work/tavisent_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
 
-lintian --fail-on error "$deb" || fail "lintian reports an error"
+lintian --display-info --fail-on error "$deb" | tee "$work/lintian.log" || fail "lintian reports an error"
+# The programs are built with the hardening flags: no tag of lintian's hardening family, at any level
+# (hardening-no-bindnow is only information, so it is asked for with --display-info).
+if grep -E ': hardening-' "$work/lintian.log"; then
+  fail "lintian finds a program built without a hardening flag"
+fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6core6 libqt6widgets6 libqt6webenginecore6 libqt6webenginecore6-bin libqt6keychain1 libc6 \

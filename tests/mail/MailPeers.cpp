@@ -1,4 +1,5 @@
 #include "tests/mail/MailPeers.h"
+#include "tests/common/TiedProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,6 +47,7 @@ quint16 FreePort()
 CapturingSmtpd::CapturingSmtpd(const QJsonObject& config)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    TieToTest(m_process);
     m_process.start(kPython, {captureScript(), m_dir.path(),
                               QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
     if (!m_process.waitForStarted(5000))
@@ -122,6 +124,7 @@ SmtpSink::SmtpSink(const QStringList& extraArgs)
                          QStringLiteral("-d"),
                          m_dir.path() + QStringLiteral("/%M.")};
         args << extraArgs << QStringLiteral("127.0.0.1:%1").arg(m_port) << QStringLiteral("10");
+        TieToTest(m_process);
         m_process.start(QStringLiteral("/usr/sbin/smtp-sink"), args);
         if (!m_process.waitForStarted(5000))
             return; // not installed or not runnable: no other port helps

@@ -11,6 +11,7 @@
 #include "platform/core/DueTimer.h"
 #include "platform/ui/ResumeWatch.h"
 #include "tests/common/TestClock.h"
+#include "tests/common/TiedProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -140,6 +141,7 @@ TEST(DueTimer, ANoticeOfAResumeWakesEveryRunningTimerAndNoStoppedOne)
 TEST(ResumeWatch, TheLoginManagersWakeUpWakesTheTimers)
 {
     QProcess bus;
+    TieToTest(bus);
     bus.start(QStringLiteral("dbus-daemon"),
               {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus.waitForStarted(5000))

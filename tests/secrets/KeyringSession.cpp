@@ -1,4 +1,5 @@
 #include "tests/secrets/KeyringSession.h"
+#include "tests/common/TiedProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@ ChildRun runInSession(const QString& session, const QStringList& launcher, const
     QDir().mkpath(home + "/run");
     QFile::setPermissions(home + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QProcess child;
+    TieToTest(child);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(launcher.first(), launcher.mid(1) + QStringList{QCoreApplication::applicationFilePath(),

@@ -158,7 +158,7 @@ TEST(KeychainSecretStoreTest, SaysSoWhenNoSecretStoreAnswersOrItHangs)
     const QString config = home.filePath("bare-session.conf");
     QFile f(config);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(kBareSessionBusConfig);
+    f.write(BareSessionBusConfig());
     f.close();
     struct Case {
         const char* session;

@@ -1,7 +1,9 @@
 #include "tests/monitor/alerts/NotificationDesk.h"
 
 #include "tests/common/BareSessionBus.h"
+#include "tests/common/TiedProcess.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -69,27 +71,64 @@ QList<Token> tokens(const QString& block)
 
 } // namespace
 
-NotificationDesk::NotificationDesk() = default;
+// The run's X server, bus and monitor. Made by the first Start(), ended before the application
+// object goes (the monitor and the bus are read through Qt's event loop).
+struct NotificationDesk::Shared {
+    QTemporaryFile config;
+    QProcess x;
+    QProcess bus;
+    QProcess monitor;
+    QString display;
+    QString address;
+    QString failure; // why the desk could not be had, once tried
+    bool tried = false;
+};
+
+NotificationDesk::Shared& NotificationDesk::shared()
+{
+    static Shared* desk = [] {
+        auto* made = new Shared;
+        qAddPostRoutine([] {
+            Shared& d = shared();
+            stop(d.monitor);
+            stop(d.bus);
+            stop(d.x);
+        });
+        return made;
+    }();
+    return *desk;
+}
+
+NotificationDesk::NotificationDesk()
+{
+    Shared& d = shared();
+    // What the last test's messages left unread is not this test's.
+    if (d.monitor.state() != QProcess::NotRunning) {
+        d.monitor.waitForReadyRead(50);
+        d.monitor.readAllStandardOutput();
+    }
+    m_display = d.display;
+    m_address = d.address;
+}
 
 NotificationDesk::~NotificationDesk()
 {
     if (m_keyring.state() != QProcess::NotRunning)
         ::kill(pid_t(m_keyring.processId()), SIGCONT);
     stop(m_keyring);
-    stop(m_monitor);
     stop(m_server);
-    stop(m_bus);
-    stop(m_x);
-    if (m_hadAddress)
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_oldAddress);
-    else
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // The next test finds no service of this one's left on the bus.
+    if (!m_address.isEmpty()) {
+        for (const QString& name : {Service, QStringLiteral("org.freedesktop.secrets")})
+            waitForName(name, false);
+    }
 }
 
 bool NotificationDesk::startProcess(QProcess& process, const QString& program, const QStringList& arguments)
 {
     process.setProcessEnvironment(environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    TieToTest(process);
     process.start(program, arguments);
     if (process.waitForStarted(kStartMs))
         return true;
@@ -109,41 +148,61 @@ QProcessEnvironment NotificationDesk::environment() const
 
 bool NotificationDesk::Start()
 {
-    if (!startProcess(m_x, QStringLiteral("Xvfb"),
+    Shared& d = shared();
+    if (!d.tried) {
+        d.tried = true;
+        m_diagnostics.clear();
+        if (startDesk(d))
+            d.failure.clear();
+        else
+            d.failure = m_diagnostics;
+    }
+    m_diagnostics = d.failure;
+    m_display = d.display;
+    m_address = d.address;
+    return d.failure.isEmpty() && d.bus.state() == QProcess::Running;
+}
+
+bool NotificationDesk::startDesk(Shared& d)
+{
+    if (!startProcess(d.x, QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")}))
-        return false;
-    m_display = QString::fromLatin1(firstLine(m_x, kStartMs));
-    if (m_display.isEmpty()) {
-        m_diagnostics += QStringLiteral("Xvfb gave no display: %1\n")
-                             .arg(QString::fromLocal8Bit(m_x.readAllStandardError()));
+                       QStringLiteral("tcp")})) {
+        m_diagnostics += QStringLiteral("(Xvfb)\n");
         return false;
     }
+    d.display = QString::fromLatin1(firstLine(d.x, kStartMs));
+    if (d.display.isEmpty()) {
+        m_diagnostics += QStringLiteral("Xvfb gave no display: %1\n")
+                             .arg(QString::fromLocal8Bit(d.x.readAllStandardError()));
+        return false;
+    }
+    m_display = d.display;
     // A bus of the session's kind that starts no service on demand: the notification server is
     // there only when the test starts it.
-    m_config.setFileTemplate(QDir::tempPath() + QStringLiteral("/tavisent-bus-XXXXXX.conf"));
-    if (!m_config.open())
+    d.config.setFileTemplate(QDir::tempPath() + QStringLiteral("/tavisent-bus-XXXXXX.conf"));
+    if (!d.config.open())
         return false;
-    m_config.write(kBareSessionBusConfig);
-    m_config.flush();
-    if (!startProcess(m_bus, QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + m_config.fileName(), QStringLiteral("--nofork"),
+    d.config.write(BareSessionBusConfig());
+    d.config.flush();
+    if (!startProcess(d.bus, QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + d.config.fileName(), QStringLiteral("--nofork"),
                        QStringLiteral("--print-address=1")}))
         return false;
-    m_address = QString::fromLatin1(firstLine(m_bus, kStartMs));
-    if (m_address.isEmpty()) {
+    d.address = QString::fromLatin1(firstLine(d.bus, kStartMs));
+    if (d.address.isEmpty()) {
         m_diagnostics += QStringLiteral("dbus-daemon gave no address\n");
         return false;
     }
-    // The program under test reaches the desktop's session bus as it always does: through this.
-    m_hadAddress = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
-    m_oldAddress = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toLocal8Bit());
-    if (!startProcess(m_monitor, QStringLiteral("dbus-monitor"),
-                      {QStringLiteral("--address"), m_address, QStringLiteral("--monitor")}))
+    m_address = d.address;
+    // The program under test reaches the desktop's session bus as it always does: through this,
+    // for the rest of the run.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", d.address.toLocal8Bit());
+    if (!startProcess(d.monitor, QStringLiteral("dbus-monitor"),
+                      {QStringLiteral("--address"), d.address, QStringLiteral("--monitor")}))
         return false;
     // It is listening once it has said hello to the bus.
-    if (firstLine(m_monitor, kStartMs).isEmpty()) {
+    if (firstLine(d.monitor, kStartMs).isEmpty()) {
         m_diagnostics += QStringLiteral("dbus-monitor printed nothing\n");
         return false;
     }
@@ -162,13 +221,14 @@ bool NotificationDesk::StartServer()
     return owned;
 }
 
-bool NotificationDesk::waitForName(const QString& name)
+bool NotificationDesk::waitForName(const QString& name, bool owned)
 {
     QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("NotificationDeskProbe"));
-    const bool owned = QTest::qWaitFor(
-        [&] { return probe.interface() && probe.interface()->isServiceRegistered(name).value(); }, kStartMs);
+    const bool reached = QTest::qWaitFor(
+        [&] { return probe.interface() && probe.interface()->isServiceRegistered(name).value() == owned; },
+        kStartMs);
     QDBusConnection::disconnectFromBus(QStringLiteral("NotificationDeskProbe"));
-    return owned;
+    return reached;
 }
 
 bool NotificationDesk::StartSilentSecretStore()
@@ -178,6 +238,7 @@ bool NotificationDesk::StartSilentSecretStore()
         env.insert(QLatin1String(name), m_keyringHome.path());
     m_keyring.setProcessEnvironment(env);
     m_keyring.setStandardInputFile(QProcess::nullDevice());
+    TieToTest(m_keyring);
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                     {QStringLiteral("--foreground"), QStringLiteral("--components=secrets")});
     if (!m_keyring.waitForStarted(kStartMs) || !waitForName(QStringLiteral("org.freedesktop.secrets"))) {
@@ -205,7 +266,7 @@ QList<NotifyCall> NotificationDesk::WaitForNotifications(int count, int timeoutM
     QList<NotifyCall> calls;
     (void)QTest::qWaitFor(
         [&] {
-            m_seen += m_monitor.readAllStandardOutput();
+            m_seen += shared().monitor.readAllStandardOutput();
             calls = parse();
             int answered = 0;
             for (const NotifyCall& c : calls)

@@ -22,16 +22,19 @@ struct NotifyCall {
     uint answeredId = 0; // 0 until the server's answer has been seen
 };
 
-// A desktop of its own for the test: an X server (Xvfb), a private session bus that the process's
-// session bus is pointed at, the notification server dunst on it, and dbus-monitor reading every
-// message. Nothing of the user's own session is touched. Every wait is bounded.
+// A desktop of its own for the test process: an X server (Xvfb), a private session bus that the
+// process's session bus is pointed at, and dbus-monitor reading every message, made once for the
+// whole run (Qt keeps one session bus connection per process, as on a real desktop); the
+// notification server dunst and a secret store on it come and go with each test's NotificationDesk.
+// Nothing of the user's own session is touched. Every wait is bounded, every peer tied to the test.
 class NotificationDesk
 {
 public:
     NotificationDesk();
     ~NotificationDesk();
 
-    // The X server and the bus; false with Diagnostics() when either cannot be had.
+    // The X server and the bus (the run's own, made by the first test); false with Diagnostics()
+    // when either cannot be had.
     bool Start();
     // The notification server; false when it did not take its name on the bus in time.
     bool StartServer();
@@ -49,14 +52,14 @@ public:
 
 private:
     bool startProcess(QProcess& process, const QString& program, const QStringList& arguments);
-    bool waitForName(const QString& name);
+    struct Shared;
+    static Shared& shared();
+    bool startDesk(Shared& d);
+    // Waits (bounded) until `name` is owned on the bus, or with `owned` false until it is not.
+    bool waitForName(const QString& name, bool owned = true);
     QProcessEnvironment environment() const;
     QList<NotifyCall> parse() const;
 
-    QTemporaryFile m_config;
-    QProcess m_x;
-    QProcess m_bus;
-    QProcess m_monitor;
     QProcess m_server;
     QProcess m_keyring;
     QTemporaryDir m_keyringHome;
@@ -64,6 +67,4 @@ private:
     QString m_address;
     QByteArray m_seen;
     QString m_diagnostics;
-    QByteArray m_oldAddress;
-    bool m_hadAddress = false;
 };

@@ -26,14 +26,15 @@
 namespace
 {
 
-// A secret store that answers from the event loop, as the desktop's does over the session bus.
+// A secret store that answers from the event loop, as the desktop's does over the session bus. An
+// answer still queued when the keeper goes is dropped with it, so it never reaches the next test.
 class FakeKeeper : public PasswordKeeper
 {
 public:
     void Read(const QString& account, ReadDone done) override
     {
         reads.push_back(account);
-        QTimer::singleShot(0, &context, [this, account, done] {
+        QTimer::singleShot(0, &m_answers, [this, account, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             const auto it = stored.find(account);
@@ -42,7 +43,7 @@ public:
     }
     void Write(const QString& account, const QString& password, WriteDone done) override
     {
-        QTimer::singleShot(0, &context, [this, account, password, done] {
+        QTimer::singleShot(0, &m_answers, [this, account, password, done] {
             if (!missing.isEmpty())
                 return done(Failure{missing});
             if (!refuseWrite.isEmpty())
@@ -53,13 +54,14 @@ public:
         });
     }
 
-    // An answer still on its way when the keeper goes (the test ended) goes with it.
-    QObject context;
     std::map<QString, QString> stored;
     std::vector<QString> reads;
     int writes = 0;
     QString missing;     // every call fails with this
     QString refuseWrite; // writes fail with this
+
+private:
+    QObject m_answers; // the context of the queued answers
 };
 
 constexpr int WaitMs = 5000;
@@ -215,6 +217,17 @@ TEST_F(AlertOptionsDialogTest, MissingSecretStoreIsShownAndTheRestStillSaved)
     EXPECT_EQ(keeper.writes, 0);
     EXPECT_TRUE(reloaded().DownOnTimeout);
     EXPECT_EQ(LoadAlertOptions().MailPort, 587);
+}
+
+// Closing the dialog while the user field still has the focus asks the keeper nothing more.
+TEST_F(AlertOptionsDialogTest, GoingWhileTheUserIsTypedAsksTheKeeperNothing)
+{
+    open();
+    typeInto(child<QLineEdit>("mailUser"), "someone-new");
+    const size_t asked = keeper.reads.size();
+    dialog.reset();
+    QTest::qWait(50);
+    EXPECT_EQ(keeper.reads.size(), asked);
 }
 
 TEST_F(AlertOptionsDialogTest, NoKeeperAtAllIsShown)

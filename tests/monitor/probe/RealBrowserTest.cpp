@@ -303,5 +303,8 @@ TEST(BrowserComponent, RegisteringItMapsNeitherTheEngineNorGl)
     EXPECT_EQ(reg(), 0);
     EXPECT_EQ(ProcessTree::MappedLibraries(getpid(), ProcessTree::EngineAndGlLibraries()),
               QList<QByteArray>());
-    EXPECT_EQ(ProcessTree::MappedLibraries(getpid(), {"shdocvw.dll"}).size(), 1);
+    // This one is mapped (earlier tests of the run may have left copies of their own loaded).
+    const QByteArray loaded = QFileInfo(lib.fileName()).canonicalFilePath().toLocal8Bit();
+    EXPECT_TRUE(ProcessTree::MappedLibraries(getpid(), {"shdocvw.dll"}).contains(loaded))
+        << loaded.constData();
 }

@@ -1,5 +1,6 @@
 #include "tests/monitor/probe/TinyProxy.h"
 
+#include "tests/common/TiedProcess.h"
 #include "tests/monitor/probe/FixtureHttpServer.h"
 
 #include <QFile>
@@ -51,6 +52,7 @@ bool TinyProxy::startOn(quint16 port, quint16 upstreamPort)
     file.close();
 
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    TieToTest(m_process);
     m_process.start(QLatin1String(Program), {QStringLiteral("-d"), QStringLiteral("-c"), config});
     const bool listening = QTest::qWaitFor(
         [&] {

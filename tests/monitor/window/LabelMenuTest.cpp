@@ -32,7 +32,8 @@ protected:
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 3000));
         box->setFocus();
-        // The pointer starts away from the menu: a move to where the last test left it is no move.
+        // The pointer starts off the menu: Qt keeps where the last test left it, and a move to that
+        // same place (a title at the same spot of the same window) would be no move at all.
         QTest::mouseMove(window.get(), QPoint(390, 470));
     }
     void hover(int16_t index) { QTest::mouseMove(menu->Label(index), QPoint(5, 5)); }

@@ -1,4 +1,5 @@
 #include "monitor/alerts/AlertPause.h"
+#include "tests/common/TiedProcess.h"
 #include "tests/monitor/window/WindowFixture.h"
 
 #include <QProcess>
@@ -143,6 +144,7 @@ TEST(StatusNotifierTray, OnAPrivateSessionBusWithAWatcher)
             "echo 'the watcher never came'; exit 1")
             .arg(kPython, kPeers);
     QProcess child;
+    TieToTest(child);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(programPath("dbus-run-session"),

@@ -1,6 +1,7 @@
 #include "platform/core/Sound.h"
 #include "tests/common/Peers.h"
 #include "tests/common/Sandbox.h"
+#include "tests/common/TiedProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -79,6 +80,7 @@ TEST(Sound, TheSweepIsPlayedThroughTheSoundServer)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
+    TieToTest(server);
     server.start(QStringLiteral("pulseaudio"),
                  {"--daemonize=no", "--exit-idle-time=-1", "-n", "--system=false", "--disallow-exit",
                   "--load=module-native-protocol-unix auth-anonymous=1",
