@@ -2,9 +2,9 @@
 // its alert options and its page checks read from it.
 
 #include "fuzz/FuzzSupport.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
 #include "monitor/rules/ContentCheck.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/SettingsStore.h"
 

@@ -1,4 +1,5 @@
 #include "monitor/headless/CheckCommand.h"
+#include "monitor/headless/HeadlessFace.h"
 #include "monitor/outbound/ExportCommand.h"
 #include "monitor/window/WindowPart.h"
 #include "platform/core/AppPaths.h"
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     // The command-line modes need no display: they run before, and without, the window's libraries.
     if (request.check)
         return CheckCommand::Run(argc, argv, request.settingsFile);
+    if (request.headless)
+        return HeadlessFace::Run(argc, argv);
 
     // The window lies beside the components; bound lazily, as the program's own calls would be.
     const QString part = ComponentFolderOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()) +

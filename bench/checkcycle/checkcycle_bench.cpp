@@ -17,7 +17,7 @@
 #include "bench/common/BenchStats.h"
 #include "bench/common/BenchWait.h"
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/frmTavisent.h"
 #include "platform/core/AppPaths.h"

@@ -4,8 +4,8 @@
 #include "monitor/job/JobState.h"
 #include "monitor/job/MonitorSurface.h"
 #include "monitor/logs/LogEvent.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QDateTime>

@@ -2,8 +2,8 @@
 
 #include "mail/MailReport.h"
 #include "monitor/alerts/AlertChannel.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/alerts/AlertChannel.h"
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/MonitorSettings.h"
 
 #include <QObject>
 

@@ -2,8 +2,8 @@
 
 #include "monitor/alerts/AlertDispatcher.h"
 #include "monitor/alerts/AlertPause.h"
-#include "monitor/options/AlertOptions.h"
 #include "monitor/rules/TickSchedule.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/core/Clock.h"
 
 #include <QTimer>

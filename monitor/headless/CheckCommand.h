@@ -1,8 +1,8 @@
 #pragma once
 
 #include "monitor/headless/CheckVerdict.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QString>

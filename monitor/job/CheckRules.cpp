@@ -1,6 +1,6 @@
 #include "monitor/job/CheckRules.h"
 
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/interfaces/IInet.h"
 
 #include <algorithm>

@@ -43,49 +43,47 @@ void MonitorJob::setState(JobState state)
     emit stateChanged(state);
 }
 
-void MonitorJob::Command1_Click(int16_t Index)
+void MonitorJob::start()
 {
-    switch (Index) {
-    case 0: // Start
-        emit settingsEnabled(false);
-        setState(JobState::Safe);
-        emit logEvent(kTestingBegins);
-        emit runningChanged(true);
-        // What was typed since the program started survives a crash or a power cut from here on.
-        emit settingsToSave();
-        m_failuresInARow = 0;
-        // The reference address waits for the timers' first ticks, 50 and 500 ms away.
-        Timer1->Start(50);
-        emit probeSwitched(true);
-        if (m_settings.WebSite != QString::fromLatin1(AlertText::ReferenceAddress)) {
-            Timer1_Timer();
-            emit probeTickNeeded();
-        }
-        break;
-    case 1: // Stop
-        if (m_state == JobState::Alert) {
-            m_surface.ModalMessage(QStringLiteral("You can't stop Tavisent while in alert mode."),
-                                   Vb::vbCritical, QStringLiteral("Stop Tavisent"));
-            break;
-        }
-        emit settingsEnabled(true);
-        emit logEvent(kTestingStopped);
-        Timer1->Stop();
-        emit alarmSwitched(false);
-        emit probeSwitched(false);
-        emit runningChanged(false);
-        setState(JobState::Idle);
-        // A stopped job knows nothing of the site any more: the caption no longer says it is up.
-        emit captionChanged(AlertText::IdleCaption());
-        LastCheckTime = ZeroDate();
-        emit probeForgotten();
-        break;
-    case 2:
-        singleCheck(true);
-        break;
-    default:
-        break;
+    emit settingsEnabled(false);
+    setState(JobState::Safe);
+    emit logEvent(kTestingBegins);
+    emit runningChanged(true);
+    // What was typed since the program started survives a crash or a power cut from here on.
+    emit settingsToSave();
+    m_failuresInARow = 0;
+    // The reference address waits for the timers' first ticks, 50 and 500 ms away.
+    Timer1->Start(50);
+    emit probeSwitched(true);
+    if (m_settings.WebSite != QString::fromLatin1(AlertText::ReferenceAddress)) {
+        Timer1_Timer();
+        emit probeTickNeeded();
     }
+}
+
+void MonitorJob::stop()
+{
+    if (m_state == JobState::Alert) {
+        m_surface.ModalMessage(QStringLiteral("You can't stop Tavisent while in alert mode."), Vb::vbCritical,
+                               QStringLiteral("Stop Tavisent"));
+        return;
+    }
+    emit settingsEnabled(true);
+    emit logEvent(kTestingStopped);
+    Timer1->Stop();
+    emit alarmSwitched(false);
+    emit probeSwitched(false);
+    emit runningChanged(false);
+    setState(JobState::Idle);
+    // A stopped job knows nothing of the site any more: the caption no longer says it is up.
+    emit captionChanged(AlertText::IdleCaption());
+    LastCheckTime = ZeroDate();
+    emit probeForgotten();
+}
+
+void MonitorJob::checkNow()
+{
+    singleCheck(true);
 }
 
 void MonitorJob::loadTransferControl()
@@ -131,7 +129,7 @@ void MonitorJob::singleCheck(bool mayRepeat)
     const QString description = started.why();
 
     if (number == IInet::icBadUrl) {
-        Command1_Click(1);
+        stop();
         emit captionChanged(AlertText::BadUrlCaption());
         m_surface.ModalMessage(QStringLiteral("URL is malformed."), Vb::vbExclamation, inetError);
         return;
@@ -160,7 +158,7 @@ void MonitorJob::Timer1_Timer()
     const QDateTime now = CurrentClock().Now();
     if (LastCheckTime.addSecs(minutes * 60) < now) {
         LastCheckTime = now;
-        Command1_Click(2);
+        checkNow();
     }
     armCheckTick();
 }

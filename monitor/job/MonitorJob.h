@@ -5,8 +5,8 @@
 #include "monitor/job/MonitorSurface.h"
 #include "monitor/job/OutageFacts.h"
 #include "monitor/job/PageChecks.h"
-#include "monitor/options/MonitorSettings.h"
 #include "monitor/rules/AlertReason.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QDateTime>
@@ -35,8 +35,12 @@ public:
     MonitorJob(MonitorSettings& settings, MonitorSurface& surface, QObject* parent = nullptr);
     ~MonitorJob() override;
 
-    // 0 Start, 1 Stop, 2 a single check.
-    void Command1_Click(int16_t Index);
+    // Monitoring begins: the settings are locked, the first check goes out at once.
+    void start();
+    // Monitoring ends (refused with a box during an alert): the settings are free again.
+    void stop();
+    // One check now, whether or not monitoring runs.
+    void checkNow();
     // The check tick: starts a check when N minutes and one second have passed since the last.
     void Timer1_Timer();
     // Every state the transfer control reports.

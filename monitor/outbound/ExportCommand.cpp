@@ -1,9 +1,9 @@
 #include "monitor/outbound/ExportCommand.h"
 
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
 #include "monitor/rules/AlertText.h"
 #include "monitor/rules/ListText.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/CommandLine.h"
 #include "platform/core/PlainFile.h"

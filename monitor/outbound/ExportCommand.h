@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/outbound/ExportText.h"
-#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/settings/OutboundOptions.h"
 #include "platform/core/Result.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "monitor/outbound/HeartbeatText.h"
-#include "monitor/outbound/OutboundOptions.h"
 #include "monitor/outbound/OutboundRequest.h"
+#include "monitor/settings/OutboundOptions.h"
 
 // Pings the heartbeat URL after every check, on transfer controls of its own, so a ping never holds
 // up a check nor a check a ping. A ping that fails is one diagnostic line, never an alert.

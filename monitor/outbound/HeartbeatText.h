@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/outbound/OutboundOptions.h"
 #include "monitor/outbound/OutboundRequest.h"
+#include "monitor/settings/OutboundOptions.h"
 
 #include <QString>
 

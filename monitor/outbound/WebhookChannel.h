@@ -1,8 +1,8 @@
 #pragma once
 
 #include "monitor/alerts/AlertChannel.h"
-#include "monitor/outbound/OutboundOptions.h"
 #include "monitor/outbound/OutboundRequest.h"
+#include "monitor/settings/OutboundOptions.h"
 
 // The alert POSTed to a URL of the user's choice: a JSON document, or an ntfy message. The request
 // goes through a transfer control of its own; a refusal, a 4xx or 5xx answer or no answer within the

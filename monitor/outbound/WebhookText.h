@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/alerts/AlertChannel.h"
-#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/settings/OutboundOptions.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "monitor/logs/LogFailures.h"
 #include "monitor/logs/LogFileObjects.h"
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/Result.h"
 
 #include <QDateTime>

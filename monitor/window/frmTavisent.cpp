@@ -6,12 +6,12 @@
 #include "monitor/alerts/OutageReminders.h"
 #include "monitor/eventlog/EventLog.h"
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/StorePasswordKeeper.h"
 #include "monitor/outbound/HeartbeatSender.h"
 #include "monitor/outbound/WebhookChannel.h"
 #include "monitor/probe/PageLoadProbe.h"
 #include "monitor/rules/DateFormats.h"
 #include "monitor/rules/TickSchedule.h"
+#include "monitor/settings/StorePasswordKeeper.h"
 #include "monitor/window/Accessibility.h"
 #include "monitor/window/ClockPanel.h"
 #include "monitor/window/DesignFaceWhileBuilding.h"
@@ -67,7 +67,11 @@ template <class Array> void nameArray(Array& controls, const char* array)
 
 using namespace FormIndex;
 
-frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Controls>())
+frmTavisent::frmTavisent(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Controls>()),
+      m_monitor(std::make_unique<Monitor>(static_cast<MonitorSurface&>(*this), this)),
+      m_job(&m_monitor->Job()), m_alerts(&m_monitor->Alerts()), m_pause(&m_monitor->Pause()),
+      m_settings(m_monitor->Settings()), m_options(m_monitor->Options())
 {
     ActAsWindow(this);
     // The controls are made in the window's own face (DesignFaceWhileBuilding.h).
@@ -87,13 +91,11 @@ frmTavisent::frmTavisent(QWidget* parent) : QWidget(parent), m_ui(std::make_uniq
 
 frmTavisent::~frmTavisent()
 {
-    // The About box and the parts go while the members they report to (the controls, the event
-    // log) are still there; left to the QWidget destructor, they would go after them.
+    // The About box and the monitor go while the controls they report to are still there; left to
+    // the QWidget destructor, they would go after them. The boxes stop writing the model first.
     delete m_ui->about;
-    delete m_reminders;
-    delete m_probe;
-    delete m_alerts;
-    delete m_job;
+    m_settingsBinding.reset();
+    m_monitor.reset();
 }
 
 void frmTavisent::buildControls()

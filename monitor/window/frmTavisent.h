@@ -1,11 +1,11 @@
 #pragma once
 
 #include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/app/Monitor.h"
 #include "monitor/job/JobState.h"
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
-#include "monitor/outbound/OutboundOptions.h"
-#include "monitor/outbound/OutboundRequest.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
+#include "monitor/settings/OutboundOptions.h"
 #include "monitor/window/WaylandSession.h"
 
 #include <QWidget>
@@ -16,32 +16,25 @@
 #include <vector>
 
 class AlertPause;
-class EventLog;
-class OutageReminders;
-class HeartbeatSender;
-class StorePasswordKeeper;
-class WebhookChannel;
-struct ExportSite;
 class MonitorJob;
-class PageLoadProbe;
 
-// The monitor's one window. It holds the controls, their places and painting, and routes events:
-// the user's actions go to the job, the alerts, the probe and the event log, which are classes of
-// their own; what they report comes back here to be shown (caption, pictures, panels, colours).
+// The monitor's one window, a face of the Monitor: it holds the controls, their places and painting;
+// the user's actions go to the Monitor, which makes and connects the parts, and what the parts report
+// comes back here to be shown (caption, pictures, panels, colours).
 //
 // The class is implemented over several files, one per concern:
 //   frmTavisent.cpp           controls and their places
-//   frmTavisent_parts.cpp     the parts and what the window shows of them
+//   frmTavisent_parts.cpp     what the window shows of the Monitor's parts, and its surface
 //   frmTavisent_settings.cpp  load and unload: settings, position, single instance
 //   frmTavisent_shell.cpp     tray, painting, on-top switch
 //   frmTavisent_menu.cpp      the label menu's commands (LabelMenu holds the menu)
 //   frmTavisent_lists.cpp     the recipient lists and keystroke rules (RecipientListEditor and
 //                             KeyRuleFilter do the work)
+//   frmTavisent_dialogs.cpp   Silence Alarm, Load Times and Alert Options
 //   frmTavisent_pause.cpp     reminders, "Pause Alerts" and the tray icon's tip
 //   frmTavisent_keys.cpp      the menus, pictures and lists from the keyboard
 //   frmTavisent_access.cpp    names and roles for screen readers, focus marks and Alt keys
 //   frmTavisent_wayland.cpp   what a Wayland desktop does not let the window do
-//   frmTavisent_outbound.cpp  the webhook, the heartbeat and the export
 //   frmTavisent_start.cpp     how the window first appears
 class frmTavisent : public QWidget, private MonitorSurface
 {
@@ -103,7 +96,8 @@ private:
     void showRunning(bool running);
     // DisableControls and EnableControls: the job locks the settings while it runs.
     void setSettingsEnabled(bool enabled);
-    void alarmSwitched(bool on);
+    // The buttons: 0 Start, 1 Stop, 2 a single check.
+    void Command1_Click(int16_t Index);
     // MonitorSurface: what the parts show
     void Message(const QString& prompt, int style, const QString& title) override;
     int ModalMessage(const QString& prompt, int style, const QString& title) override;
@@ -136,8 +130,8 @@ private:
     // A later start of the program asked for this window.
     void comeForward();
 
-    // ---- beyond the original window (frmTavisent_extras.cpp) ----
-    void buildExtraMenus();
+    // ---- Silence Alarm, Load Times and Alert Options (frmTavisent_dialogs.cpp) ----
+    void buildDialogMenus();
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showLoadTimes();
     void showAlertOptions();
@@ -146,7 +140,6 @@ private:
     void trayToggle();
 
     // ---- page checks (frmTavisent_pagechecks.cpp) ----
-    void connectPageChecks();
     // "certificate ends in 3 days" beside the state and in the tray's tip; empty takes it away.
     void showPageNote(const QString& note, const QString& brief);
     QString m_pageNote;
@@ -161,7 +154,7 @@ private:
 
     // ---- the keyboard (frmTavisent_keys.cpp) ----
     void buildKeys();
-    void showExtrasMenuByKeys();
+    void showContextMenuByKeys();
     // ---- screen readers (frmTavisent_access.cpp) ----
     void buildAccessibility();
     // ---- what the desktop lets the window do (frmTavisent_wayland.cpp) ----
@@ -170,13 +163,6 @@ private:
     // where the desktop cannot keep a window on top.
     bool settingEnabled(const QWidget* control, bool enabled) const;
     WindowAbilities m_abilities;
-    // ---- beyond this desktop (frmTavisent_outbound.cpp) ----
-    void buildOutbound();
-    void applyOutboundOptions();
-    // The webhook the options name (none without an address); its token read from the store at each alert.
-    std::unique_ptr<WebhookChannel> makeWebhook(const OutboundOptions& options);
-    TokenSource tokenSource(const char* account);
-    ExportSite exportSite() const;
     // ---- start options (frmTavisent_start.cpp) ----
     // Writes or removes the autostart entry; a failure the user caused by a choice is said in a box.
     void applyStartAtLogin(bool userChose);
@@ -197,24 +183,19 @@ private:
     void Combo1_KeyPress(int16_t Index, int& KeyAscii);
 
     std::unique_ptr<Controls> m_ui;
-    std::unique_ptr<EventLog> m_eventLog;
-    MonitorJob* m_job = nullptr;
-    AlertDispatcher* m_alerts = nullptr;
-    PageLoadProbe* m_probe = nullptr;
-    AlertPause* m_pause = nullptr;
-    OutageReminders* m_reminders = nullptr;
+    // The monitor this window shows, and the parts of it the window draws from.
+    std::unique_ptr<Monitor> m_monitor;
+    MonitorJob* m_job;
+    AlertDispatcher* m_alerts;
+    AlertPause* m_pause;
+    // What the boxes show, as the parts read it, and the alert options: the Monitor's.
+    MonitorSettings& m_settings;
+    AlertOptions& m_options;
 
     // ---- main-window state ----
-    QString EventLogPath;
-    QString PageLoadLogPath;
-    // Why the logs cannot be kept (neither the program's folder nor the user's state folder can be
-    // written); said once at load.
-    QString LogFolderProblem;
     // On the way out (closing, or a refused second instance): nothing more is saved or logged.
     bool Unloading = false;
     bool TrayIconShown = false;
-    // What the boxes show, as the parts read it.
-    MonitorSettings m_settings;
     // The context of the boxes' connections into the model: gone before the model, so boxes taken
     // down with the window write nowhere.
     std::unique_ptr<QObject> m_settingsBinding;
@@ -223,12 +204,4 @@ private:
     bool m_loadFinished = true;   // the unseen part of the load event is done (or was never due)
     bool m_finishOnPaint = false; // it is due once the window has been drawn
     std::function<bool()> m_trayAvailable;
-    AlertOptions m_options;
-    std::unique_ptr<StorePasswordKeeper> m_passwords;
-    OutboundOptions m_outboundOptions;
-    std::unique_ptr<StorePasswordKeeper> m_tokens;
-    std::unique_ptr<WebhookChannel> m_webhook;
-    // The webhook of the last "Send a test alert", as the dialog showed it, until its answer came.
-    std::unique_ptr<WebhookChannel> m_testWebhook;
-    std::unique_ptr<HeartbeatSender> m_heartbeat;
 };

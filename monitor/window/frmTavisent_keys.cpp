@@ -29,9 +29,9 @@ void frmTavisent::buildKeys()
     const auto toggleLabelMenu = [this] { m_ui->lblMenu->ToggleByKeys(); };
     shortcut(QKeySequence(Qt::ALT | Qt::Key_F), "keyLabelMenu", toggleLabelMenu);
     shortcut(QKeySequence(Qt::Key_F10), "keyLabelMenuF10", toggleLabelMenu);
-    shortcut(QKeySequence(Qt::Key_Menu), "keyExtrasMenu", &frmTavisent::showExtrasMenuByKeys);
+    shortcut(QKeySequence(Qt::Key_Menu), "keyExtrasMenu", &frmTavisent::showContextMenuByKeys);
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), "keyExtrasMenuShiftF10",
-             &frmTavisent::showExtrasMenuByKeys);
+             &frmTavisent::showContextMenuByKeys);
 
     // Each picture right after its box, before its list.
     setTabOrder(m_ui->Text1[ComputerName], m_ui->Image2[AddComputer]);
@@ -45,7 +45,7 @@ void frmTavisent::buildKeys()
         ShowFocusBorder(list);
 }
 
-void frmTavisent::showExtrasMenuByKeys()
+void frmTavisent::showContextMenuByKeys()
 {
     QWidget* at = focusWidget();
     const QPoint where =

@@ -49,7 +49,7 @@ void frmTavisent::buildMenu()
     m_ui->lblMenu->Label(9)->stackUnder(m_ui->List1[Computers]);
 
     const auto path = [this](LabelMenu::Log log) {
-        return log == LabelMenu::Log::Events ? EventLogPath : PageLoadLogPath;
+        return log == LabelMenu::Log::Events ? m_monitor->EventLogPath() : m_monitor->PageLoadLogPath();
     };
     connect(m_ui->lblMenu, &LabelMenu::openLog, this,
             [this, path](LabelMenu::Log log) { openLog(path(log)); });
@@ -114,9 +114,10 @@ void frmTavisent::deleteLog(const QString& path)
 
 void frmTavisent::createLog()
 {
-    const Result<EventLog::Creation> created = m_eventLog->CreateFromMenu();
+    const Result<EventLog::Creation> created = m_monitor->Log().CreateFromMenu();
     if (!created)
-        MsgBox(QStringLiteral("The log file %1 could not be created: %2").arg(EventLogPath, created.why()),
+        MsgBox(QStringLiteral("The log file %1 could not be created: %2")
+                   .arg(m_monitor->EventLogPath(), created.why()),
                Vb::vbCritical, AppTitle());
     else if (created.value() == EventLog::Creation::Existed)
         MsgBox(QStringLiteral("The log file already exists."), Vb::vbCritical, QStringLiteral("File Exists"));

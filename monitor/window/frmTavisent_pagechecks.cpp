@@ -1,18 +1,8 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
-#include "monitor/job/MonitorJob.h"
-
 #include <QLabel>
 #include <QStatusBar>
-
-// What the page checks tell the window: warnings go out through the alerts, and a certificate whose
-// end is near is named beside the state and in the tray's tip for as long as it is.
-void frmTavisent::connectPageChecks()
-{
-    connect(m_job, &MonitorJob::warningNeeded, m_alerts, &AlertDispatcher::SendWarning);
-    connect(m_job, &MonitorJob::pageNoteChanged, this, &frmTavisent::showPageNote);
-}
 
 // The window's width is fixed and the state's panel needs its room ("Running in safe mode"): while
 // there is a note, it stands in the user name's place, in the brief text, with the whole note in its

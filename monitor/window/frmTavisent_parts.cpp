@@ -1,18 +1,13 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
-#include "monitor/eventlog/EventLog.h"
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/StorePasswordKeeper.h"
 #include "monitor/probe/PageLoadProbe.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/Icons.h"
-#include "platform/core/LogFolder.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/SystemBeep.h"
 #include "platform/ui/WindowFlash.h"
-#include "secrets/KeychainSecretStore.h"
-#include "secrets/PartSecretStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -45,35 +40,18 @@ QIcon pictureIcon(WindowPicture picture)
 
 } // namespace
 
-// The window is where the parts meet: each reads the settings model and the alert options it needs,
-// and what each reports is drawn, logged or handed on to the next part.
+// What the window shows of the Monitor's parts; the parts' wiring among themselves is the Monitor's.
 void frmTavisent::buildParts()
 {
-    const LogFolderChoice logs = ChooseLogFolder();
-    LogFolderProblem = logs.problem;
-    EventLogPath = logs.folder + QStringLiteral("/Tavisent.log");
-    PageLoadLogPath = logs.folder + QStringLiteral("/Tavisent_PageLoad.log");
-    m_eventLog = std::make_unique<EventLog>(EventLogPath);
-    // At an alert the store gets a short while: a store that never answers must not hold the alert.
-    m_passwords = std::make_unique<StorePasswordKeeper>(
-        std::make_unique<PartSecretStore>(KeychainSecretStore::kDefaultWaitMs),
-        std::make_unique<PartSecretStore>(KeychainSecretStore::kAlertWaitMs));
-
     Controls& ui = *m_ui;
-    // The parts read the settings model; a text a part corrects goes into its box, which writes the
-    // model, so both show the same.
-    m_job = new MonitorJob(m_settings, *this, this);
+    // A text a part corrects goes into its box, which writes the model, so both show the same.
     connect(m_job, &MonitorJob::checkMinutesCorrected, ui.Text1[CheckMinutes], &QLineEdit::setText);
-    m_alerts = new AlertDispatcher(m_settings, m_options, *this, this);
-    m_alerts->SetOutage(m_job);
-    m_alerts->SetMailPassword([this](const QString& account) { return m_passwords->PasswordFor(account); });
-    m_probe = new PageLoadProbe(PageLoadLogPath, m_settings, this);
-    connect(m_probe, &PageLoadProbe::intervalCorrected, ui.Combo1[CheckPerformance],
+    connect(&m_monitor->Probe(), &PageLoadProbe::intervalCorrected, ui.Combo1[CheckPerformance],
             &QComboBox::setCurrentText);
 
     for (int i = 0; i < int(ui.Command1.size()); ++i)
-        connect(ui.Command1[size_t(i)], &QPushButton::clicked, m_job,
-                [this, i] { m_job->Command1_Click(int16_t(i)); });
+        connect(ui.Command1[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { Command1_Click(int16_t(i)); });
 
     connect(m_job, &MonitorJob::stateChanged, this, &frmTavisent::showState);
     connect(m_job, &MonitorJob::runningChanged, this, &frmTavisent::showRunning);
@@ -82,25 +60,31 @@ void frmTavisent::buildParts()
     connect(m_job, &MonitorJob::pictureChanged, this,
             [this](WindowPicture p) { setWindowIcon(pictureIcon(p)); });
     connect(m_job, &MonitorJob::repaintNeeded, this, qOverload<>(&QWidget::update));
-    connect(m_job, &MonitorJob::logEvent, this, [this](int16_t code) {
-        // An outage's line still waiting for its channels goes first, so the log stays in time order.
-        m_alerts->SettleAlertLine();
-        m_eventLog->WriteLogFile(code, m_job->StampOf(code));
-    });
-    connect(m_job, &MonitorJob::alertNeeded, m_alerts, &AlertDispatcher::SendAlert);
-    connect(m_job, &MonitorJob::alarmSwitched, this, &frmTavisent::alarmSwitched);
-    connect(m_job, &MonitorJob::probeSwitched, m_probe, &PageLoadProbe::SetTicking);
-    connect(m_job, &MonitorJob::probeForgotten, m_probe, &PageLoadProbe::ForgetLastProbe);
-    connect(m_job, &MonitorJob::probeTickNeeded, m_probe, &PageLoadProbe::Timer4_Timer);
     connect(m_job, &MonitorJob::settingsToSave, this, [this] { SaveSettings(ListTexts::Keep); });
-    connect(m_alerts, &AlertDispatcher::alertLogged, this,
-            [this](const QDateTime& at, AlertOutcome outcome) { m_eventLog->WriteAlertLine(at, outcome); });
+    // The outage is over: the tray icon, while it stands for the window, takes the normal picture.
+    connect(m_monitor.get(), &Monitor::alarmEnded, this, [this] {
+        if (TrayIconShown)
+            m_ui->trayIcon->setIcon(windowIcon());
+    });
     connect(m_alerts, &AlertDispatcher::alarmSounding, m_ui->mnuSilence, &QAction::setEnabled);
-    connectPageChecks();
-    // The recovery mail follows its option inside; the outage's notification is replaced in any case.
-    connect(m_job, &MonitorJob::recovered, this,
-            [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
-    buildOutbound();
+    connect(m_monitor.get(), &Monitor::pageNoteChanged, this, &frmTavisent::showPageNote);
+}
+
+void frmTavisent::Command1_Click(int16_t Index)
+{
+    switch (Index) {
+    case Start:
+        m_monitor->start();
+        break;
+    case Stop:
+        m_monitor->stop();
+        break;
+    case CheckInet:
+        m_monitor->checkNow();
+        break;
+    default:
+        break;
+    }
 }
 
 void frmTavisent::showState(JobState state)
@@ -127,15 +111,6 @@ void frmTavisent::setSettingsEnabled(bool enabled)
         l->setEnabled(enabled);
     for (QComboBox* c : m_ui->Combo1)
         c->setEnabled(enabled);
-}
-
-void frmTavisent::alarmSwitched(bool on)
-{
-    const bool wasOn = m_alerts->AlarmOn();
-    m_alerts->SetAlarm(on);
-    // The outage is over: the tray icon, while it stands for the window, takes the normal picture.
-    if (wasOn && !on && TrayIconShown)
-        m_ui->trayIcon->setIcon(windowIcon());
 }
 
 void frmTavisent::Message(const QString& prompt, int style, const QString& title)

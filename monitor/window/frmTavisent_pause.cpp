@@ -2,7 +2,6 @@
 #include "monitor/window/frmTavisentControls.h"
 
 #include "monitor/alerts/AlertPause.h"
-#include "monitor/alerts/OutageReminders.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/TrayShell.h"
@@ -19,10 +18,6 @@ using namespace FormIndex;
 // logs go on. The tray icon's tip says what the monitor is doing and until when alerts are paused.
 void frmTavisent::buildPause()
 {
-    m_pause = new AlertPause(this);
-    m_alerts->SetPause(m_pause);
-    m_reminders = new OutageReminders(*m_alerts, *m_pause, m_options, this);
-
     m_ui->mnuPause = new QMenu(QStringLiteral("Pause Alerts"), this);
     m_ui->mnuPause->setObjectName(QStringLiteral("mnuPause"));
     m_ui->mnuPause->menuAction()->setObjectName(QStringLiteral("mnuPauseMenu"));
@@ -40,34 +35,19 @@ void frmTavisent::buildPause()
         QAction* a = m_ui->mnuPause->addAction(QString::fromLatin1(c.text));
         a->setObjectName(QLatin1String(c.name));
         const int minutes = c.minutes;
-        connect(a, &QAction::triggered, m_pause, [this, minutes] {
-            if (minutes > 0)
-                m_pause->PauseFor(minutes);
-            else
-                m_pause->PauseUntilResumed();
-        });
+        connect(a, &QAction::triggered, m_monitor.get(), [this, minutes] { m_monitor->pause(minutes); });
     }
     m_ui->mnuPause->addSeparator();
     m_ui->mnuResume = m_ui->mnuPause->addAction(QStringLiteral("Resume Alerts"));
     m_ui->mnuResume->setObjectName(QStringLiteral("mnuResume"));
     m_ui->mnuResume->setEnabled(false);
-    connect(m_ui->mnuResume, &QAction::triggered, m_pause, &AlertPause::Resume);
+    connect(m_ui->mnuResume, &QAction::triggered, m_monitor.get(), &Monitor::resume);
     // Beside "Silence Alarm", in both menus.
     m_ui->mnuFile->insertMenu(m_ui->mnuLoadTimes, m_ui->mnuPause);
     m_ui->mnuContext->insertMenu(m_ui->mnuLoadTimes, m_ui->mnuPause);
 
-    connect(m_pause, &AlertPause::changed, this, [this] {
-        m_ui->mnuResume->setEnabled(m_pause->Paused());
-        showTrayTip();
-    });
-    connect(m_job, &MonitorJob::stateChanged, this, [this](JobState state) {
-        // A job stopped while its alert went out still ends in the alert state: no outage runs then.
-        if (state == JobState::Alert && m_job->Running())
-            m_reminders->OutageBegan();
-        else if (state != JobState::Alert)
-            m_reminders->OutageEnded();
-        showTrayTip();
-    });
+    connect(m_pause, &AlertPause::changed, this, [this] { m_ui->mnuResume->setEnabled(m_pause->Paused()); });
+    connect(m_monitor.get(), &Monitor::tipChanged, this, &frmTavisent::showTrayTip);
 }
 
 void frmTavisent::showTrayTip()

@@ -174,9 +174,9 @@ bool frmTavisent::Form_Load(UnseenWork unseen)
         return false;
     }
     // Without a place for the logs the job still runs; the user learns once why no history is kept.
-    if (!LogFolderProblem.isEmpty())
+    if (!m_monitor->LogFolderProblem().isEmpty())
         MsgBox(QStringLiteral("Tavisent cannot keep its logs: %1. Monitoring works, but no history is kept.")
-                   .arg(LogFolderProblem),
+                   .arg(m_monitor->LogFolderProblem()),
                Vb::vbOKOnly | Vb::vbExclamation, AppTitle());
     m_loadFinished = false;
 
@@ -252,7 +252,7 @@ void frmTavisent::finishLoad()
             QStringLiteral("a second start cannot bring this window forward: %1").arg(listening.why()));
     connect(m_ui->running, &RunningInstance::forwardRequested, this, &frmTavisent::comeForward);
     // 11.
-    m_eventLog->WriteLogFile(kProgramStarts);
+    m_monitor->Log().WriteLogFile(kProgramStarts);
     // A resumed machine wakes the timers at once; the system bus is asked once the window shows.
     QTimer::singleShot(0, this, [] { WatchForResume(); });
     // The autostart entry follows its option; nothing of it shows, so it waits for the window too.
@@ -267,14 +267,12 @@ void frmTavisent::Form_Unload()
     // A window closed before its load event had finished still logs its start before its end.
     if (!m_loadFinished) {
         m_loadFinished = true;
-        m_eventLog->WriteLogFile(kProgramStarts);
+        m_monitor->Log().WriteLogFile(kProgramStarts);
     }
 
     SaveSettings(ListTexts::Rebuild);
     // An outage whose channels are still answering is logged before the close, as before any entry.
-    if (m_alerts)
-        m_alerts->SettleAlertLine();
-    m_eventLog->WriteLogFile(kProgramCloses);
+    m_monitor->writeClosingEntry();
     m_ui->instance.reset();
 }
 

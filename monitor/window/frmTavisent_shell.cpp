@@ -29,7 +29,7 @@ void frmTavisent::buildShell()
     m_ui->trayIcon = m_ui->tray->Icon();
     m_ui->mnuRestore = m_ui->mnuFile->addAction(QStringLiteral("Restore"));
     connect(m_ui->mnuRestore, &QAction::triggered, this, &frmTavisent::mnuRestore_Click);
-    buildExtraMenus();
+    buildDialogMenus();
     m_ui->mnuExit = m_ui->mnuFile->addAction(QStringLiteral("Exit"));
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmTavisent::mnuExit_Click);
     m_ui->trayIcon->setToolTip(QStringLiteral("Tavisent: right click for menu"));

@@ -4,7 +4,7 @@
 #include "monitor/window/frmTavisent.h"
 #include "monitor/window/frmTavisentControls.h"
 
-#include "monitor/options/LoginStart.h"
+#include "monitor/settings/LoginStart.h"
 #include "monitor/window/FormIndex.h"
 #include "platform/core/AppPaths.h"
 #include "platform/interfaces/Diagnostics.h"

@@ -39,6 +39,11 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
         QStringLiteral("check"),
         QStringLiteral("Check the site once, as a monitoring plugin: one status line, exit 0 OK, 1 WARNING, "
                        "2 CRITICAL, 3 UNKNOWN. No window, no log."));
+    const QCommandLineOption headless(
+        QStringLiteral("headless"),
+        QStringLiteral("Monitor the site with no display, as a service: alerts by mail, network message, "
+                       "notification, webhook and heartbeat; what the window would show goes to standard "
+                       "error. SIGTERM ends it."));
     const QCommandLineOption settings(QStringLiteral("settings"),
                                       QStringLiteral("Use the settings in <file> instead of the saved ones."),
                                       QStringLiteral("file"));
@@ -50,7 +55,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
                        "and Nagios into <folder> (see Tavisent --export --help)."),
         QStringLiteral("folder"));
     if (offerMinimized)
-        parser.addOptions({minimized, check, settings, exportTo});
+        parser.addOptions({minimized, check, headless, settings, exportTo});
     for (const char* name : kQtValueOptions) {
         QCommandLineOption o(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         o.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -88,6 +93,7 @@ CommandLineRequest ParseCommandLine(const QStringList& arguments, const QString&
     }
     request.minimized = offerMinimized && parser.isSet(minimized);
     request.check = offerMinimized && parser.isSet(check);
+    request.headless = offerMinimized && parser.isSet(headless);
     if (offerMinimized)
         request.settingsFile = parser.value(settings);
     return request;

@@ -13,6 +13,7 @@ struct CommandLineRequest {
     QString text;           // what to print (help, version, or the one-line error)
     bool minimized = false; // `--minimized`: start in the tray
     bool check = false;     // `--check`: one check, told as a monitoring plugin, no window
+    bool headless = false;  // `--headless`: the monitor with no display, as a service
     QString settingsFile;   // `--settings FILE`: the settings to use instead of the saved ones
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/MonitorSettings.h"
 
 // The settings a job reads, as a test starts it: the address and the two intervals.
 inline MonitorSettings JobSettings(const QString& address, const QString& checkMinutes,

@@ -37,4 +37,8 @@ desktop-file-validate "$work/root/usr/share/applications/org.tavisent.tavisent.d
   fail "desktop-file-validate"
 appstreamcli validate --pedantic --no-net "$work/root/usr/share/metainfo/org.tavisent.tavisent.metainfo.xml" ||
   fail "appstreamcli validate"
+# The headless face's user unit, where systemd looks for the units packages ship.
+unit="$work/root/usr/lib/systemd/user/tavisent.service"
+[ -f "$unit" ] || fail "the package has no usr/lib/systemd/user/tavisent.service"
+"$(dirname "$0")/user_unit.sh" "$unit" "$work/root/usr/bin/Tavisent" || fail "the user unit does not verify"
 echo "package ok: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed"

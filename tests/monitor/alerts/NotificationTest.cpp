@@ -1,6 +1,6 @@
 #include "monitor/alerts/NotificationChannel.h"
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/StorePasswordKeeper.h"
+#include "monitor/settings/StorePasswordKeeper.h"
+#include "monitor/window/AlertOptionsDialog.h"
 #include "secrets/KeychainSecretStore.h"
 #include "tests/common/ScriptedSmtpServer.h"
 #include "tests/monitor/alerts/AlertWindowFixture.h"

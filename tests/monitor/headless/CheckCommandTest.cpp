@@ -110,7 +110,7 @@ TEST_P(CheckCommand, TheJobReachesTheSameVerdictAndReason)
     QObject::connect(&job, &MonitorJob::checkEnded, [&](bool up, qint64, const QString& message) {
         ended = {up, message};
     });
-    job.Command1_Click(0);
+    job.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.has_value(); }, 20000));
     EXPECT_EQ(ended->first, c.exitCode == 0) << ended->second.toStdString();
     EXPECT_EQ(job.State(), c.exitCode == 0 ? JobState::Safe : JobState::Alert);

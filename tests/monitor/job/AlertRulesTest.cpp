@@ -132,7 +132,7 @@ protected:
 
 TEST_F(JobUnderRules, AServerErrorIsAnOutageOnlyWhenAskedAndRecoversBelow400)
 {
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icResponseCompleted, 0, "503 Service Unavailable");
     EXPECT_EQ(job->State(), JobState::Safe) << "by default any answer is up";
     EXPECT_EQ(alerts, 0);
@@ -156,7 +156,7 @@ TEST_F(JobUnderRules, FailuresBeforeTheAlertChangeNothingVisibleAndTheCountStart
     CheckRules rules;
     rules.failuresBeforeAlert = 3;
     job->SetRules(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icError, IInet::ErrorCannotConnect);
     check(IInet::icError, IInet::ErrorCannotConnect);
     EXPECT_EQ(job->State(), JobState::Safe);
@@ -177,7 +177,7 @@ TEST_F(JobUnderRules, TimeOutsAndUnresolvedNamesAreOutagesWhenAsked)
     rules.timeoutIsDown = true;
     rules.nameNotFoundIsDown = true;
     job->SetRules(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icError, IInet::ErrorTimeout);
     EXPECT_EQ(job->State(), JobState::Alert);
     check(IInet::icError, IInet::ErrorNameNotResolved);
@@ -214,7 +214,7 @@ TEST_F(JobUnderRules, EachCheckEndsWithItsVerdictUnderTheRules)
     std::vector<std::pair<bool, QString>> ended;
     QObject::connect(job.get(), &MonitorJob::checkEnded,
                      [&](bool up, qint64, const QString& message) { ended.emplace_back(up, message); });
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icResponseCompleted, 0, "200 OK");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -235,7 +235,7 @@ TEST_F(JobUnderRules, EachCheckEndsWithItsVerdictUnderTheRules)
 
 TEST_F(JobUnderRules, TheRecoveryTellsHowLongTheOutageLasted)
 {
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icError, IInet::ErrorCannotConnect); // 13:05:09
     clock.AdvanceSeconds(3 * 60 + 1); // the fail interval and the check interval have passed
     job->Timer1_Timer();
@@ -253,7 +253,7 @@ TEST_F(JobUnderRules, AnOutageDeclaredLateCountsFromItsFirstFailedCheck)
     CheckRules rules;
     rules.failuresBeforeAlert = 3;
     job->SetRules(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icResponseCompleted);
     const QDateTime firstFailure = clock.Now().addSecs(10 * 60);
     check(IInet::icError, IInet::ErrorCannotConnect);

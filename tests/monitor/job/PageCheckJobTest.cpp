@@ -1,5 +1,5 @@
 #include "monitor/job/MonitorJob.h"
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/core/Clock.h"
 #include "platform/core/CreateObject.h"
 #include "platform/core/SettingsStore.h"
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(PageCheckJob, WithEveryRuleOffTheBodyIsNeverAskedFor)
 {
-    job->Command1_Click(0);
+    job->start();
     ASSERT_NE(inet, nullptr);
     EXPECT_EQ(inet->bodyLimit, 0);
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -60,7 +60,7 @@ TEST_F(PageCheckJob, APageWithoutTheTextIsAnOutageWithItsReasonAndTheTextBackEnd
     PageCheckRules rules;
     rules.MustContain = QStringLiteral("Welcome");
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     ASSERT_EQ(inet->bodyLimit, ContentLimitBytes);
     inet->body = "Error establishing a database connection";
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -82,7 +82,7 @@ TEST_F(PageCheckJob, APageThatFailedForItsStatusGivesTheStatusAsItsReason)
     PageCheckRules rules;
     rules.MustContain = QStringLiteral("Welcome");
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->body = "<h1>Internal Server Error</h1>";
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("500 Internal Server Error"));
     EXPECT_EQ(job->State(), JobState::Alert);
@@ -96,7 +96,7 @@ TEST_F(PageCheckJob, ACertificateIsWarnedOfTwiceOverFortyDaysAndItsEndIsAnOutage
     PageCheckRules rules;
     rules.CertWarnDays = 3;
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     const QDateTime end = clock.Now().toUTC().addDays(40);
     inet->certificateEnds = {clock.Now().toUTC().addDays(90), end};
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
@@ -133,7 +133,7 @@ TEST_F(PageCheckJob, ACertificateWarningIsNotSentAgainAfterARestart)
         job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::warningNeeded, [this](const QString& w) { warnings << w; });
         job->SetPageChecks(rules);
-        job->Command1_Click(0);
+        job->start();
         inet->certificateEnds = {end};
         inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
     };
@@ -158,7 +158,7 @@ TEST_F(PageCheckJob, SlowAnswersWarnOncePerSpellAndLeaveTheSiteUp)
     rules.SlowSeconds = 5;
     rules.SlowTimes = 2;
     job->SetPageChecks(rules);
-    job->Command1_Click(0);
+    job->start();
     inet->Report(IInet::icResponseCompleted, 0, QStringLiteral("200 OK"));
     for (const int64_t ms : {6000, 7500, 8000, 9000, 200, 5100, 5200})
         answer({}, ms);

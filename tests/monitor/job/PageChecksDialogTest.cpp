@@ -1,4 +1,4 @@
-#include "monitor/options/AlertOptionsDialog.h"
+#include "monitor/window/AlertOptionsDialog.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

@@ -1,6 +1,6 @@
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/OutboundGroup.h"
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/window/AlertOptionsDialog.h"
+#include "monitor/settings/PasswordKeeper.h"
+#include "monitor/window/OutboundGroup.h"
 #include "platform/core/SettingsStore.h"
 #include "platform/ui/MsgBox.h"
 #include "tests/common/Sandbox.h"
@@ -496,7 +496,7 @@ TEST_F(AlertOptionsDialogTest, AGatusHeartbeatWithoutItsTokenIsSaid)
         auto* format = child<QComboBox>("heartbeatFormat");
         auto* note = child<QLabel>("gatusTokenNote");
         EXPECT_FALSE(note->isVisible());
-        format->setCurrentIndex(format->findData(int(HeartbeatFormat::Gatus)));
+        format->setCurrentIndex(format->findData(HeartbeatFormatText(HeartbeatFormat::Gatus)));
         if (*row.typed)
             field->setText(QString::fromLatin1(row.typed));
         EXPECT_EQ(note->isVisible(), row.said);
@@ -504,7 +504,7 @@ TEST_F(AlertOptionsDialogTest, AGatusHeartbeatWithoutItsTokenIsSaid)
             EXPECT_TRUE(note->text().contains(QString::fromLatin1(row.says))) << note->text().toStdString();
         }
         // Another format needs no token.
-        format->setCurrentIndex(format->findData(int(HeartbeatFormat::Kuma)));
+        format->setCurrentIndex(format->findData(HeartbeatFormatText(HeartbeatFormat::Kuma)));
         EXPECT_FALSE(note->isVisible());
         dialog.reset();
     }

@@ -1,6 +1,7 @@
-#include "monitor/options/AlertOptions.h"
-#include "monitor/options/MonitorSettings.h"
-#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/MonitorSettings.h"
+#include "monitor/settings/OutboundOptions.h"
+#include "monitor/settings/PageCheckOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

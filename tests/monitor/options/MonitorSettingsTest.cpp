@@ -1,4 +1,4 @@
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/MonitorSettings.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

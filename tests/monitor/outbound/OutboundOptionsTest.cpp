@@ -1,5 +1,5 @@
-#include "monitor/outbound/OutboundOptions.h"
-#include "monitor/options/AlertOptions.h"
+#include "monitor/settings/OutboundOptions.h"
+#include "monitor/settings/AlertOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
 

@@ -176,9 +176,9 @@ protected:
         CheckCycleEnvironment::TearDown();
     }
 
-    void start() { job->Command1_Click(FormIndex::Start); }
-    void stop() { job->Command1_Click(FormIndex::Stop); }
-    void checkNow() { job->Command1_Click(FormIndex::CheckInet); }
+    void start() { job->start(); }
+    void stop() { job->stop(); }
+    void checkNow() { job->checkNow(); }
     // The check tick, as its timer runs it.
     void tick() { job->Timer1_Timer(); }
     QTimer* checkTimer() const { return job->findChild<QTimer*>(QStringLiteral("Timer1")); }

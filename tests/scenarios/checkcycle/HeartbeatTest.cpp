@@ -130,17 +130,17 @@ TEST_F(Outbound, APingThatNeverEndsDelaysNoCheck)
     });
     QElapsedTimer t;
     t.start();
-    job.Command1_Click(0);
+    job.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checks == 1; }, 5000));
     ASSERT_TRUE(receiver.WaitForRequests(1, 5000));
     // The first ping still waits for its answer while the next check is made and ends.
-    job.Command1_Click(2);
+    job.checkNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return checks == 2; }, 5000));
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_EQ(job.State(), JobState::Safe);
     ASSERT_TRUE(receiver.WaitForRequests(2, 5000));
     EXPECT_EQ(sender.Running(), 2);
-    job.Command1_Click(1);
+    job.stop();
 }
 
 // Gatus refuses a result without the endpoint's token: a sender that has none to send says so on the

@@ -72,7 +72,7 @@ TEST_F(OutboundEndToEnd, TheOutageAndItsEndArePostedAndEveryCheckPingsTheHeartbe
     // The site answers again to a check 90 s on.
     ASSERT_TRUE(site.Listen({}, {}, sitePort));
     clock.AdvanceSeconds(90);
-    ui().job()->Command1_Click(2);
+    ui().job()->checkNow();
     ASSERT_TRUE(waitForPanel(kSafe)) << ui().state().toStdString();
     ASSERT_TRUE(hook.WaitForRequests(2, 5000));
     const QByteArray up = Receiver::Body(hook.Requests()[1]);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "monitor/alerts/AlertChannel.h"
-#include "monitor/options/StorePasswordKeeper.h"
-#include "monitor/outbound/OutboundOptions.h"
 #include "monitor/outbound/OutboundRequest.h"
+#include "monitor/settings/OutboundOptions.h"
+#include "monitor/settings/StorePasswordKeeper.h"
 #include "platform/core/CreateObject.h"
 #include "secrets/MemorySecretStore.h"
 #include "tests/common/Peers.h"

@@ -1,4 +1,4 @@
-#include "monitor/options/MonitorSettings.h"
+#include "monitor/settings/MonitorSettings.h"
 
 #include "monitor/rules/ListText.h"
 #include "platform/core/AppPaths.h"

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "mail/MailOptions.h"
-#include "monitor/rules/PageCheckRules.h"
+#include "monitor/settings/OptionKeys.h"
+#include "monitor/settings/PageCheckOptions.h"
 #include "platform/core/OptionsToWrite.h"
 #include "platform/core/Result.h"
 
@@ -43,33 +44,8 @@ inline constexpr int MailPortMin = 1;
 inline constexpr int MailPortMax = 65535;
 inline constexpr int RemindMinutesMax = 1440;
 
-// One stored alert option: its key in the "Options" section, the field of AlertOptions it fills and
-// how its text is read and written. Its default is the field's in AlertOptions{}: an absent or
-// unreadable text leaves it, and a value still at it is not "chosen".
-struct AlertOptionKey {
-    enum Kind {
-        Flag,   // 1 or 0; any other text reads as the default
-        Number, // a whole number in [low, high]; one outside is clamped in, or is the default
-        Word,   // one of a few words (any case); another word is the default
-        Text,   // a text as it stands
-    };
-    // The first eight keys are written whenever the section is; every later key only once it leaves
-    // its default or is stored already, so a user who never touches it keeps the file byte for byte.
-    enum Written { Always, OnceChosen };
-
-    const char* key;
-    Kind kind;
-    Written written = Always;
-    bool AlertOptions::*flag = nullptr;  // Flag
-    int AlertOptions::*number = nullptr; // Number
-    int low = 0;
-    int high = 0;
-    bool clamped = true;                   // Number: outside [low, high] clamped (else the default)
-    QString AlertOptions::*text = nullptr; // Text
-    // Word: the field's word, and the field set from a word (a word not its own leaves it).
-    QString (*wordOf)(const AlertOptions&) = nullptr;
-    void (*setWord)(AlertOptions&, const QString&) = nullptr;
-};
+// A row of the alert options' key table (OptionKeys.h).
+using AlertOptionKey = OptionKey<AlertOptions>;
 
 // The one table of stored alert options, in the order they are read and written.
 const std::vector<AlertOptionKey>& AlertOptionKeys();
@@ -88,16 +64,6 @@ AlertOptions LoadAlertOptions();
 // it was: defaults are not written while the section does not exist. Fails when the file could not be
 // written.
 Result<void> SaveAlertOptions(const AlertOptions& options);
-
-// The page checks' keys, read and written as a group of their own: a user who never set one keeps the
-// settings file without any of them.
-PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored);
-QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules);
-// Whether the group is written: a rule is set, or one of its keys is stored already.
-bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored);
-// The page checks of the settings store's "Options" section, and saving them (the file is written).
-PageCheckRules LoadPageCheckOptions();
-Result<void> SavePageCheckOptions(const PageCheckRules& rules);
 
 // The secret store's account for the mail login's password.
 QString MailPasswordAccount(const AlertOptions& options);

@@ -1,9 +1,10 @@
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/WheelOnlyWhenFocused.h"
+#include "monitor/window/AlertOptionsDialog.h"
 
-#include "monitor/options/OptionsDialogParts.h"
-#include "monitor/options/OutboundGroup.h"
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/settings/PasswordKeeper.h"
+#include "monitor/window/OptionControls.h"
+#include "monitor/window/OptionsDialogParts.h"
+#include "monitor/window/OutboundGroup.h"
+#include "monitor/window/WheelOnlyWhenFocused.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,9 +49,9 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     m_mailPort = named(new QSpinBox, "mailPort");
     m_mailPort->setRange(MailPortMin, MailPortMax);
     m_mailSecurity = named(new QComboBox, "mailSecurity");
-    m_mailSecurity->addItem(tr("None"), QVariant::fromValue(int(MailSecurity::None)));
-    m_mailSecurity->addItem(tr("STARTTLS"), QVariant::fromValue(int(MailSecurity::StartTls)));
-    m_mailSecurity->addItem(tr("TLS"), QVariant::fromValue(int(MailSecurity::Tls)));
+    m_mailSecurity->addItem(tr("None"), MailSecurityText(MailSecurity::None));
+    m_mailSecurity->addItem(tr("STARTTLS"), MailSecurityText(MailSecurity::StartTls));
+    m_mailSecurity->addItem(tr("TLS"), MailSecurityText(MailSecurity::Tls));
     m_mailUser = named(new QLineEdit, "mailUser");
     m_mailUser->setPlaceholderText(tr("No login"));
     m_mailPassword = named(new QLineEdit, "mailPassword");
@@ -95,7 +96,7 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     column->addWidget(down);
     column->addWidget(mail);
     column->addWidget(buildPageChecksGroup(LoadPageCheckOptions()));
-    column->addWidget(buildChannels(current));
+    column->addWidget(buildChannels());
     m_outbound = new OutboundGroup(LoadOutboundOptions());
     column->addWidget(m_outbound);
     column->addWidget(start);
@@ -116,17 +117,8 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     layout->addWidget(m_settingsStatus);
     layout->addWidget(m_buttons);
 
-    m_downOnHttpError->setChecked(current.DownOnHttpError);
-    m_downOnTimeout->setChecked(current.DownOnTimeout);
-    m_downOnNameNotFound->setChecked(current.DownOnNameNotFound);
-    m_failuresBeforeAlert->setValue(current.FailuresBeforeAlert);
-    m_recoveryMail->setChecked(current.RecoveryMail);
-    m_remindMinutes->setValue(current.RemindMinutes);
-    m_mailSecurity->setCurrentIndex(m_mailSecurity->findData(int(current.Security)));
-    m_mailPort->setValue(current.MailPort);
-    m_mailUser->setText(current.MailUser);
-    m_startAtLogin->setChecked(current.StartAtLogin);
-    m_resumeAtStart->setChecked(current.ResumeAtStart);
+    ShowOptions(AlertOptionKeys(), current, this);
+
     // A stored pattern that is no regular expression is said as the dialog opens, where it can be
     // mended.
     if (const Result<void> usable = pageChecksUsable(); !usable)
@@ -143,28 +135,15 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
 
 AlertOptions AlertOptionsDialog::options() const
 {
-    AlertOptions o;
-    o.DownOnHttpError = m_downOnHttpError->isChecked();
-    o.DownOnTimeout = m_downOnTimeout->isChecked();
-    o.DownOnNameNotFound = m_downOnNameNotFound->isChecked();
-    o.FailuresBeforeAlert = m_failuresBeforeAlert->value();
-    o.RecoveryMail = m_recoveryMail->isChecked();
-    o.RemindMinutes = m_remindMinutes->value();
-    o.MailPort = m_mailPort->value();
-    o.Security = MailSecurity(m_mailSecurity->currentData().toInt());
-    o.MailUser = m_mailUser->text();
-    o.Notifications = m_notifications->isChecked();
-    o.SayWhy = m_sayWhy->isChecked();
-    o.StartAtLogin = m_startAtLogin->isChecked();
-    o.ResumeAtStart = m_resumeAtStart->isChecked();
-    return o;
+    return ShownOptions(AlertOptionKeys(), this);
 }
 
 // A port still at the usual one of the previous security follows the new security to its usual port;
 // a port the user chose stays.
 void AlertOptionsDialog::securityChosen()
 {
-    const auto chosen = MailSecurity(m_mailSecurity->currentData().toInt());
+    const MailSecurity chosen =
+        MailSecurityFromText(m_mailSecurity->currentData().toString()).value_or(MailSecurity::None);
     if (m_mailPort->value() == UsualMailPort(m_security))
         m_mailPort->setValue(UsualMailPort(chosen));
     m_security = chosen;

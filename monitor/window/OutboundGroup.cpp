@@ -1,7 +1,8 @@
-#include "monitor/options/OutboundGroup.h"
+#include "monitor/window/OutboundGroup.h"
 
-#include "monitor/options/OptionsDialogParts.h"
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/settings/PasswordKeeper.h"
+#include "monitor/window/OptionControls.h"
+#include "monitor/window/OptionsDialogParts.h"
 #include "platform/interfaces/Diagnostics.h"
 #include "platform/ui/MsgBox.h"
 
@@ -35,20 +36,18 @@ OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
     : QGroupBox(tr("Beyond this desktop"), parent)
 {
     setObjectName(QStringLiteral("outboundGroup"));
-    m_webhookUrl = named(new QLineEdit(current.WebhookUrl), "webhookUrl");
+    m_webhookUrl = named(new QLineEdit, "webhookUrl");
     m_webhookUrl->setPlaceholderText(tr("Off"));
     m_webhookFormat = named(new QComboBox, "webhookFormat");
-    m_webhookFormat->addItem(tr("JSON"), int(WebhookFormat::Json));
-    m_webhookFormat->addItem(tr("ntfy"), int(WebhookFormat::Ntfy));
-    m_webhookFormat->setCurrentIndex(m_webhookFormat->findData(int(current.Webhook)));
+    m_webhookFormat->addItem(tr("JSON"), WebhookFormatText(WebhookFormat::Json));
+    m_webhookFormat->addItem(tr("ntfy"), WebhookFormatText(WebhookFormat::Ntfy));
     m_webhookToken = tokenField("webhookToken");
-    m_heartbeatUrl = named(new QLineEdit(current.HeartbeatUrl), "heartbeatUrl");
+    m_heartbeatUrl = named(new QLineEdit, "heartbeatUrl");
     m_heartbeatUrl->setPlaceholderText(tr("Off"));
     m_heartbeatFormat = named(new QComboBox, "heartbeatFormat");
-    m_heartbeatFormat->addItem(tr("Healthchecks"), int(HeartbeatFormat::Healthchecks));
-    m_heartbeatFormat->addItem(tr("Uptime Kuma push"), int(HeartbeatFormat::Kuma));
-    m_heartbeatFormat->addItem(tr("Gatus external endpoint"), int(HeartbeatFormat::Gatus));
-    m_heartbeatFormat->setCurrentIndex(m_heartbeatFormat->findData(int(current.Heartbeat)));
+    m_heartbeatFormat->addItem(tr("Healthchecks"), HeartbeatFormatText(HeartbeatFormat::Healthchecks));
+    m_heartbeatFormat->addItem(tr("Uptime Kuma push"), HeartbeatFormatText(HeartbeatFormat::Kuma));
+    m_heartbeatFormat->addItem(tr("Gatus external endpoint"), HeartbeatFormatText(HeartbeatFormat::Gatus));
     m_heartbeatToken = tokenField("heartbeatToken");
     m_gatusNote = statusLabel("gatusTokenNote");
     m_exporterAddress = named(new QLineEdit(ExportSite{}.exporterAddress), "exporterAddress");
@@ -67,6 +66,7 @@ OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
     form->addRow(tr("Prometheus reaches the blackbox exporter at:"), m_exporterAddress);
     form->addRow(tr("The site for Prometheus, monit, Gatus, Icinga 2 or Nagios:"), m_export);
     form->addRow(m_status);
+    ShowOptions(OutboundOptionKeys(), current, this);
     connect(m_export, &QPushButton::clicked, this, &OutboundGroup::exportFiles);
     connect(m_heartbeatFormat, &QComboBox::currentIndexChanged, this, &OutboundGroup::sayGatusToken);
     connect(m_heartbeatUrl, &QLineEdit::textChanged, this, &OutboundGroup::sayGatusToken);
@@ -76,7 +76,8 @@ OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
 
 void OutboundGroup::sayGatusToken()
 {
-    const bool gatus = HeartbeatFormat(m_heartbeatFormat->currentData().toInt()) == HeartbeatFormat::Gatus;
+    const bool gatus =
+        HeartbeatFormatFromText(m_heartbeatFormat->currentData().toString()) == HeartbeatFormat::Gatus;
     const bool kept = m_heartbeatToken->property("tokenKept").toBool() || !m_heartbeatToken->text().isEmpty();
     const bool say = gatus && !m_heartbeatUrl->text().trimmed().isEmpty() && !kept;
     m_gatusNote->setText(
@@ -123,12 +124,7 @@ void OutboundGroup::askForToken(QLineEdit* field, const char* account)
 
 OutboundOptions OutboundGroup::options() const
 {
-    OutboundOptions o;
-    o.WebhookUrl = m_webhookUrl->text().trimmed();
-    o.Webhook = WebhookFormat(m_webhookFormat->currentData().toInt());
-    o.HeartbeatUrl = m_heartbeatUrl->text().trimmed();
-    o.Heartbeat = HeartbeatFormat(m_heartbeatFormat->currentData().toInt());
-    return o;
+    return ShownOptions(OutboundOptionKeys(), this);
 }
 
 Result<void> OutboundGroup::Save()

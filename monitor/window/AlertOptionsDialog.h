@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/options/AlertOptions.h"
-#include "monitor/outbound/OutboundOptions.h"
+#include "monitor/settings/AlertOptions.h"
+#include "monitor/settings/OutboundOptions.h"
 #include "platform/core/Result.h"
 
 #include <QDialog>
@@ -74,7 +74,7 @@ private:
     // The page-check rules as shown can be used, or why not (a regular expression that cannot be read).
     Result<void> pageChecksUsable() const;
     // The channels: notifications, the local message box, the reason and the test button.
-    QWidget* buildChannels(const AlertOptions& current);
+    QWidget* buildChannels();
     void notificationsTicked(bool on);
     void sendTest();
 

@@ -1,4 +1,4 @@
-#include "monitor/options/WheelOnlyWhenFocused.h"
+#include "monitor/window/WheelOnlyWhenFocused.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

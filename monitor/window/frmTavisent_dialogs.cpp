@@ -8,10 +8,10 @@
 #include "monitor/alerts/OutageReminders.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/loadtimes/LoadTimesPart.h"
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/OutboundGroup.h"
-#include "monitor/options/StorePasswordKeeper.h"
+#include "monitor/settings/StorePasswordKeeper.h"
+#include "monitor/window/AlertOptionsDialog.h"
 #include "monitor/window/FormIndex.h"
+#include "monitor/window/OutboundGroup.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ProgramPart.h"
 #include "platform/ui/MsgBox.h"
@@ -24,10 +24,9 @@
 
 #include <utility>
 
-// What the monitor offers beyond its original window: the alarm silenced on demand, the load-time
-// chart and the alert options. They sit in the tray icon's menu above "Exit" and in a menu of the
-// window's free surface, so the window's own controls stay as they are.
-void frmTavisent::buildExtraMenus()
+// The alarm silenced on demand, the load-time chart and the alert options. They sit in the tray icon's menu
+// above "Exit" and in a menu of the window's free surface, so the window's own controls stay as they are.
+void frmTavisent::buildDialogMenus()
 {
     m_ui->mnuSilence = new QAction(QStringLiteral("Silence Alarm"), this);
     m_ui->mnuSilence->setObjectName(QStringLiteral("mnuSilence"));
@@ -43,7 +42,7 @@ void frmTavisent::buildExtraMenus()
     m_ui->mnuContext->setObjectName(QStringLiteral("mnuContext"));
     m_ui->mnuContext->addActions(extras);
 
-    connect(m_ui->mnuSilence, &QAction::triggered, this, [this] { m_alerts->SilenceAlarm(); });
+    connect(m_ui->mnuSilence, &QAction::triggered, m_monitor.get(), &Monitor::silence);
     connect(m_ui->mnuLoadTimes, &QAction::triggered, this, &frmTavisent::showLoadTimes);
     connect(m_ui->mnuOptions, &QAction::triggered, this, &frmTavisent::showAlertOptions);
 }
@@ -75,7 +74,8 @@ void frmTavisent::showLoadTimes()
         }
         const auto open = reinterpret_cast<LoadTimesPart::Entry>(entry.value());
         m_ui->loadTimes = open(
-            EventLogPath, PageLoadLogPath, [] { return CurrentClock().Now(); }, this);
+            m_monitor->EventLogPath(), m_monitor->PageLoadLogPath(), [] { return CurrentClock().Now(); },
+            this);
     }
     m_ui->loadTimes->setWindowState(m_ui->loadTimes->windowState() & ~Qt::WindowMinimized);
     m_ui->loadTimes->show();
@@ -85,10 +85,10 @@ void frmTavisent::showLoadTimes()
 
 void frmTavisent::showAlertOptions()
 {
-    AlertOptionsDialog dialog(m_options, m_passwords.get(), this);
+    AlertOptionsDialog dialog(m_options, &m_monitor->Passwords(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
     connectChannels(dialog);
-    dialog.Outbound()->SetSources(m_tokens.get(), [this] { return exportSite(); });
+    dialog.Outbound()->SetSources(&m_monitor->Tokens(), [this] { return m_monitor->exportSite(); });
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_options = dialog.options();
@@ -111,27 +111,14 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
     });
     dialog.SetTestSender([this](const AlertOptions& shown, const OutboundOptions& outbound,
                                 const AlertOptionsDialog::ChannelOutcome& each) {
-        // The channels read which of them are on, and how, as they start: the options and the webhook
-        // the dialog shows stand in for the saved ones while the test starts. The test's webhook lives
-        // on until the next test, so its answer still comes.
-        m_testWebhook = makeWebhook(outbound);
-        const AlertOptions saved = std::exchange(m_options, shown);
-        std::swap(m_webhook, m_testWebhook);
-        const int started =
-            m_alerts->SendTest([each](const QString& channel, const QString& tried, const ChannelResult& r) {
+        return m_monitor->sendTest(
+            shown, outbound, [each](const QString& channel, const QString& tried, const ChannelResult& r) {
                 each(channel, r.delivered, r.why, tried);
             });
-        std::swap(m_webhook, m_testWebhook);
-        m_options = saved;
-        return started;
     });
 }
 
 void frmTavisent::applyAlertOptions()
 {
-    m_job->SetRules(CheckRulesOf(m_options));
-    if (m_reminders)
-        m_reminders->OptionsChanged();
-    m_job->SetPageChecks(LoadPageCheckOptions());
-    applyOutboundOptions();
+    m_monitor->applyOptions();
 }

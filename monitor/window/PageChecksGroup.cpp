@@ -1,9 +1,11 @@
 // The Alert Options dialog's group of page checks: what the page must or must not contain, the
 // certificate's warning and slow answers.
 
-#include "monitor/options/AlertOptionsDialog.h"
+#include "monitor/window/AlertOptionsDialog.h"
 
 #include "monitor/rules/ContentCheck.h"
+#include "monitor/settings/PageCheckOptions.h"
+#include "monitor/window/OptionControls.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -54,27 +56,13 @@ QWidget* AlertOptionsDialog::buildPageChecksGroup(const PageCheckRules& current)
     form->addRow(tr("Warn when the answer takes longer than:"), m_slowSeconds);
     form->addRow(QString(), m_slowTimes);
 
-    m_mustContain->setText(current.MustContain);
-    m_mustNotContain->setText(current.MustNotContain);
-    m_contentRegex->setChecked(current.ContentRegex);
-    m_contentIgnoreCase->setChecked(current.ContentIgnoreCase);
-    m_certWarnDays->setValue(current.CertWarnDays);
-    m_slowSeconds->setValue(current.SlowSeconds);
-    m_slowTimes->setValue(current.SlowTimes);
+    ShowOptions(PageCheckOptionKeys(), current, group);
     return group;
 }
 
 PageCheckRules AlertOptionsDialog::pageChecks() const
 {
-    PageCheckRules r;
-    r.MustContain = m_mustContain->text();
-    r.MustNotContain = m_mustNotContain->text();
-    r.ContentRegex = m_contentRegex->isChecked();
-    r.ContentIgnoreCase = m_contentIgnoreCase->isChecked();
-    r.CertWarnDays = m_certWarnDays->value();
-    r.SlowSeconds = m_slowSeconds->value();
-    r.SlowTimes = m_slowTimes->value();
-    return r;
+    return ShownOptions(PageCheckOptionKeys(), this);
 }
 
 Result<void> AlertOptionsDialog::pageChecksUsable() const

@@ -1,4 +1,4 @@
-#include "monitor/options/StorePasswordKeeper.h"
+#include "monitor/settings/StorePasswordKeeper.h"
 
 #include "platform/core/ComponentCall.h"
 #include "secrets/ISecretStore.h"

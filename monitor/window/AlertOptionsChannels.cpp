@@ -1,8 +1,8 @@
 // The Alert Options dialog's "Channels" group: how an alert reaches the person besides the window's
 // own switches, and a test of every channel switched on.
-#include "monitor/options/AlertOptionsDialog.h"
-#include "monitor/options/OptionsDialogParts.h"
-#include "monitor/options/OutboundGroup.h"
+#include "monitor/window/AlertOptionsDialog.h"
+#include "monitor/window/OptionsDialogParts.h"
+#include "monitor/window/OutboundGroup.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,7 +13,7 @@
 
 using namespace OptionsDialogParts;
 
-QWidget* AlertOptionsDialog::buildChannels(const AlertOptions& current)
+QWidget* AlertOptionsDialog::buildChannels()
 {
     m_notifications = named(new QCheckBox(tr("Show a desktop notification")), "notifications");
     m_notificationStatus = statusLabel("notificationStatus");
@@ -35,8 +35,6 @@ QWidget* AlertOptionsDialog::buildChannels(const AlertOptions& current)
     column->addWidget(m_testAlert, 0, Qt::AlignLeft);
     column->addWidget(m_testResults);
 
-    m_notifications->setChecked(current.Notifications);
-    m_sayWhy->setChecked(current.SayWhy);
     connect(m_notifications, &QCheckBox::toggled, this, &AlertOptionsDialog::notificationsTicked);
     connect(m_testAlert, &QPushButton::clicked, this, &AlertOptionsDialog::sendTest);
     return group;

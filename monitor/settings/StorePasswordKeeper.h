@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/options/PasswordKeeper.h"
+#include "monitor/settings/PasswordKeeper.h"
 #include "platform/core/Result.h"
 
 #include <QString>

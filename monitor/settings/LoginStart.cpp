@@ -1,4 +1,4 @@
-#include "monitor/options/LoginStart.h"
+#include "monitor/settings/LoginStart.h"
 
 #include "platform/core/MakeFolder.h"
 #include "platform/core/PlainFile.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/settings/OptionKeys.h"
 #include "platform/core/OptionsToWrite.h"
 #include "platform/core/Result.h"
 
@@ -28,6 +29,9 @@ QString WebhookFormatText(WebhookFormat format);
 std::optional<WebhookFormat> WebhookFormatFromText(const QString& text);
 QString HeartbeatFormatText(HeartbeatFormat format);
 std::optional<HeartbeatFormat> HeartbeatFormatFromText(const QString& text);
+
+// The outbound options' key table; each key is written only once it is chosen.
+const std::vector<OptionKey<OutboundOptions>>& OutboundOptionKeys();
 
 // `stored` gives a key's text or nothing when the key is absent; an unknown format is the default.
 using StoredOutboundText = StoredOptionText;
