@@ -142,7 +142,7 @@ void Monitor::resume()
     m_pause->Resume();
 }
 
-int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound, TestReport each)
+int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound, const TestReport& each)
 {
     // The channels read which of them are on, and how, as they start: the options and the webhook the
     // dialog shows stand in for the saved ones while the test starts. The test's webhook lives on
@@ -150,7 +150,7 @@ int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound
     m_testWebhook = makeWebhook(outbound);
     const AlertOptions saved = std::exchange(m_options, shown);
     std::swap(m_webhook, m_testWebhook);
-    const int started = m_alerts->SendTest(std::move(each));
+    const int started = m_alerts->SendTest(each);
     std::swap(m_webhook, m_testWebhook);
     m_options = saved;
     return started;

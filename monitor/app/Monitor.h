@@ -71,7 +71,7 @@ public:
     // how many channels it went out on.
     using TestReport =
         std::function<void(const QString& channel, const QString& tried, const ChannelResult&)>;
-    int sendTest(const AlertOptions& shown, const OutboundOptions& outbound, TestReport each);
+    int sendTest(const AlertOptions& shown, const OutboundOptions& outbound, const TestReport& each);
     // The options (and the page checks and outbound options stored with them) have changed.
     void applyOptions();
     // The site and its options as an exported file describes them.

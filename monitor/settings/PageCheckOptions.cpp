@@ -55,7 +55,7 @@ const std::vector<OptionKey<PageCheckRules>>& PageCheckOptionKeys()
 
 PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored)
 {
-    const PageCheckRules r = OptionsFromTexts(PageCheckOptionKeys(), stored);
+    PageCheckRules r = OptionsFromTexts(PageCheckOptionKeys(), stored);
     // A pattern that is no regular expression is named once here; every check then says it cannot be
     // evaluated.
     if (r.ContentRegex) {

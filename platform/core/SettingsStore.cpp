@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -147,7 +148,10 @@ void SettingsStore::guardLock() const
     // destroyed: its event is dropped and the store left undestroyed (this happens once, and only
     // when something stands at the lock's name).
     QCoreApplication::removePostedEvents(m_settings.get());
-    [[maybe_unused]] QSettings* abandoned = m_settings.release();
+    // Kept where the program can still reach it, so that it is neither destroyed at exit nor taken for
+    // memory lost.
+    static auto* const setAside = new std::vector<QSettings*>;
+    setAside->push_back(m_settings.release());
     m_settings = std::move(memory);
 }
 
