@@ -57,10 +57,10 @@ Told Judge(const Met& met, const CheckRules& rules, const PageCheckRules& pageRu
 {
     const bool completed = met.state == IInet::icResponseCompleted;
     AlertReason::CheckEnd end{met.state, completed ? 0 : met.number, met.info, QString()};
-    const QString info = completed ? met.info : QString();
-    const CheckOutcome outcome = JudgeCheck(met.state, end.number, info, met.pageFailed, rules);
-    // As in the window: the page's reason only where the page decided, else the answer's status.
-    if (met.pageFailed && outcome != ClassifyCheck(met.state, end.number, info, rules))
+    const CheckJudgement judged =
+        JudgeCheck(met.state, end.number, completed ? met.info : QString(), met.pageFailed, rules);
+    const CheckOutcome outcome = judged.outcome;
+    if (judged.byPage)
         end.page = met.pageReason;
     std::optional<int> certDays;
     if (met.https && !met.certificateEnds.isEmpty())

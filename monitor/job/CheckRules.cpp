@@ -35,13 +35,13 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
     }
 }
 
-CheckOutcome JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
-                        const CheckRules& rules)
+CheckJudgement JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
+                          const CheckRules& rules)
 {
     const CheckOutcome outcome = ClassifyCheck(state, responseCode, responseInfo, rules);
     if (pageFailed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
-        return CheckOutcome::Down;
-    return outcome;
+        return {CheckOutcome::Down, true};
+    return {outcome};
 }
 
 bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules)

@@ -27,9 +27,14 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
                            const CheckRules& rules);
 
 // The same with the page's own verdict: a page that fails its content rule, or a certificate that has
-// ended, fails as a refused connection does.
-CheckOutcome JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
-                        const CheckRules& rules);
+// ended, fails as a refused connection does. `byPage` when the page decided it: then the page's reason
+// is the check's; otherwise (a 500 page under "an HTTP error is down") the answer's status is.
+struct CheckJudgement {
+    CheckOutcome outcome;
+    bool byPage = false;
+};
+CheckJudgement JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
+                          const CheckRules& rules);
 
 // The HTTP status at the start of a completed answer's status text; 0 when there is none.
 int HttpStatusOf(const QString& responseInfo);

@@ -190,12 +190,10 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
         *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
     // How the request ended, read once: the reason, the verdict and the heartbeat all tell the same.
     m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(), QString()};
-    const QString info = completed ? m_lastEnd.info : QString();
-    const CheckOutcome outcome = JudgeCheck(State, m_lastEnd.number, info, page.failed, m_rules);
-    // A page that fails its content rule, or a certificate that has ended, is the reason only where it
-    // decided the verdict: a check that failed for its answer's status (a 500 page under "an HTTP error
-    // is down") names that status, whatever its page holds.
-    if (page.failed && outcome != ClassifyCheck(State, m_lastEnd.number, info, m_rules))
+    const CheckJudgement judged =
+        JudgeCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), page.failed, m_rules);
+    const CheckOutcome outcome = judged.outcome;
+    if (judged.byPage)
         m_lastEnd.page = page.reason;
     // The heartbeat tells the check's verdict under the outage rules: a check that changes nothing (a
     // time-out that is not counted as down) is no failure; a failure says why, as the alert would.

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 Sandbox::Sandbox()
 {
     m_oldConfig = qgetenv("XDG_CONFIG_HOME");
@@ -49,6 +52,16 @@ QByteArray Sandbox::ReadAll(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString Sandbox::PlantAt(const QString& path, bool fifo) const
+{
+    const QString victim = Root() + "/victim.txt";
+    WriteAll(victim, "the user's own file\n");
+    const QByteArray name = QFile::encodeName(path);
+    const int planted = fifo ? ::mkfifo(name.constData(), 0600)
+                             : ::symlink(QFile::encodeName(victim).constData(), name.constData());
+    return planted == 0 ? victim : QString();
 }
 
 void Sandbox::WriteAll(const QString& path, const QByteArray& bytes)

@@ -19,6 +19,10 @@ public:
 
     static QByteArray ReadAll(const QString& path);
     static void WriteAll(const QString& path, const QByteArray& bytes);
+    // What a hostile neighbour plants where a file is about to be opened: a FIFO, or a link to a file of
+    // the user's own (victim.txt in the root, written here). Returns the victim's path; empty when
+    // nothing could be planted.
+    QString PlantAt(const QString& path, bool fifo) const;
 
 private:
     QTemporaryDir m_dir;

@@ -120,13 +120,8 @@ TEST_P(StartAtLoginOverAPlantedEntry, IsRefusedWithTheReasonAndLeftAsItWas)
 {
     const PlantedEntry& row = GetParam();
     ASSERT_TRUE(QDir().mkpath(sb.Root() + "/config/autostart"));
-    const QString victim = sb.Root() + "/victim.txt";
-    Sandbox::WriteAll(victim, "the user's own file\n");
-    const QByteArray name = QFile::encodeName(entry());
-    if (row.fifo)
-        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
-    else
-        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), name.constData()), 0);
+    const QString victim = sb.PlantAt(entry(), row.fifo);
+    ASSERT_FALSE(victim.isEmpty());
     QElapsedTimer took;
     took.start();
     const Result<void> applied = ApplyStartAtLogin(true);

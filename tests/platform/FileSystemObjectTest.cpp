@@ -119,12 +119,8 @@ TEST_P(FileSystemObjectOverAPlantedName, IsRefusedAtOnceWithTheReason)
     Sandbox sb;
     auto fs = realFs();
     const QString path = sb.ProgramFolder() + "/Tavisent.log";
-    const QString victim = sb.Root() + "/victim.txt";
-    Sandbox::WriteAll(victim, "the user's own file\n");
-    if (row.fifo)
-        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
-        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+    const QString victim = sb.PlantAt(path, row.fifo);
+    ASSERT_FALSE(victim.isEmpty());
     QElapsedTimer took;
     took.start();
     try {

@@ -151,12 +151,8 @@ TEST_P(LogFileOverAPlantedName, IsRefusedAtOnceWithTheReason)
 {
     const PlantedLogName& row = GetParam();
     const QString path = sb.ProgramFolder() + "/Tavisent_PageLoad.log";
-    const QString victim = sb.Root() + "/victim.txt";
-    Sandbox::WriteAll(victim, "the user's own file\n");
-    if (row.fifo)
-        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
-        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(path).constData()), 0);
+    const QString victim = sb.PlantAt(path, row.fifo);
+    ASSERT_FALSE(victim.isEmpty());
     QElapsedTimer took;
     took.start();
     log.Open();

@@ -35,6 +35,24 @@ QByteArray fetch(const QString& url)
     return curl.readAllStandardOutput();
 }
 
+// The exporter's metrics for one probe of `target` with the exported module, once it answers (20 s at
+// most); empty when it never did.
+QByteArray probeMetrics(quint16 port, const QString& target)
+{
+    const QString probe = QStringLiteral("http://127.0.0.1:%1/probe?target=%2&module=%3")
+                              .arg(port)
+                              .arg(QString::fromLatin1(QUrl::toPercentEncoding(target)),
+                                   QLatin1String(ExportText::kBlackboxModule));
+    QByteArray metrics;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            metrics = fetch(probe);
+            return metrics.contains("\nprobe_success ");
+        },
+        20000);
+    return answered ? metrics : QByteArray();
+}
+
 // One page and the site's rules, the verdict a person in a browser reaches (which is Tavisent's), and
 // where a tool cannot reach it by design, the words of the comment in that tool's file that say so.
 struct PageRow {
@@ -167,18 +185,8 @@ TEST_F(ExportRun, TheBlackboxExporterReachesTavisentsVerdicts)
     }
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const PageRow& r = kRows[i];
-        const QString probe =
-            QStringLiteral("http://127.0.0.1:%1/probe?target=%2&module=%3")
-                .arg(ports[i])
-                .arg(QString::fromLatin1(QUrl::toPercentEncoding(base + QLatin1String(r.path))),
-                     QLatin1String(ExportText::kBlackboxModule));
-        QByteArray metrics;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                metrics = fetch(probe);
-                return metrics.contains("\nprobe_success ");
-            },
-            20000))
+        const QByteArray metrics = probeMetrics(ports[i], base + QLatin1String(r.path));
+        ASSERT_FALSE(metrics.isEmpty())
             << r.name << ": the exporter did not answer " << exporters[i]->Diagnostics().toStdString();
         const bool up = metrics.contains("\nprobe_success 1\n");
         const QByteArray file = Sandbox::ReadAll(folders[i] + "/tavisent-blackbox.yml");
@@ -390,18 +398,8 @@ TEST_F(ExportRun, TheExporterTrustsThePrivateAuthorityOfTheChecks)
                        {"--config.file=" + folder + "/tavisent-blackbox.yml",
                         QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(port)},
                        "", 200);
-        const QString probe = QStringLiteral("http://127.0.0.1:%1/probe?target=%2&module=%3")
-                                  .arg(port)
-                                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(target)),
-                                       QLatin1String(ExportText::kBlackboxModule));
-        QByteArray metrics;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                metrics = fetch(probe);
-                return metrics.contains("\nprobe_success ");
-            },
-            20000))
-            << row.name << exporter.Diagnostics().toStdString();
+        const QByteArray metrics = probeMetrics(port, target);
+        ASSERT_FALSE(metrics.isEmpty()) << row.name << exporter.Diagnostics().toStdString();
         EXPECT_EQ(metrics.contains("\nprobe_success 1\n"), row.up) << row.name << metrics.constData();
         if (!row.up)
             continue;
