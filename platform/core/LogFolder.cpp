@@ -1,14 +1,13 @@
 #include "platform/core/LogFolder.h"
 
 #include "platform/core/AppPaths.h"
+#include "platform/core/DiagnosticOnce.h"
 #include "platform/core/MakeFolder.h"
 #include "platform/core/Result.h"
 #include "platform/core/TextRules.h"
-#include "platform/interfaces/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -25,15 +24,6 @@ QString reason(int error)
 bool canWrite(const QString& folder)
 {
     return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
-
-void sayOnce(const QString& text)
-{
-    static QSet<QString> said;
-    if (!said.contains(text)) {
-        said.insert(text);
-        Diagnostic(text);
-    }
 }
 
 // An existing folder that another user owns, or that others may write, could hold their links in
@@ -58,7 +48,7 @@ bool passOver(const QString& folder)
 {
     const Result<void> usable = usableIfThere(folder);
     if (!usable)
-        sayOnce(QStringLiteral("the logs are not kept in %1: %2").arg(folder, usable.why()));
+        DiagnosticOnce(QStringLiteral("the logs are not kept in %1: %2").arg(folder, usable.why()));
     return !usable;
 }
 } // namespace

@@ -1,10 +1,8 @@
 #include "platform/core/OptionsToWrite.h"
 
 #include "platform/core/AppPaths.h"
+#include "platform/core/DiagnosticOnce.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/interfaces/Diagnostics.h"
-
-#include <QSet>
 
 #include <algorithm>
 
@@ -48,12 +46,6 @@ void SaySettingNotUnderstood(const QString& section, const QString& key, const Q
                              const QString& used)
 {
     // The settings are read again at every change of them: each text is named once.
-    static QSet<QString> said;
-    const QString text =
-        QStringLiteral("the setting %1=\"%2\" in [%3] of %4 is not understood; %5 is used instead")
-            .arg(key, stored, section, Settings().FileFor(ExeName()), used);
-    if (said.contains(text))
-        return;
-    said.insert(text);
-    Diagnostic(text);
+    DiagnosticOnce(QStringLiteral("the setting %1=\"%2\" in [%3] of %4 is not understood; %5 is used instead")
+                       .arg(key, stored, section, Settings().FileFor(ExeName()), used));
 }

@@ -109,9 +109,10 @@ inline int OpenRegular(const QString& path, int flags, QString* why = nullptr)
         const int error = errno;
         struct stat st {
         };
-        if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        const bool seen = ::lstat(name.constData(), &st) == 0;
+        if (seen && S_ISLNK(st.st_mode))
             return refuse(error, QStringLiteral("is a link, which is not followed"));
-        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (seen && !S_ISREG(st.st_mode))
             return refuse(error, S_ISFIFO(st.st_mode) ? QStringLiteral("is a FIFO, not a regular file")
                                                       : QStringLiteral("is not a regular file"));
         return refuse(error, QString::fromLocal8Bit(std::strerror(error)));

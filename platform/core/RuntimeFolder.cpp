@@ -1,12 +1,11 @@
 #include "platform/core/RuntimeFolder.h"
 
+#include "platform/core/DiagnosticOnce.h"
 #include "platform/core/TextRules.h"
-#include "platform/interfaces/Diagnostics.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
 #include <cstring>
@@ -55,14 +54,6 @@ Result<void> Prepare(const QString& path, bool followLink, bool mayCloseIt)
 
 namespace
 {
-void sayOnce(const QString& text)
-{
-    static QSet<QString> said;
-    if (!said.contains(text)) {
-        said.insert(text);
-        Diagnostic(text);
-    }
-}
 } // namespace
 
 QString Choose()
@@ -89,7 +80,8 @@ QString Choose()
         const Result<void> usable = Prepare(c.path, c.followLink, c.mayCloseIt);
         if (usable)
             return c.path;
-        sayOnce(QStringLiteral("the instance lock is not kept in %1: it %2").arg(c.label, usable.why()));
+        DiagnosticOnce(
+            QStringLiteral("the instance lock is not kept in %1: it %2").arg(c.label, usable.why()));
     }
     return {};
 }
