@@ -26,6 +26,13 @@ QString noServer(const QString& error)
     return QStringLiteral("no desktop notification server answers (%1)").arg(error);
 }
 
+QString noBus(const QDBusConnection& bus)
+{
+    const QDBusError error = bus.lastError();
+    return QStringLiteral("there is no session bus to reach a notification server on (%1)")
+        .arg(error.isValid() ? error.message() : QStringLiteral("not connected"));
+}
+
 } // namespace
 
 NotificationChannel::NotificationChannel(std::function<void()> open) : m_open(std::move(open))
@@ -99,9 +106,7 @@ void NotificationChannel::send(const AlertEvent& event, std::function<void(Chann
     // Without a session bus there is no call to wait for (Qt hands back an empty one that never
     // finishes): the channel fails now, from the event loop as every answer comes.
     if (!bus().isConnected()) {
-        const QString why = QStringLiteral("there is no session bus to reach a notification server on (%1)")
-                                .arg(bus().lastError().isValid() ? bus().lastError().message()
-                                                                 : QStringLiteral("not connected"));
+        const QString why = noBus(bus());
         QMetaObject::invokeMethod(
             this, [finish, why] { finish(why, 0); }, Qt::QueuedConnection);
         return;
@@ -121,9 +126,7 @@ void NotificationChannel::AskForServer(QObject* context,
                                        const std::function<void(Result<void> answered)>& answer)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
-        const QDBusError error = QDBusConnection::sessionBus().lastError();
-        const QString why = QStringLiteral("there is no session bus to reach a notification server on (%1)")
-                                .arg(error.isValid() ? error.message() : QStringLiteral("not connected"));
+        const QString why = noBus(QDBusConnection::sessionBus());
         QMetaObject::invokeMethod(
             context, [answer, why] { answer(Failure{why}); }, Qt::QueuedConnection);
         return;
