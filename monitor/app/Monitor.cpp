@@ -15,6 +15,8 @@
 #include "monitor/settings/PageCheckOptions.h"
 #include "monitor/settings/StorePasswordKeeper.h"
 #include "platform/core/LogFolder.h"
+#include "platform/core/SettingsStore.h"
+#include "platform/interfaces/Diagnostics.h"
 #include "secrets/KeychainSecretStore.h"
 #include "secrets/PartSecretStore.h"
 
@@ -64,7 +66,10 @@ Monitor::Monitor(MonitorSurface& surface, QObject* parent) : QObject(parent)
             [this](const QDateTime& at, AlertOutcome outcome) { m_eventLog->WriteAlertLine(at, outcome); });
     // The page checks' warnings go out through the alerts; their note is the face's to show.
     connect(job, &MonitorJob::warningNeeded, alerts, &AlertDispatcher::SendWarning);
-    connect(job, &MonitorJob::pageNoteChanged, this, &Monitor::pageNoteChanged);
+    connect(job, &MonitorJob::pageNoteChanged, this, [this](const QString& note, const QString& brief) {
+        m_pageNote = note;
+        emit pageNoteChanged(note, brief);
+    });
     // The recovery mail follows its option inside; the outage's notification is replaced in any case.
     connect(job, &MonitorJob::recovered, alerts,
             [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
@@ -91,6 +96,19 @@ Monitor::Monitor(MonitorSurface& surface, QObject* parent) : QObject(parent)
             m_reminders->OutageEnded();
         emit tipChanged();
     });
+
+    // What the faces show comes from the monitor alone, after the parts have heard it among themselves.
+    connect(job, &MonitorJob::stateChanged, this, &Monitor::stateChanged);
+    connect(job, &MonitorJob::runningChanged, this, &Monitor::runningChanged);
+    connect(job, &MonitorJob::settingsEnabled, this, &Monitor::settingsEnabled);
+    connect(job, &MonitorJob::captionChanged, this, &Monitor::captionChanged);
+    connect(job, &MonitorJob::pictureChanged, this, &Monitor::pictureChanged);
+    connect(job, &MonitorJob::repaintNeeded, this, &Monitor::repaintNeeded);
+    connect(job, &MonitorJob::settingsToSave, this, &Monitor::settingsToSave);
+    connect(job, &MonitorJob::checkMinutesCorrected, this, &Monitor::checkMinutesCorrected);
+    connect(m_probe.get(), &PageLoadProbe::intervalCorrected, this, &Monitor::intervalCorrected);
+    connect(alerts, &AlertDispatcher::alarmSounding, this, &Monitor::alarmSounding);
+    connect(m_pause.get(), &AlertPause::changed, this, [this] { emit pauseChanged(m_pause->Paused()); });
 }
 
 // The parts go while the members they report to (the event log, the channels) are still there, and
@@ -107,6 +125,40 @@ void Monitor::LoadSettings()
 {
     m_settings = LoadMonitorSettings(m_settings);
     m_options = LoadAlertOptions();
+}
+
+void Monitor::saveSettings(ListTexts lists)
+{
+    if (lists == ListTexts::Rebuild)
+        m_settings.RebuildListTexts();
+    SaveMonitorSettings(m_settings);
+    if (const Result<void> flushed = ::Settings().Flush(); !flushed)
+        Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
+}
+
+JobState Monitor::state() const
+{
+    return m_job->State();
+}
+
+bool Monitor::serverDown() const
+{
+    return m_job->ServerDown();
+}
+
+QDateTime Monitor::downSince() const
+{
+    return m_job->DownSince();
+}
+
+bool Monitor::paused() const
+{
+    return m_pause->Paused();
+}
+
+QString Monitor::pausedUntil() const
+{
+    return m_pause->UntilText();
 }
 
 void Monitor::start()
@@ -154,6 +206,16 @@ int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound
     std::swap(m_webhook, m_testWebhook);
     m_options = saved;
     return started;
+}
+
+void Monitor::writeStartEntry()
+{
+    m_eventLog->WriteLogFile(kProgramStarts);
+}
+
+Result<EventLog::Creation> Monitor::createEventLog()
+{
+    return m_eventLog->CreateFromMenu();
 }
 
 void Monitor::writeClosingEntry()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "monitor/eventlog/EventLog.h"
 #include "monitor/job/JobState.h"
 #include "monitor/outbound/OutboundRequest.h"
 #include "monitor/settings/AlertOptions.h"
 #include "monitor/settings/MonitorSettings.h"
 #include "monitor/settings/OutboundOptions.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -13,7 +15,6 @@
 
 class AlertDispatcher;
 class AlertPause;
-class EventLog;
 class HeartbeatSender;
 class MonitorJob;
 class MonitorSurface;
@@ -44,14 +45,24 @@ public:
     // The settings of the settings store over what the model holds.
     void LoadSettings();
 
-    // The parts, for a face that shows them.
-    MonitorJob& Job() const { return *m_job; }
-    AlertDispatcher& Alerts() const { return *m_alerts; }
-    AlertPause& Pause() const { return *m_pause; }
-    PageLoadProbe& Probe() const { return *m_probe; }
-    EventLog& Log() const { return *m_eventLog; }
+    // The settings model as saved: where the lists' joined texts are rebuilt first, the next alert
+    // reads them as shown; a save while the job runs may keep them as they are.
+    enum class ListTexts { Rebuild, Keep };
+    void saveSettings(ListTexts lists);
+
+    // The keepers of the mail password and the tokens, for a face that lets the user set them.
     StorePasswordKeeper& Passwords() const { return *m_passwords; }
     StorePasswordKeeper& Tokens() const { return *m_tokens; }
+
+    // What a face shows beyond the signals: the job's state and the outage in progress (`downSince` is
+    // meaningless while the server is up), the pause, and the page checks' note.
+    JobState state() const;
+    bool serverDown() const;
+    QDateTime downSince() const;
+    bool paused() const;
+    // "until 05:07:41 PM", "until resumed"; empty when not paused.
+    QString pausedUntil() const;
+    const QString& pageNote() const { return m_pageNote; }
 
     // Where the logs are, and why they cannot be kept anywhere (empty when they can).
     const QString& EventLogPath() const { return m_eventLogPath; }
@@ -76,10 +87,31 @@ public:
     void applyOptions();
     // The site and its options as an exported file describes them.
     ExportSite exportSite() const;
-    // The closing entry, after the line of an outage whose channels are still answering.
+    // The event log's start entry, and its closing entry (after the line of an outage whose channels
+    // are still answering).
+    void writeStartEntry();
     void writeClosingEntry();
+    // The event log made empty from a menu; an existing one is left as it is.
+    Result<EventLog::Creation> createEventLog();
 
 signals:
+    // What the job reports: its state, whether it runs, whether the settings may be edited, the
+    // caption and picture of the window, a repaint of its colours, a save of the settings, and a text
+    // it corrected ("1" for a number of minutes below one).
+    void stateChanged(JobState state);
+    void runningChanged(bool running);
+    void settingsEnabled(bool enabled);
+    void captionChanged(const QString& caption);
+    void pictureChanged(WindowPicture picture);
+    void repaintNeeded();
+    void settingsToSave();
+    void checkMinutesCorrected(const QString& text);
+    // The probe's interval was no number of minutes and is now this one.
+    void intervalCorrected(const QString& text);
+    // The alarm started sounding, or stopped (so it can be silenced, or no longer).
+    void alarmSounding(bool on);
+    // Alerts were paused, or resumed.
+    void pauseChanged(bool paused);
     // The alarm has stopped sounding at the end of an outage.
     void alarmEnded();
     // The page checks' note (a certificate about to end) and its brief form; empty takes it away.
@@ -112,4 +144,5 @@ private:
     std::unique_ptr<PageLoadProbe> m_probe;
     std::unique_ptr<AlertPause> m_pause;
     std::unique_ptr<OutageReminders> m_reminders;
+    QString m_pageNote;
 };

@@ -1,12 +1,7 @@
 #include "monitor/headless/HeadlessFace.h"
 
 #include "monitor/app/Monitor.h"
-#include "monitor/eventlog/EventLog.h"
 #include "monitor/headless/HeadlessSurface.h"
-#include "monitor/job/MonitorJob.h"
-#include "monitor/logs/LogEvent.h"
-#include "platform/core/SettingsStore.h"
-#include "platform/interfaces/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -64,9 +59,8 @@ int HeadlessFace::Run(int argc, char* argv[])
                                         "a display would add the message box, the tone, the red window and "
                                         "the tray icon."));
 
-    MonitorJob& job = monitor.Job();
-    QObject::connect(&job, &MonitorJob::captionChanged, &app, &HeadlessSurface::Say);
-    QObject::connect(&job, &MonitorJob::stateChanged, &app,
+    QObject::connect(&monitor, &Monitor::captionChanged, &app, &HeadlessSurface::Say);
+    QObject::connect(&monitor, &Monitor::stateChanged, &app,
                      [](JobState state) { HeadlessSurface::Say(StatusText(state)); });
     QObject::connect(&monitor, &Monitor::pageNoteChanged, &app, [](const QString& note, const QString&) {
         if (!note.isEmpty())
@@ -78,15 +72,12 @@ int HeadlessFace::Run(int argc, char* argv[])
         closing.setEnabled(false);
         // As the window closes: the lists' texts made the program's own, the settings saved, the
         // closing entry written.
-        monitor.Settings().RebuildListTexts();
-        SaveMonitorSettings(monitor.Settings());
-        if (const Result<void> flushed = Settings().Flush(); !flushed)
-            Diagnostic(QStringLiteral("settings not saved: %1").arg(flushed.why()));
+        monitor.saveSettings(Monitor::ListTexts::Rebuild);
         monitor.writeClosingEntry();
         app.quit();
     });
 
-    monitor.Log().WriteLogFile(kProgramStarts);
+    monitor.writeStartEntry();
     monitor.start();
     return app.exec();
 }

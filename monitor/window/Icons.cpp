@@ -91,3 +91,16 @@ QIcon AlternateAlert()
 }
 
 } // namespace Icons
+
+QIcon Icons::Of(WindowPicture picture)
+{
+    switch (picture) {
+    case WindowPicture::Alert:
+        return Alert();
+    case WindowPicture::AlternateAlert:
+        return AlternateAlert();
+    case WindowPicture::Normal:
+        break;
+    }
+    return Normal();
+}

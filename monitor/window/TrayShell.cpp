@@ -6,6 +6,8 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <utility>
+
 TrayShell::TrayShell(QWidget* window) : QObject(window)
 {
     setObjectName(QStringLiteral("TrayShell"));
@@ -34,15 +36,31 @@ TrayShell::TrayShell(QWidget* window) : QObject(window)
     });
 }
 
-void TrayShell::Show(const QIcon& picture)
+void TrayShell::SetAvailability(std::function<bool()> available)
 {
+    m_available = std::move(available);
+}
+
+bool TrayShell::Available() const
+{
+    return m_available ? m_available() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool TrayShell::Show(const QIcon& picture)
+{
+    // Without a notification area there is no icon to show; the window then stays on the task bar.
+    if (!Available())
+        return false;
     m_icon->setIcon(picture);
     m_icon->show();
+    m_shown = true;
+    return true;
 }
 
 void TrayShell::Hide()
 {
     m_icon->hide();
+    m_shown = false;
 }
 
 void TrayShell::SetPicture(const QIcon& picture)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 class QIcon;
 class QMenu;
@@ -23,8 +24,14 @@ public:
     QMenu* Menu() const { return m_menu; }
     QSystemTrayIcon* Icon() const { return m_icon; }
 
-    void Show(const QIcon& picture);
+    // Whether the desktop has a notification area; empty asks the desktop. Tests answer for it.
+    void SetAvailability(std::function<bool()> available);
+    bool Available() const;
+    // Shows the icon where the desktop has a notification area; false where it has none.
+    bool Show(const QIcon& picture);
     void Hide();
+    // The icon stands for the window.
+    bool Shown() const { return m_shown; }
     void SetPicture(const QIcon& picture);
     void SetTip(const QString& tip);
 
@@ -39,4 +46,6 @@ signals:
 private:
     QSystemTrayIcon* m_icon = nullptr;
     QMenu* m_menu = nullptr;
+    std::function<bool()> m_available;
+    bool m_shown = false;
 };

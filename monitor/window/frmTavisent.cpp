@@ -1,41 +1,40 @@
 #include "monitor/window/frmTavisent.h"
-#include "monitor/window/frmTavisentControls.h"
 
 #include "monitor/rules/AlertText.h"
-
-#include "monitor/alerts/OutageReminders.h"
-#include "monitor/eventlog/EventLog.h"
-#include "monitor/job/MonitorJob.h"
-#include "monitor/outbound/HeartbeatSender.h"
-#include "monitor/outbound/WebhookChannel.h"
-#include "monitor/probe/PageLoadProbe.h"
-#include "monitor/rules/DateFormats.h"
-#include "monitor/rules/TickSchedule.h"
-#include "monitor/settings/StorePasswordKeeper.h"
 #include "monitor/window/Accessibility.h"
-#include "monitor/window/ClockPanel.h"
 #include "monitor/window/DesignFaceWhileBuilding.h"
 #include "monitor/window/DesignFont.h"
 #include "monitor/window/FormControls.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/FormLayout.h"
+#include "monitor/window/Gradient.h"
 #include "monitor/window/Icons.h"
-#include "platform/core/Clock.h"
-#include "platform/core/DueTimer.h"
+#include "monitor/window/LabelMenu.h"
+#include "monitor/window/LogFileCommands.h"
+#include "monitor/window/RecipientLists.h"
+#include "monitor/window/SettingsBinding.h"
+#include "monitor/window/StatusPanels.h"
+#include "monitor/window/TrayShell.h"
+#include "monitor/window/WindowControls.h"
+#include "monitor/window/WindowMenus.h"
+#include "monitor/window/WindowReach.h"
+#include "monitor/window/WindowSurface.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-
-#include <algorithm>
-
-#include "platform/core/SingleInstance.h"
+#include <QTimer>
 
 namespace
 {
@@ -68,25 +67,24 @@ template <class Array> void nameArray(Array& controls, const char* array)
 using namespace FormIndex;
 
 frmTavisent::frmTavisent(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Controls>()),
-      m_monitor(std::make_unique<Monitor>(static_cast<MonitorSurface&>(*this), this)),
-      m_job(&m_monitor->Job()), m_alerts(&m_monitor->Alerts()), m_pause(&m_monitor->Pause()),
-      m_settings(m_monitor->Settings()), m_options(m_monitor->Options())
+    : QWidget(parent), m_ui(std::make_unique<WindowControls>()),
+      m_surface(std::make_unique<WindowSurface>(*this, *m_ui, [this] { comeForward(); })),
+      m_monitor(std::make_unique<Monitor>(*m_surface, this))
 {
     ActAsWindow(this);
     // The controls are made in the window's own face (DesignFaceWhileBuilding.h).
     const DesignFaceWhileBuilding face(DesignFont());
     buildControls();
-    bindSettings();
-    buildStatusBar();
-    buildShell();
-    buildMenu();
-    buildLists();
-    buildParts();
-    buildPause();
-    buildKeys();
-    buildAccessibility();
-    fitToDesktop();
+    m_binding = std::make_unique<SettingsBinding>(*m_ui, m_monitor->Settings());
+    m_ui->status = new StatusPanels(this);
+    m_ui->menus = new WindowMenus(this, *m_monitor);
+    m_ui->lblMenu = new LabelMenu(this);
+    // "  Display Links" lies under the computer list, where the dropped menu does not reach it.
+    m_ui->lblMenu->Label(9)->stackUnder(m_ui->List1[Computers]);
+    ConnectLogCommands(*m_ui->lblMenu, *m_monitor, this);
+    BuildRecipientLists(*m_ui, this, m_monitor->Settings());
+    connectMonitor();
+    MakeReachable(*m_ui, this);
 }
 
 frmTavisent::~frmTavisent()
@@ -94,7 +92,7 @@ frmTavisent::~frmTavisent()
     // The About box and the monitor go while the controls they report to are still there; left to
     // the QWidget destructor, they would go after them. The boxes stop writing the model first.
     delete m_ui->about;
-    m_settingsBinding.reset();
+    m_binding.reset();
     m_monitor.reset();
 }
 
@@ -219,60 +217,234 @@ void frmTavisent::buildControls()
     nameArray(m_ui->Combo1, "Combo1");
     nameArray(m_ui->Image1, "Image1");
     m_ui->chkMinimizeToTray->setObjectName(QStringLiteral("chkMinimizeToTray"));
-}
 
-void frmTavisent::buildStatusBar()
-{
-    m_ui->SB1 = new QStatusBar(this);
-    m_ui->SB1->setObjectName(QStringLiteral("SB1"));
-    m_ui->SB1->setSizeGripEnabled(false);
-    m_ui->SB1->setGeometry(0, height() - Px(300), width(), Px(300));
-    for (int i = 0; i < 4; ++i) {
-        // The clock's panel draws its characters from layouts made once (ClockPanel.h).
-        m_ui->SB1Panels[i] = i == 3 ? new ClockPanel(m_ui->SB1) : new QLabel(m_ui->SB1);
-        m_ui->SB1Panels[i]->setObjectName(QStringLiteral("SB1_Panel%1").arg(i + 1));
-        NamePanelForScreenReaders(m_ui->SB1Panels[i], i);
-        m_ui->SB1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        m_ui->SB1->addWidget(m_ui->SB1Panels[i], i == 1 ? 1 : 0);
+    // Under a native Wayland session "Window On Top" is greyed and says why, since the compositor would
+    // not keep the window up whatever the program asked; the saved place is kept as it was loaded
+    // (SaveSettings), since the window is never told where the compositor put it.
+    m_ui->abilities = CurrentWindowAbilities();
+    if (!m_ui->abilities.keepsOnTop) {
+        m_ui->Check1[AppOnTop]->setEnabled(false);
+        m_ui->Check1[AppOnTop]->setToolTip(OnTopUnavailableTip());
     }
-    m_ui->SB1Panels[0]->setMinimumWidth(Px(1000));
-    m_ui->SB1Panels[2]->setMinimumWidth(Px(1100));
-    // The clock's panel keeps one width, so the time changing each second repaints that panel
-    // alone instead of laying the whole status bar out again.
-    QLabel* clock = m_ui->SB1Panels[3];
-    clock->setFixedWidth(
-        std::max(Px(1200), clock->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00 PM")) +
-                               2 * clock->frameWidth() + 2 * clock->margin() + 4));
-    m_ui->SB1Panels[1]->setText(StatusText(JobState::Idle));
-
-    // The clock is armed for the moment the next second turns rather than polling, on the wall
-    // clock, so a clock set or a resumed machine shows the new time at once. It runs only while the
-    // window can be seen (see frmTavisent_clock.cpp); until then the panel shows the time once.
-    m_ui->Timer3 = new DueTimer(QStringLiteral("Timer3"), this);
-    connect(m_ui->Timer3, &DueTimer::timeout, this, &frmTavisent::Timer3_Timer);
-    Timer3_Timer();
-
-    // Panel 3 is a date panel: the status bar keeps it current by itself, past midnight too. It
-    // wakes at midnight and at once when the wall clock is set; the clock's tick notices a change of
-    // time zone that moves the date.
-    m_ui->datePanel = new DueTimer(QStringLiteral("datePanel"), m_ui->SB1);
-    connect(m_ui->datePanel, &DueTimer::timeout, this, &frmTavisent::showDate);
-    showDate();
 }
 
-void frmTavisent::Timer3_Timer()
+// What the window shows of the Monitor, and what its buttons, menus and tray icon ask of it.
+void frmTavisent::connectMonitor()
 {
-    const QDateTime now = CurrentClock().Now();
-    SetStatusPanelText(4, FormatTime12(now));
-    // A new time zone moves the local date without setting the clock: the date follows at once.
-    if (m_ui->SB1Panels[2]->text() != FormatDateMDY(now))
-        showDate();
-    // Once a second, just after the second turns, so the panel never shows a stale second.
-    if (m_ui->Timer3->IsActive())
-        m_ui->Timer3->Start(TickSchedule::MsUntilNextSecond(TickSchedule::MsIntoSecond()));
+    WindowControls& ui = *m_ui;
+    Monitor* monitor = m_monitor.get();
+    // A text a part corrects goes into its box, which writes the model, so both show the same.
+    connect(monitor, &Monitor::checkMinutesCorrected, ui.Text1[CheckMinutes], &QLineEdit::setText);
+    connect(monitor, &Monitor::intervalCorrected, ui.Combo1[CheckPerformance], &QComboBox::setCurrentText);
+    connect(monitor, &Monitor::stateChanged, this,
+            [this](JobState state) { m_ui->status->SetText(2, StatusText(state)); });
+    connect(monitor, &Monitor::runningChanged, this, [this](bool running) {
+        // Start and Stop follow whether a job runs, not the state shown: a job stopped while its alert
+        // was going out ends in the alert state, and Start must stay there to begin again.
+        m_ui->Command1[Start]->setEnabled(!running);
+        m_ui->Command1[Stop]->setEnabled(running);
+    });
+    connect(monitor, &Monitor::settingsEnabled, this, &frmTavisent::setSettingsEnabled);
+    connect(monitor, &Monitor::captionChanged, this, &QWidget::setWindowTitle);
+    connect(monitor, &Monitor::pictureChanged, this,
+            [this](WindowPicture p) { setWindowIcon(Icons::Of(p)); });
+    connect(monitor, &Monitor::repaintNeeded, this, qOverload<>(&QWidget::update));
+    connect(monitor, &Monitor::settingsToSave, this, [this] { SaveSettings(Monitor::ListTexts::Keep); });
+    // The outage is over: the tray icon, while it stands for the window, takes the normal picture.
+    connect(monitor, &Monitor::alarmEnded, this, [this] {
+        if (TrayShell* tray = m_ui->menus->Tray(); tray->Shown())
+            tray->SetPicture(windowIcon());
+    });
+    connect(monitor, &Monitor::pageNoteChanged, ui.status, &StatusPanels::ShowNote);
+
+    for (int i = 0; i < int(ui.Command1.size()); ++i)
+        connect(ui.Command1[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { Command1_Click(int16_t(i)); });
+    for (int i = 0; i < int(ui.Check1.size()); ++i)
+        connect(ui.Check1[size_t(i)], &QCheckBox::clicked, this, [this, i] { Check1_Click(int16_t(i)); });
+
+    WindowMenus* menus = ui.menus;
+    connect(menus, &WindowMenus::restoreRequested, this, &frmTavisent::mnuRestore_Click);
+    connect(menus, &WindowMenus::exitRequested, this, &frmTavisent::mnuExit_Click);
+    connect(menus, &WindowMenus::loadTimesRequested, this, &frmTavisent::showLoadTimes);
+    connect(menus, &WindowMenus::optionsRequested, this, &frmTavisent::showAlertOptions);
+    TrayShell* tray = menus->Tray();
+    connect(tray, &TrayShell::toggleRequested, this, &frmTavisent::trayToggle);
+    connect(tray, &TrayShell::restoreRequested, this, [this] {
+        if (m_ui->menus->Tray()->Shown())
+            mnuRestore_Click();
+    });
+    // Every tray report closes the label menu.
+    connect(tray, &TrayShell::reported, this, [this] {
+        if (!Unloading)
+            HideMenu();
+    });
+
+    LabelMenu* labels = ui.lblMenu;
+    connect(labels, &LabelMenu::exit, this, &QWidget::close);
+    connect(labels, &LabelMenu::displayLinks, this, [this] {
+        if (m_monitor->state() == JobState::Safe)
+            MsgBox(QString(), Vb::vbOKOnly, AppTitle());
+    });
+    connect(labels, &LabelMenu::about, this, &frmTavisent::showAbout);
 }
 
-void frmTavisent::SetStatusPanelText(int panel, const QString& text)
+void frmTavisent::Command1_Click(int16_t Index)
 {
-    m_ui->SB1Panels.at(size_t(panel - 1))->setText(text);
+    switch (Index) {
+    case Start:
+        m_monitor->start();
+        break;
+    case Stop:
+        m_monitor->stop();
+        break;
+    case CheckInet:
+        m_monitor->checkNow();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmTavisent::Check1_Click(int16_t Index)
+{
+    if (Index == AppOnTop)
+        KeepOnTop(*this, m_monitor->Settings().AppOnTop != Qt::Unchecked, m_ui->abilities);
+}
+
+// The four settings arrays; the buttons, the images, chkMinimizeToTray and the menus are not touched.
+void frmTavisent::setSettingsEnabled(bool enabled)
+{
+    for (QLineEdit* t : m_ui->Text1)
+        t->setEnabled(enabled);
+    for (QCheckBox* c : m_ui->Check1)
+        c->setEnabled(enabled && (m_ui->abilities.keepsOnTop || c != m_ui->Check1[AppOnTop]));
+    for (QListWidget* l : m_ui->List1)
+        l->setEnabled(enabled);
+    for (QComboBox* c : m_ui->Combo1)
+        c->setEnabled(enabled);
+}
+
+void frmTavisent::SetTrayAvailability(std::function<bool()> available)
+{
+    m_ui->menus->Tray()->SetAvailability(std::move(available));
+}
+
+void frmTavisent::HideMenu()
+{
+    m_ui->lblMenu->Hide();
+}
+
+void frmTavisent::mnuRestore_Click()
+{
+    setWindowState(Qt::WindowNoState);
+    show();
+    m_ui->menus->Tray()->Hide();
+}
+
+void frmTavisent::comeForward()
+{
+    mnuRestore_Click();
+    raise();
+    activateWindow();
+}
+
+void frmTavisent::mnuExit_Click()
+{
+    close();
+}
+
+void frmTavisent::trayToggle()
+{
+    if (!m_ui->menus->Tray()->Shown())
+        return;
+    // The icon stands for a hidden window, so a click brings it back; were the window showing beside
+    // its icon, the click would send it to the tray.
+    if (isVisible() && !(windowState() & Qt::WindowMinimized))
+        setWindowState(windowState() | Qt::WindowMinimized);
+    else
+        mnuRestore_Click();
+}
+
+void frmTavisent::Form_Resize()
+{
+    m_ui->chkMinimizeToTray->setChecked(true);
+    if (m_monitor->Settings().MinimizeToTray == Qt::Unchecked || !(windowState() & Qt::WindowMinimized))
+        return;
+    // A hidden window without a tray icon could never be brought back: without a notification
+    // area the window stays minimised on the task bar.
+    TrayShell* tray = m_ui->menus->Tray();
+    if (!tray->Available())
+        return;
+    hide();
+    tray->Show(windowIcon());
+}
+
+void frmTavisent::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const uint32_t start = m_monitor->serverDown() ? RGBColour(255, 0, 0) : RGBColour(0, 0, 255);
+    PaintGradient(p, width(), height(), start, RGBColour(0, 0, 0));
+
+    // The two frames, their top lines starting right of the headings, and the yellow list markers.
+    p.setPen(palette().color(QPalette::HighlightedText));
+    const auto line = [&p](int x1, int y1, int x2, int y2) { p.drawLine(Px(x1), Px(y1), Px(x2), Px(y2)); };
+    line(1680, 480, 5520, 480);
+    line(5520, 480, 5520, 1710);
+    line(5520, 1710, 120, 1710);
+    line(120, 1710, 120, 480);
+    line(1920, 2040, 5520, 2040);
+    line(5520, 2040, 5520, 6060);
+    line(5520, 6060, 120, 6060);
+    line(120, 6060, 120, 2040);
+    p.setPen(QColor(255, 255, 0));
+    line(720, 2760, 720, 3850);
+    line(720, 4200, 720, 5880);
+
+    // The window is up: the rest of the load event follows.
+    if (m_finishOnPaint) {
+        m_finishOnPaint = false;
+        QTimer::singleShot(0, this, &frmTavisent::finishLoad);
+    }
+}
+
+void frmTavisent::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        Form_Resize();
+}
+
+void frmTavisent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmTavisent::mouseMoveEvent(QMouseEvent* event)
+{
+    QWidget::mouseMoveEvent(event);
+    // Every mouse move over the window's free surface closes the label menu.
+    if (!Unloading)
+        HideMenu();
+}
+
+void frmTavisent::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the free surface: a box or a list keeps its own menu, a caption is part of the surface.
+    QWidget* under = childAt(event->pos());
+    if (under != nullptr && !qobject_cast<QLabel*>(under)) {
+        event->ignore();
+        return;
+    }
+    m_ui->menus->PopupContext(event->globalPos(), WindowMenus::By::Mouse);
+    event->accept();
+}
+
+void frmTavisent::closeEvent(QCloseEvent* event)
+{
+    Form_QueryUnload();
+    Form_Unload();
+    event->accept();
+    emit Closed();
 }

@@ -1,68 +1,24 @@
 #include "monitor/window/frmTavisent.h"
-#include "monitor/window/frmTavisentControls.h"
-
-#include "monitor/outbound/WebhookChannel.h"
 
 #include "monitor/alerts/AlertDispatcher.h"
 #include "monitor/alerts/NotificationChannel.h"
-#include "monitor/alerts/OutageReminders.h"
-#include "monitor/job/MonitorJob.h"
 #include "monitor/loadtimes/LoadTimesPart.h"
 #include "monitor/settings/StorePasswordKeeper.h"
 #include "monitor/window/AlertOptionsDialog.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/OutboundGroup.h"
+#include "monitor/window/WindowControls.h"
+#include "monitor/window/frmAbout.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ProgramPart.h"
 #include "platform/ui/MsgBox.h"
 
-#include <QAction>
 #include <QCheckBox>
-#include <QContextMenuEvent>
-#include <QLabel>
-#include <QMenu>
 
-#include <utility>
-
-// The alarm silenced on demand, the load-time chart and the alert options. They sit in the tray icon's menu
-// above "Exit" and in a menu of the window's free surface, so the window's own controls stay as they are.
-void frmTavisent::buildDialogMenus()
-{
-    m_ui->mnuSilence = new QAction(QStringLiteral("Silence Alarm"), this);
-    m_ui->mnuSilence->setObjectName(QStringLiteral("mnuSilence"));
-    m_ui->mnuSilence->setEnabled(false);
-    m_ui->mnuLoadTimes = new QAction(QStringLiteral("Load Times..."), this);
-    m_ui->mnuLoadTimes->setObjectName(QStringLiteral("mnuLoadTimes"));
-    m_ui->mnuOptions = new QAction(QStringLiteral("Alert Options..."), this);
-    m_ui->mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    const QList<QAction*> extras{m_ui->mnuSilence, m_ui->mnuLoadTimes, m_ui->mnuOptions};
-    m_ui->mnuFile->addActions(extras);
-
-    m_ui->mnuContext = new QMenu(this);
-    m_ui->mnuContext->setObjectName(QStringLiteral("mnuContext"));
-    m_ui->mnuContext->addActions(extras);
-
-    connect(m_ui->mnuSilence, &QAction::triggered, m_monitor.get(), &Monitor::silence);
-    connect(m_ui->mnuLoadTimes, &QAction::triggered, this, &frmTavisent::showLoadTimes);
-    connect(m_ui->mnuOptions, &QAction::triggered, this, &frmTavisent::showAlertOptions);
-}
-
-void frmTavisent::contextMenuEvent(QContextMenuEvent* event)
-{
-    // Only the free surface: a box or a list keeps its own menu, a caption is part of the surface.
-    QWidget* under = childAt(event->pos());
-    if (under != nullptr && !qobject_cast<QLabel*>(under)) {
-        event->ignore();
-        return;
-    }
-    m_ui->mnuContext->popup(event->globalPos());
-    event->accept();
-}
-
+// The load-time chart: one window, kept while the program runs. Opened again, it comes forward (back
+// from the task bar when it was minimised) with what the logs hold by then.
 void frmTavisent::showLoadTimes()
 {
-    // One window, kept while the program runs: opened again, it comes forward (back from the task
-    // bar when it was minimised) with what the logs hold by then.
     if (!m_ui->loadTimes) {
         // The chart is a part of its own, loaded the first time it is asked for.
         const Result<void*> entry =
@@ -83,29 +39,14 @@ void frmTavisent::showLoadTimes()
     m_ui->loadTimes->activateWindow();
 }
 
+// The dialog's channel group holds the local message box's switch (the window's hidden check box), the
+// notification server's presence and the test, which goes over the channels as the dialog shows them.
 void frmTavisent::showAlertOptions()
 {
-    AlertOptionsDialog dialog(m_options, &m_monitor->Passwords(), this);
+    MonitorSettings& settings = m_monitor->Settings();
+    AlertOptionsDialog dialog(m_monitor->Options(), &m_monitor->Passwords(), this);
     dialog.setObjectName(QStringLiteral("AlertOptions"));
-    connectChannels(dialog);
-    dialog.Outbound()->SetSources(&m_monitor->Tokens(), [this] { return m_monitor->exportSite(); });
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    m_options = dialog.options();
-    applyAlertOptions();
-    if (dialog.DisplayMessage() != SwitchedOn(m_settings.DisplayMessage)) {
-        m_ui->Check1[FormIndex::DisplayMessage]->setCheckState(dialog.DisplayMessage() ? Qt::Checked
-                                                                                       : Qt::Unchecked);
-        SaveSettings(ListTexts::Keep);
-    }
-    applyStartAtLogin(true);
-}
-
-// The dialog's channel group: the local message box's switch, the notification server's presence and
-// the test, which goes over the channels as the dialog shows them.
-void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
-{
-    dialog.SetDisplayMessage(SwitchedOn(m_settings.DisplayMessage));
+    dialog.SetDisplayMessage(SwitchedOn(settings.DisplayMessage));
     dialog.SetNotificationCheck([](QObject* context, const std::function<void(Result<void>)>& answer) {
         NotificationChannel::AskForServer(context, answer);
     });
@@ -116,9 +57,27 @@ void frmTavisent::connectChannels(AlertOptionsDialog& dialog)
                 each(channel, r.delivered, r.why, tried);
             });
     });
+    dialog.Outbound()->SetSources(&m_monitor->Tokens(), [this] { return m_monitor->exportSite(); });
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_monitor->Options() = dialog.options();
+    m_monitor->applyOptions();
+    if (dialog.DisplayMessage() != SwitchedOn(settings.DisplayMessage)) {
+        m_ui->Check1[FormIndex::DisplayMessage]->setCheckState(dialog.DisplayMessage() ? Qt::Checked
+                                                                                       : Qt::Unchecked);
+        SaveSettings(Monitor::ListTexts::Keep);
+    }
+    applyStartAtLogin(true);
 }
 
-void frmTavisent::applyAlertOptions()
+void frmTavisent::showAbout()
 {
-    m_monitor->applyOptions();
+    hide();
+    auto* about = new frmAbout(this);
+    m_ui->about = about;
+    connect(about, &QObject::destroyed, this, [this, about] {
+        if (m_ui->about == about)
+            m_ui->about = nullptr;
+    });
+    about->show();
 }
