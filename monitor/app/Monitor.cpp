@@ -12,6 +12,7 @@
 #include "monitor/outbound/HeartbeatSender.h"
 #include "monitor/outbound/WebhookChannel.h"
 #include "monitor/probe/PageLoadProbe.h"
+#include "monitor/settings/LoginStart.h"
 #include "monitor/settings/PageCheckOptions.h"
 #include "monitor/settings/StorePasswordKeeper.h"
 #include "platform/core/LogFolder.h"
@@ -260,6 +261,11 @@ std::unique_ptr<WebhookChannel> Monitor::makeWebhook(const OutboundOptions& opti
         return nullptr;
     return std::make_unique<WebhookChannel>(options.WebhookUrl, options.Webhook,
                                             tokenSource(kWebhookTokenAccount));
+}
+
+Result<void> Monitor::applyStartAtLogin()
+{
+    return ApplyStartAtLogin(m_options.StartAtLogin);
 }
 
 ExportSite Monitor::exportSite() const

@@ -85,6 +85,8 @@ public:
     int sendTest(const AlertOptions& shown, const OutboundOptions& outbound, const TestReport& each);
     // The options (and the page checks and outbound options stored with them) have changed.
     void applyOptions();
+    // The desktop's autostart entry written or removed as the options say (the window's start at login).
+    Result<void> applyStartAtLogin();
     // The site and its options as an exported file describes them.
     ExportSite exportSite() const;
     // The event log's start entry, and its closing entry (after the line of an outage whose channels

@@ -3,7 +3,6 @@
 #include "monitor/logs/LogEvent.h"
 #include "monitor/rules/ScreenPlacement.h"
 #include "monitor/rules/modGeneral.h"
-#include "monitor/settings/LoginStart.h"
 #include "monitor/window/FormIndex.h"
 #include "monitor/window/FormLayout.h"
 #include "monitor/window/RunningInstance.h"
@@ -224,7 +223,7 @@ void frmTavisent::ShowAtStart(bool minimized)
 
 void frmTavisent::applyStartAtLogin(bool userChose)
 {
-    const Result<void> applied = ApplyStartAtLogin(m_monitor->Options().StartAtLogin);
+    const Result<void> applied = m_monitor->applyStartAtLogin();
     if (applied)
         return;
     if (userChose)
