@@ -4,6 +4,7 @@
 #include "monitor/settings/PageCheckOptions.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
+#include "tests/monitor/settings/EarlierSettingsFile.h"
 
 #include <QFile>
 #include <functional>
@@ -146,6 +147,17 @@ TEST(AlertOptions, SavedExactlyUnderTheirKeys)
     EXPECT_TRUE(bytes.contains("[Settings]\nCheckMinutes=1\nWebSite=http://localhost/\n"))
         << bytes.toStdString();
     EXPECT_EQ(LoadAlertOptions(), chosen);
+}
+
+// An option added later stays out of an earlier file until the user chooses it: loading and saving
+// with nothing chosen changes no byte.
+TEST(AlertOptions, AnEarlierFileIsKeptByteForByte)
+{
+    Sandbox sb;
+    Sandbox::WriteAll(sb.SettingsFile(), EarlierSettingsFile);
+    ASSERT_TRUE(SaveAlertOptions(LoadAlertOptions()));
+    SetSettingsFolder(sb.ConfigFolder());
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()).toStdString(), EarlierSettingsFile.toStdString());
 }
 
 // A user who turned an option on and later off again finds the off written down, not a missing key.

@@ -8,6 +8,7 @@
 #include "monitor/window/OutboundGroup.h"
 #include "platform/core/SettingsStore.h"
 #include "tests/common/Sandbox.h"
+#include "tests/monitor/settings/EarlierSettingsFile.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -130,6 +131,18 @@ TEST_F(OptionTableDialogTest, EveryOutboundOptionComesBackThroughItsControl)
 {
     roundTripStored(OutboundOptionKeys(), SaveOutboundOptions, LoadOutboundOptions,
                     [&] { return dialog->Outbound()->options(); });
+}
+
+// A user of an earlier release who opens the dialog and presses OK keeps the file byte for byte: no
+// option added since is written until it is chosen.
+TEST_F(OptionTableDialogTest, OkWithNothingChosenKeepsAnEarlierFileByteForByte)
+{
+    Sandbox::WriteAll(sb.SettingsFile(), EarlierSettingsFile);
+    reloadSettings();
+    open(LoadAlertOptions());
+    pressOk();
+    reloadSettings();
+    EXPECT_EQ(Sandbox::ReadAll(sb.SettingsFile()).toStdString(), EarlierSettingsFile.toStdString());
 }
 
 } // namespace
