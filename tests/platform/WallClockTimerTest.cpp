@@ -9,7 +9,7 @@
 #include "platform/core/WallClockTimer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DueTimer.h"
-#include "platform/ui/ResumeWatch.h"
+#include "platform/resume/ResumeWatch.h"
 #include "tests/common/TestClock.h"
 #include "tests/common/TiedProcess.h"
 
