@@ -5,8 +5,11 @@
 #include "monitor/headless/HeadlessSurface.h"
 #include "monitor/job/MonitorJob.h"
 #include "monitor/logs/LogEvent.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/SettingsStore.h"
+#include "platform/core/SingleInstance.h"
 #include "platform/interfaces/Diagnostics.h"
+#include "platform/resume/ResumeWatch.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -47,6 +50,16 @@ int HeadlessFace::Run(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
+    // One monitor per user, under the window's lock: two would share one settings file and one log.
+    // It is taken before anything is read or written, so a start turned away leaves both untouched.
+    SingleInstance instance(ExeName());
+    if (!instance.TryAcquire()) {
+        HeadlessSurface::Say(ExeName() +
+                             QStringLiteral(" is already running. This one does not start, so that one "
+                                            "monitor keeps the settings and the logs; close the running one "
+                                            "first (its window, or: systemctl --user stop tavisent)."));
+        return kAlreadyRunning;
+    }
     if (!catchClosingSignals()) {
         HeadlessSurface::Say(
             QStringLiteral("SIGTERM and SIGINT cannot be caught; the monitor does not start."));
@@ -88,5 +101,7 @@ int HeadlessFace::Run(int argc, char* argv[])
 
     monitor.Log().WriteLogFile(kProgramStarts);
     monitor.start();
+    // A resumed machine wakes the timers at once, as in the window.
+    WatchForResume();
     return app.exec();
 }
