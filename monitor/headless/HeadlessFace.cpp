@@ -54,10 +54,10 @@ int HeadlessFace::Run(int argc, char* argv[])
     // It is taken before anything is read or written, so a start turned away leaves both untouched.
     SingleInstance instance(ExeName());
     if (!instance.TryAcquire()) {
-        HeadlessSurface::Say(ExeName() +
-                             QStringLiteral(" is already running. This one does not start, so that one "
-                                            "monitor keeps the settings and the logs; close the running one "
-                                            "first (its window, or: systemctl --user stop tavisent)."));
+        HeadlessSurface::Say(ExeName() + QStringLiteral(" is already running. One monitor per user keeps the "
+                                                        "settings and the logs, so this one does not start; "
+                                                        "close the running one first (its window, or: "
+                                                        "systemctl --user stop tavisent)."));
         return kAlreadyRunning;
     }
     if (!catchClosingSignals()) {
