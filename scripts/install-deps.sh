@@ -49,6 +49,7 @@ test_packages=(
   ccache       # the sanitizer build shares the compiler's cache with the ordinary one
   clang-tidy   # the static analysis of scripts/test.sh (run-clang-tidy comes with it)
   jq           # scripts/whole-runs.sh reads the tests' environment from ctest's listing
+  faketime     # libfaketime moves the headless face's wall clock as a sleep does, for the resume test
 )
 
 case "${1:-}" in

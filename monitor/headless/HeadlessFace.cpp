@@ -2,6 +2,9 @@
 
 #include "monitor/app/Monitor.h"
 #include "monitor/headless/HeadlessSurface.h"
+#include "platform/core/AppPaths.h"
+#include "platform/core/SingleInstance.h"
+#include "platform/resume/ResumeWatch.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -42,6 +45,16 @@ int HeadlessFace::Run(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavisent"));
+    // One monitor per user, under the window's lock: two would share one settings file and one log.
+    // It is taken before anything is read or written, so a start turned away leaves both untouched.
+    SingleInstance instance(ExeName());
+    if (!instance.TryAcquire()) {
+        HeadlessSurface::Say(ExeName() + QStringLiteral(" is already running. One monitor per user keeps the "
+                                                        "settings and the logs, so this one does not start; "
+                                                        "close the running one first (its window, or: "
+                                                        "systemctl --user stop tavisent)."));
+        return kAlreadyRunning;
+    }
     if (!catchClosingSignals()) {
         HeadlessSurface::Say(
             QStringLiteral("SIGTERM and SIGINT cannot be caught; the monitor does not start."));
@@ -79,5 +92,7 @@ int HeadlessFace::Run(int argc, char* argv[])
 
     monitor.writeStartEntry();
     monitor.start();
+    // A resumed machine wakes the timers at once, as in the window.
+    WatchForResume();
     return app.exec();
 }

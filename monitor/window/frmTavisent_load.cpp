@@ -17,7 +17,7 @@
 #include "platform/core/SingleInstance.h"
 #include "platform/interfaces/Diagnostics.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/ResumeWatch.h"
+#include "platform/resume/ResumeWatch.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

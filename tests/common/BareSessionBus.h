@@ -3,14 +3,16 @@
 #include <QByteArray>
 #include <QDir>
 
-// A bus of the session's kind that starts no service on demand: a service is on it only when the
-// test starts one. Its socket goes into the test's temporary folder, which goes with the run.
-inline QByteArray BareSessionBusConfig()
+// A bus of the given kind ("session", "system") that starts no service on demand: a service is on it
+// only when the test starts one. Its socket goes into the test's temporary folder, which goes with the
+// run.
+inline QByteArray BareBusConfig(const QByteArray& kind)
 {
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>)" +
+           kind + R"(</type>
   <listen>unix:tmpdir=)" +
            QDir::tempPath().toLocal8Bit() + R"(</listen>
   <auth>EXTERNAL</auth>
@@ -21,4 +23,9 @@ inline QByteArray BareSessionBusConfig()
   </policy>
 </busconfig>
 )";
+}
+
+inline QByteArray BareSessionBusConfig()
+{
+    return BareBusConfig("session");
 }

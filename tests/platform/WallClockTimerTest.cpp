@@ -9,15 +9,13 @@
 #include "platform/core/WallClockTimer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DueTimer.h"
-#include "platform/ui/ResumeWatch.h"
+#include "platform/resume/ResumeWatch.h"
+#include "tests/common/LoginManagerPeer.h"
 #include "tests/common/TestClock.h"
-#include "tests/common/TiedProcess.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDateTime>
-#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -140,46 +138,20 @@ TEST(DueTimer, ANoticeOfAResumeWakesEveryRunningTimerAndNoStoppedOne)
 // woke up wakes the timers; its word that it goes to sleep does not.
 TEST(ResumeWatch, TheLoginManagersWakeUpWakesTheTimers)
 {
-    QProcess bus;
-    TieToTest(bus);
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted(5000))
+    LoginManagerPeer login;
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    ASSERT_TRUE(bus.waitForReadyRead(5000));
-    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-    ASSERT_FALSE(address.isEmpty());
+    ASSERT_TRUE(login.Start()) << login.Diagnostics().toStdString();
     // The watch asks for the system bus the first time here, in this test's own process.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", login.Address().toUtf8());
     WatchForResume();
-
-    QDBusConnection login = QDBusConnection::connectToBus(address, QStringLiteral("login1"));
-    ASSERT_TRUE(login.isConnected());
-    ASSERT_TRUE(login.registerService(QStringLiteral("org.freedesktop.login1")));
-    const auto announce = [&](bool goingToSleep) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
-        signal << goingToSleep;
-        ASSERT_TRUE(login.send(signal));
-    };
 
     SetClock(nullptr);
     DueTimer timer(QStringLiteral("due"), nullptr);
     QSignalSpy woke(&timer, &DueTimer::timeout);
     timer.Start(10 * 60'000);
-    // The watch's match reaches the bus before the first announcement is taken as a miss.
-    bool heard = false;
-    for (int attempt = 0; attempt < 20 && !heard; ++attempt) {
-        announce(false);
-        heard = woke.wait(250);
-    }
-    ASSERT_TRUE(heard);
+    ASSERT_TRUE(login.AnnounceWakeUpUntilHeard([&] { return woke.wait(250); }));
     woke.clear();
-    announce(true);
+    ASSERT_TRUE(login.Announce(true));
     EXPECT_FALSE(woke.wait(500));
-
-    QDBusConnection::disconnectFromBus(QStringLiteral("login1"));
-    bus.kill();
-    bus.waitForFinished(5000);
 }

@@ -3,49 +3,23 @@
 // program runs from a folder of its own, so its logs are the test's.
 #include "tests/common/Peers.h"
 #include "tests/common/Receiver.h"
-#include "tests/common/Sandbox.h"
 #include "tests/monitor/alerts/NotificationDesk.h"
+#include "tests/monitor/headless/HeadlessRun.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTest>
-#include <gtest/gtest.h>
-
-#include <csignal>
 
 namespace
 {
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    return QTest::qWaitFor(done, timeoutMs);
-}
-
-class HeadlessService : public ::testing::Test
+class HeadlessService : public HeadlessRun<>
 {
 protected:
     void SetUp() override
     {
+        HeadlessRun::SetUp();
         ASSERT_TRUE(desk.Start()) << desk.Diagnostics().toStdString();
         ASSERT_TRUE(desk.StartServer()) << desk.Diagnostics().toStdString();
-        // The program and its components in a folder of the test's own, as the install puts them.
-        QDir().mkpath(sb.ProgramFolder());
-        for (const char* file : {"Tavisent", "msinet.ocx", "scrrun.dll", "mswinsck.ocx", "shdocvw.dll",
-                                 "TavisentKeychain.so", "LocalMachine.reg"})
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(TAVISENT_BIN_DIR "/") + file, sb.ProgramFolder() + "/" + file))
-                << file;
-        mailPort = freePort();
+        mailPort = FreePort();
         maildir = sb.Root() + "/mail";
         QDir().mkpath(maildir);
         ASSERT_TRUE(smtp.Start(
@@ -53,7 +27,7 @@ protected:
             {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir}, "READY"))
             << smtp.Diagnostics().toStdString();
         ASSERT_TRUE(webhook.Listen());
-        sitePort = freePort(); // nothing listens there: the site refuses
+        sitePort = FreePort(); // nothing listens there: the site refuses
         Sandbox::WriteAll(sb.SettingsFile(),
                           "[Settings]\nWebSite=http://127.0.0.1:" + QByteArray::number(sitePort) +
                               "/\nCheckMinutes=1\nFailMinutes=1\nSendEmail=1\n"
@@ -67,32 +41,18 @@ protected:
 
     void start()
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        program.setProcessEnvironment(env);
-        program.setProgram(sb.ProgramFolder() + "/Tavisent");
-        program.setArguments({QStringLiteral("--headless")});
-        program.start();
-        ASSERT_TRUE(program.waitForStarted(5000));
+        QProcessEnvironment bus;
+        bus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), desk.BusAddress());
+        QProcess* started = startProgram({QStringLiteral("--headless")}, bus);
+        ASSERT_TRUE(started);
+        program = started;
     }
-    QByteArray eventLog() const { return Sandbox::ReadAll(sb.ProgramFolder() + "/Tavisent.log"); }
     int mails() const { return int(QDir(maildir).entryList({QStringLiteral("*.eml")}).size()); }
 
-    void TearDown() override
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(2000);
-        }
-    }
-
-    Sandbox sb;
     NotificationDesk desk;
     Peer smtp;
     Receiver webhook;
-    QProcess program;
+    QProcess* program = nullptr;
     QByteArray errors;
     QString maildir;
     quint16 mailPort = 0;
@@ -103,14 +63,15 @@ TEST_F(HeadlessService, AlertsWithoutADisplayAndClosesAtSigterm)
 {
     start();
     // The outage: the mail, the webhook, the notification and the log's line.
-    ASSERT_TRUE(waitFor([&] { return mails() >= 1; }, 20000)) << program.readAllStandardError().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return mails() >= 1; }, 20000))
+        << program->readAllStandardError().toStdString();
     ASSERT_TRUE(webhook.WaitForRequests(1, 10000));
     EXPECT_TRUE(Receiver::Body(webhook.Requests().at(0)).contains("down"));
     const QList<NotifyCall> shown = desk.WaitForNotifications(1, 10000);
     ASSERT_GE(shown.size(), 1) << desk.Diagnostics().toStdString();
-    EXPECT_TRUE(waitFor([&] { return eventLog().contains("-WebServer is down"); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return eventLog().contains("-WebServer is down"); }, 10000))
         << eventLog().toStdString();
-    errors += program.readAllStandardError();
+    errors += program->readAllStandardError();
     EXPECT_TRUE(errors.contains("is down")) << errors.toStdString();
     EXPECT_TRUE(
         errors.contains("a display would add the message box, the tone, the red window and the tray icon"))
@@ -120,18 +81,18 @@ TEST_F(HeadlessService, AlertsWithoutADisplayAndClosesAtSigterm)
     // outage's, two minutes) the recovery goes out.
     Receiver site;
     ASSERT_TRUE(site.Listen({}, {}, sitePort));
-    ASSERT_TRUE(waitFor([&] { return mails() >= 2; }, 150000)) << eventLog().toStdString();
-    EXPECT_TRUE(waitFor([&] { return eventLog().contains("-WebServer is up"); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return mails() >= 2; }, 150000)) << eventLog().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return eventLog().contains("-WebServer is up"); }, 10000))
         << eventLog().toStdString();
 
     // SIGTERM closes it as the window closes, within a second.
     QElapsedTimer closing;
     closing.start();
-    ::kill(pid_t(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(1000));
+    ::kill(pid_t(program->processId()), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(1000));
     EXPECT_LT(closing.elapsed(), 1000);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program->exitCode(), 0);
     EXPECT_TRUE(eventLog().trimmed().endsWith("-Application closed       OK")) << eventLog().toStdString();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/ui/ResumeWatch.h"
+#include "platform/resume/ResumeWatch.h"
 
 #include "platform/core/DueTimer.h"
 
