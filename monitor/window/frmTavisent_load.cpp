@@ -16,8 +16,8 @@
 #include "platform/core/SettingsStore.h"
 #include "platform/core/SingleInstance.h"
 #include "platform/interfaces/Diagnostics.h"
-#include "platform/ui/MsgBox.h"
 #include "platform/resume/ResumeWatch.h"
+#include "platform/ui/MsgBox.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
