@@ -429,7 +429,8 @@ TEST_F(Notifications, AnOutageWhileATestStartsIsAlertedAsTheSavedOptionsSay)
         << results.join('|').toStdString();
     results.sort();
     EXPECT_EQ(results, (QStringList{"Desktop notification sent to ", "E-mail not sent to ops@example.org",
-                                    "Webhook not sent to 127.0.0.1:8202"}));
+                                    "Webhook not sent to 127.0.0.1:8202"}))
+        << results.join('|').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 10000));
 
     // The outage: no notification, no reason, and the saved webhook tried.
