@@ -71,11 +71,11 @@ void MailChannel::sendWith(const AlertOptions& options, const AlertEvent& event,
     const Result<MailOptions> mailOptions = AlertMailOptions(options, m_password);
     if (!mailOptions) {
         clsSendMail(report).ShowSendingError(mailOptions.why());
-        QTimer::singleShot(0, &m_context, [done, said] { done({false, *said}); });
+        QTimer::singleShot(0, &m_context, [done = std::move(done), said] { done({false, *said}); });
         return;
     }
     session.options = mailOptions.value();
-    QTimer::singleShot(0, &m_context, [this, session, done, said] {
+    QTimer::singleShot(0, &m_context, [this, session, done = std::move(done), said] {
         ChannelResult result = runSession(session);
         if (!result.delivered && result.why.isEmpty())
             result.why = said->isEmpty() ? QStringLiteral("the mail server did not take the message") : *said;
