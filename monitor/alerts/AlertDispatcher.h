@@ -58,7 +58,8 @@ public:
     // channels' answers come later too. May be entered again from within the local message's wait.
     void SendAlert();
 
-    // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert.
+    // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert. A
+    // test goes over channels of its own in its place (TestAlert).
     void AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn);
     // A test over every channel `test` switches on now; `each` hears each channel's result as it comes,
     // with where the channel sent it (its target() as it started). Returns how many channels it went
