@@ -16,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -30,21 +31,24 @@ AlertDispatcher::AlertDispatcher(const MonitorSettings& settings, const AlertOpt
     connect(Timer2, &QTimer::timeout, this, &AlertDispatcher::Timer2_Timer);
 
     // The order the channels go out in: the network messages, the notification, then the mail,
-    // whose password may take the secret store a moment.
+    // whose password may take the secret store a moment. The network messages and the mail are
+    // switched in the settings, the notification in the options the alert goes out under.
     auto netMessage = std::make_unique<NetMessageChannel>(m_settings);
     m_netMessage = netMessage.get();
-    AddChannel(std::move(netMessage),
-               [this] { return SwitchedOn(m_settings.NetSend) && !m_settings.Computers.isEmpty(); });
-    AddChannel(std::make_unique<NotificationChannel>([this] { m_surface.BringForward(); }),
-               [this] { return m_options.Notifications; });
+    m_channels.push_back({std::move(netMessage), [this](const AlertOptions&) {
+                              return SwitchedOn(m_settings.NetSend) && !m_settings.Computers.isEmpty();
+                          }});
+    m_channels.push_back({std::make_unique<NotificationChannel>([this] { m_surface.BringForward(); }),
+                          [](const AlertOptions& options) { return options.Notifications; }});
     // The mail sender's failures reach the person through the surface, in boxes that do not wait for OK.
     auto mail = std::make_unique<MailChannel>(
         m_settings, m_options, [this](const QString& text, MailIcon icon, const QString& title) {
             m_surface.Message(text, MailChannel::BoxStyle(icon), title);
         });
     m_mail = mail.get();
-    AddChannel(std::move(mail),
-               [this] { return SwitchedOn(m_settings.SendEmail) && !m_settings.Addresses.isEmpty(); });
+    m_channels.push_back({std::move(mail), [this](const AlertOptions&) {
+                              return SwitchedOn(m_settings.SendEmail) && !m_settings.Addresses.isEmpty();
+                          }});
 }
 
 AlertDispatcher::~AlertDispatcher() = default;
@@ -110,7 +114,8 @@ struct AlertDispatcher::Round {
 
 void AlertDispatcher::AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn)
 {
-    m_channels.push_back({std::move(channel), std::move(switchedOn)});
+    m_channels.push_back(
+        {std::move(channel), [on = std::move(switchedOn)](const AlertOptions&) { return on(); }, true});
 }
 
 AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
@@ -125,30 +130,41 @@ AlertEvent AlertDispatcher::eventNow(AlertKind kind) const
 }
 
 std::shared_ptr<AlertDispatcher::Round>
-AlertDispatcher::fanOut(const AlertEvent& event, const ChannelReport& each,
-                        const std::function<bool(const AlertChannel&)>& chosen, std::shared_ptr<Round> round)
+AlertDispatcher::fanOut(const AlertEvent& event, const AlertOptions& options, const ChannelReport& each,
+                        const Chosen& chosen, std::shared_ptr<Round> round)
 {
     if (!round)
         round = std::make_shared<Round>();
-    for (Entry& entry : m_channels) {
-        if (!entry.switchedOn() || (chosen && !chosen(*entry.channel)))
+    for (const Entry& entry : m_channels) {
+        if (!entry.switchedOn(options) || (chosen && !chosen(entry)))
             continue;
-        round->anyOn = true;
-        ++round->started;
-        ++round->pending;
-        const QString name = entry.channel->name();
-        // Where it goes is read as it starts: the test's report names what was tried.
-        const QString tried = entry.channel->target();
-        entry.channel->send(event, [round, each, name, tried](const ChannelResult& result) {
-            if (result.delivered)
-                round->anyDelivered = true;
-            if (each)
-                each(name, tried, result);
-            --round->pending;
-            round->settle();
-        });
+        start(*entry.channel, event, options, each, round);
     }
     return round;
+}
+
+void AlertDispatcher::start(AlertChannel& channel, const AlertEvent& event, const AlertOptions& options,
+                            const ChannelReport& each, const std::shared_ptr<Round>& round)
+{
+    round->anyOn = true;
+    ++round->started;
+    ++round->pending;
+    const QString name = channel.name();
+    // Where it goes is read as it starts: the test's report names what was tried.
+    const QString tried = channel.target();
+    auto done = [round, each, name, tried](const ChannelResult& result) {
+        if (result.delivered)
+            round->anyDelivered = true;
+        if (each)
+            each(name, tried, result);
+        --round->pending;
+        round->settle();
+    };
+    // The mail is the one channel that reads the options as it starts: how it reaches its server.
+    if (&channel == m_mail)
+        m_mail->sendWith(options, event, std::move(done));
+    else
+        channel.send(event, std::move(done));
 }
 
 void AlertDispatcher::SendRecovery(int64_t outageSeconds)
@@ -159,7 +175,8 @@ void AlertDispatcher::SendRecovery(int64_t outageSeconds)
     event.reason.clear();
     event.outageSeconds = outageSeconds;
     const bool mailToo = m_options.RecoveryMail;
-    fanOut(event, {}, [this, mailToo](const AlertChannel& channel) { return mailToo || &channel != m_mail; });
+    fanOut(event, m_options, {},
+           [this, mailToo](const Entry& entry) { return mailToo || entry.channel.get() != m_mail; });
 }
 
 void AlertDispatcher::SendAgain(int reminder)
@@ -207,7 +224,7 @@ void AlertDispatcher::SendAlert()
 
     // 3. and 4. Network messages, the notification, the e-mail and any added channel: each started
     // and left to answer from the event loop.
-    fanOut(event, {}, {}, round);
+    fanOut(event, m_options, {}, {}, round);
 
     // 5. The log line bears this moment, and is written once every channel has answered, so it can
     // say whether the alert got out at all. A reminder, or an alert a pause held back, is in the log
@@ -248,10 +265,36 @@ void AlertDispatcher::SettleAlertLine()
         std::exchange(round->finished, {})(*round);
 }
 
-int AlertDispatcher::SendTest(const ChannelReport& each)
+int AlertDispatcher::SendTest(TestAlert test, const ChannelReport& each)
 {
-    const std::shared_ptr<Round> round = fanOut(eventNow(AlertKind::Test), each);
-    return round->started;
+    // The test's own channels stand in for those added, which go out as the saved options say.
+    const AlertEvent event = eventNow(AlertKind::Test);
+    const std::shared_ptr<Round> round =
+        fanOut(event, test.options, each, [](const Entry& entry) { return !entry.added; });
+    std::vector<const AlertChannel*> own;
+    for (std::unique_ptr<AlertChannel>& channel : test.channels) {
+        own.push_back(channel.get());
+        m_testChannels.push_back(std::move(channel));
+        start(*m_testChannels.back(), event, test.options, each, round);
+    }
+    // They go from the event loop once the last answer's call has returned, so that no channel is
+    // deleted under its own answer.
+    QPointer<AlertDispatcher> self(this);
+    round->finished = [self, own = std::move(own)](const Round&) {
+        if (self && !own.empty())
+            QTimer::singleShot(0, self, [self, own] { self->releaseTestChannels(own); });
+    };
+    round->sealed = true;
+    const int started = round->started;
+    round->settle();
+    return started;
+}
+
+void AlertDispatcher::releaseTestChannels(const std::vector<const AlertChannel*>& channels)
+{
+    std::erase_if(m_testChannels, [&channels](const std::unique_ptr<AlertChannel>& channel) {
+        return std::find(channels.begin(), channels.end(), channel.get()) != channels.end();
+    });
 }
 
 void AlertDispatcher::SendWarning(const QString& detail)
@@ -264,7 +307,7 @@ void AlertDispatcher::SendWarning(const QString& detail)
     event.detail = detail;
     // A warning is no outage: it goes where it can be read later (mail, notification, webhook), not
     // as a network message popping up on other computers.
-    fanOut(event, {}, [this](const AlertChannel& channel) { return &channel != m_netMessage; });
+    fanOut(event, m_options, {}, [this](const Entry& entry) { return entry.channel.get() != m_netMessage; });
 }
 
 void AlertDispatcher::Timer2_Timer()

@@ -21,6 +21,16 @@ class MailChannel;
 class OutageFacts;
 class QTimer;
 
+// A test of the alerts under options that need not be saved (as a dialog shows them): the built-in
+// channels go out as these options switch them, the mail reaching its server as they say, and the
+// test's own channels (the webhook the dialog shows) in place of those added. What the other alerts
+// read is left as it is.
+struct TestAlert {
+    AlertOptions options;
+    // Each lives until the test's every channel has answered.
+    std::vector<std::unique_ptr<AlertChannel>> channels;
+};
+
 // The alerts of an outage: one alert over each channel switched on (network messages, a desktop
 // notification, one e-mail to every address, and any channel added), then the local message, which
 // waits for OK while everything else goes on, then the log line once every channel has answered; and the
@@ -48,13 +58,15 @@ public:
     // channels' answers come later too. May be entered again from within the local message's wait.
     void SendAlert();
 
-    // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert.
+    // A channel beyond the built-in ones; it goes out whenever `switchedOn` says so at the alert. A
+    // test goes over channels of its own in its place (TestAlert).
     void AddChannel(std::unique_ptr<AlertChannel> channel, std::function<bool()> switchedOn);
-    // A test over every channel switched on now; `each` hears each channel's result as it comes, with
-    // where the channel sent it (its target() as it started). Returns how many channels it went out on.
+    // A test over every channel `test` switches on now; `each` hears each channel's result as it comes,
+    // with where the channel sent it (its target() as it started). Returns how many channels it went
+    // out on. The settings are read as they stand, the alert options only from `test`.
     using ChannelReport =
         std::function<void(const QString& channel, const QString& tried, const ChannelResult& result)>;
-    int SendTest(const ChannelReport& each);
+    int SendTest(TestAlert test, const ChannelReport& each);
     // A warning about the site that is not an outage (its text in `detail`), over every channel on.
     void SendWarning(const QString& detail);
     // Writes the outage's log line now if its channels are still answering, so that no later line of
@@ -92,13 +104,22 @@ private:
     struct Round;
     struct Entry {
         std::unique_ptr<AlertChannel> channel;
-        std::function<bool()> switchedOn;
+        // Whether it goes out, under the options the alert goes out under.
+        std::function<bool(const AlertOptions&)> switchedOn;
+        // Added with AddChannel: a test goes over channels of its own instead.
+        bool added = false;
     };
-    // Sends the event over every channel `chosen` lets through of those switched on, in `round` (a
-    // new one when none is given).
-    std::shared_ptr<Round> fanOut(const AlertEvent& event, const ChannelReport& each,
-                                  const std::function<bool(const AlertChannel&)>& chosen = {},
+    using Chosen = std::function<bool(const Entry&)>;
+    // Sends the event under `options` over every channel `chosen` lets through of those switched on
+    // under them, in `round` (a new one when none is given).
+    std::shared_ptr<Round> fanOut(const AlertEvent& event, const AlertOptions& options,
+                                  const ChannelReport& each, const Chosen& chosen = {},
                                   std::shared_ptr<Round> round = {});
+    // Starts one channel of `round` under `options`.
+    void start(AlertChannel& channel, const AlertEvent& event, const AlertOptions& options,
+               const ChannelReport& each, const std::shared_ptr<Round>& round);
+    // Lets go of the channels of a test that have all answered.
+    void releaseTestChannels(const std::vector<const AlertChannel*>& channels);
     AlertEvent eventNow(AlertKind kind) const;
     // The local message, on top, after two beeps; false when it could not be shown.
     bool showLocalMessage(const QString& text);
@@ -122,4 +143,6 @@ private:
     std::optional<int> m_again;
     // The outage alert whose log line waits for its channels.
     std::weak_ptr<Round> m_alertRound;
+    // The channels of the tests still answering.
+    std::vector<std::unique_ptr<AlertChannel>> m_testChannels;
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 // Everything a session needs, read when the alert went out.
 struct MailChannel::Session {
@@ -43,6 +44,12 @@ QString MailChannel::name() const
 
 void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
 {
+    sendWith(m_options, event, std::move(done));
+}
+
+void MailChannel::sendWith(const AlertOptions& options, const AlertEvent& event,
+                           std::function<void(ChannelResult)> done)
+{
     const AlertWording::Text text = AlertWording::Mail(event);
     // Every failure is shown to the person as the mail sender shows it, and is the channel's result.
     auto said = std::make_shared<QString>();
@@ -61,14 +68,14 @@ void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult
                     text.body,
                     {},
                     report};
-    const Result<MailOptions> options = AlertMailOptions(m_options, m_password);
-    if (!options) {
-        clsSendMail(report).ShowSendingError(options.why());
-        QTimer::singleShot(0, &m_context, [done, said] { done({false, *said}); });
+    const Result<MailOptions> mailOptions = AlertMailOptions(options, m_password);
+    if (!mailOptions) {
+        clsSendMail(report).ShowSendingError(mailOptions.why());
+        QTimer::singleShot(0, &m_context, [done = std::move(done), said] { done({false, *said}); });
         return;
     }
-    session.options = options.value();
-    QTimer::singleShot(0, &m_context, [this, session, done, said] {
+    session.options = mailOptions.value();
+    QTimer::singleShot(0, &m_context, [this, session, done = std::move(done), said] {
         ChannelResult result = runSession(session);
         if (!result.delivered && result.why.isEmpty())
             result.why = said->isEmpty() ? QStringLiteral("the mail server did not take the message") : *said;

@@ -34,6 +34,9 @@ public:
     QString name() const override;
     QString target() const override;
     void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
+    // As send(), the mail reaching its server as `options` say (a test's, which need not be saved).
+    void sendWith(const AlertOptions& options, const AlertEvent& event,
+                  std::function<void(ChannelResult)> done);
 
 private:
     struct Session;

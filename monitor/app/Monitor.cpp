@@ -197,16 +197,12 @@ void Monitor::resume()
 
 int Monitor::sendTest(const AlertOptions& shown, const OutboundOptions& outbound, const TestReport& each)
 {
-    // The channels read which of them are on, and how, as they start: the options and the webhook the
-    // dialog shows stand in for the saved ones while the test starts. The test's webhook lives on
-    // until the next test, so its answer still comes.
-    m_testWebhook = makeWebhook(outbound);
-    const AlertOptions saved = std::exchange(m_options, shown);
-    std::swap(m_webhook, m_testWebhook);
-    const int started = m_alerts->SendTest(each);
-    std::swap(m_webhook, m_testWebhook);
-    m_options = saved;
-    return started;
+    // The test goes out under the options and the webhook the dialog shows, while every other alert
+    // goes on reading the saved ones. Its webhook lives until the test has its answers.
+    TestAlert test{shown, {}};
+    if (std::unique_ptr<WebhookChannel> webhook = makeWebhook(outbound))
+        test.channels.push_back(std::move(webhook));
+    return m_alerts->SendTest(std::move(test), each);
 }
 
 void Monitor::writeStartEntry()

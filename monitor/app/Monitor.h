@@ -137,8 +137,6 @@ private:
     std::unique_ptr<StorePasswordKeeper> m_passwords;
     std::unique_ptr<StorePasswordKeeper> m_tokens;
     std::unique_ptr<WebhookChannel> m_webhook;
-    // The webhook of the last test, as the dialog showed it, until its answer came.
-    std::unique_ptr<WebhookChannel> m_testWebhook;
     std::unique_ptr<HeartbeatSender> m_heartbeat;
     // The parts go before the members they report to (the event log, the channels).
     std::unique_ptr<MonitorJob> m_job;

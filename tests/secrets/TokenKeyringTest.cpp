@@ -47,14 +47,14 @@ TEST(WebhookToken, ComesFromTheKeyringAndIsNeverWrittenOrLogged)
         settings.WebSite = QStringLiteral("http://site.test/");
         const AlertOptions alertOptions;
         AlertDispatcher alerts(settings, alertOptions, surface);
-        alerts.AddChannel(
-            std::make_unique<WebhookChannel>(
-                LoadOutboundOptions().WebhookUrl, WebhookFormat::Json,
-                [&](TokenDone done) { tokens.Read(QLatin1String(kWebhookTokenAccount), std::move(done)); }),
-            [] { return true; });
+        TestAlert test{alertOptions, {}};
+        test.channels.push_back(std::make_unique<WebhookChannel>(
+            LoadOutboundOptions().WebhookUrl, WebhookFormat::Json,
+            [&](TokenDone done) { tokens.Read(QLatin1String(kWebhookTokenAccount), std::move(done)); }));
         QString failure;
-        alerts.SendTest(
-            [&](const QString&, const QString&, const ChannelResult& result) { failure = result.why; });
+        alerts.SendTest(std::move(test), [&](const QString&, const QString&, const ChannelResult& result) {
+            failure = result.why;
+        });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !failure.isEmpty(); }, 20000));
         ASSERT_EQ(receiver.Requests().size(), 1);
         // Printed for the parent to see that it went out, and so that the parent's check that the

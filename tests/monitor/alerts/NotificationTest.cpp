@@ -1,4 +1,6 @@
+#include "monitor/alerts/AlertChannel.h"
 #include "monitor/alerts/NotificationChannel.h"
+#include "monitor/app/Monitor.h"
 #include "monitor/settings/StorePasswordKeeper.h"
 #include "monitor/window/AlertOptionsDialog.h"
 #include "secrets/KeychainSecretStore.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
@@ -22,6 +25,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -376,6 +380,83 @@ TEST_P(TestButton, ListsEachChannelsResultInTheDialog)
 
 INSTANTIATE_TEST_SUITE_P(Channels, TestButton, ::testing::ValuesIn(kTestRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The test's e-mail asks the secret store for its password and waits for it (here in vain) with the
+// events going on: meanwhile the site goes down. Its alert goes out as the saved options say, not as
+// the test's options (no notification, no reason, the saved webhook), and the saved options are what
+// the monitor holds throughout and after.
+TEST_F(Notifications, AnOutageWhileATestStartsIsAlertedAsTheSavedOptionsSay)
+{
+    ASSERT_TRUE(desk.StartSilentSecretStore()) << desk.Diagnostics().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    // The transfer control is scripted: neither webhook is reached, and each failure names its peer.
+    ASSERT_NO_FATAL_FAILURE(openWindowWith(
+        "DisplayMessage=1\nSendEmail=1\nMailServer=127.0.0.1\nMailSender=monitor@example.org\n"
+        "[Alert]\nEmail=ops@example.org\n"
+        "[Options]\nMailSecurity=starttls\nMailUser=night\nWebhookUrl=http://127.0.0.1:8101/saved\n"));
+    auto* monitor = ui->find<Monitor>(QStringLiteral("Monitor"));
+    const AlertOptions saved = monitor->Options();
+    ASSERT_FALSE(saved.Notifications);
+    ASSERT_FALSE(saved.SayWhy);
+    AlertOptions shown = saved;
+    shown.Notifications = true;
+    shown.SayWhy = true;
+    OutboundOptions outbound = LoadOutboundOptions();
+    outbound.WebhookUrl = QStringLiteral("http://127.0.0.1:8202/shown");
+    ui->start();
+    ScriptedInet* check = inet;
+    ASSERT_TRUE(check->executing);
+
+    // While the test's e-mail waits for the store, the check finds the server refusing.
+    std::optional<AlertOptions> heldMeanwhile;
+    QTimer::singleShot(300, [&] {
+        heldMeanwhile = monitor->Options();
+        check->Report(IInet::icError, IInet::ErrorCannotConnect);
+    });
+    QStringList results;
+    const int started = monitor->sendTest(
+        shown, outbound, [&](const QString& channel, const QString& tried, const ChannelResult& r) {
+            results << channel + (r.delivered ? " sent to " : " not sent to ") + tried;
+        });
+
+    ASSERT_TRUE(heldMeanwhile.has_value()) << "the site did not go down while the test started";
+    EXPECT_FALSE(heldMeanwhile->Notifications) << "the test's options stood in for the saved ones";
+    EXPECT_FALSE(heldMeanwhile->SayWhy);
+    EXPECT_TRUE(*heldMeanwhile == saved);
+    EXPECT_EQ(ui->state(), QStringLiteral("Running in alert mode"));
+    EXPECT_EQ(started, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 3; }, 10000))
+        << results.join('|').toStdString();
+    results.sort();
+    EXPECT_EQ(results, (QStringList{"Desktop notification sent to ", "E-mail not sent to ops@example.org",
+                                    "Webhook not sent to 127.0.0.1:8202"}))
+        << results.join('|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loggedCodes() == std::vector<int>{1, 2, 4}; }, 10000));
+
+    // The outage: no notification, no reason, and the saved webhook tried.
+    const QList<NotifyCall> notified = desk.WaitForNotifications(2, 1500);
+    ASSERT_GE(notified.size(), 1);
+    EXPECT_EQ(notified.size(), 1) << "only the test's";
+    EXPECT_FALSE(notified[0].summary.endsWith(QStringLiteral(" is down")))
+        << notified[0].summary.toStdString();
+    QStringList localMessages;
+    for (const ShownBox& box : boxes)
+        if (box.prompt.startsWith(QStringLiteral("Message Subject:   Web Alert")))
+            localMessages << box.prompt;
+    ASSERT_EQ(localMessages.size(), 1) << localMessages.join('|').toStdString();
+    EXPECT_FALSE(localMessages[0].contains(QStringLiteral("Reason:"))) << localMessages[0].toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return form->findChild<QMessageBox*>(QStringLiteral("channelFailure")); }, 5000));
+    const QString failure = form->findChild<QMessageBox*>(QStringLiteral("channelFailure"))->text();
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Webhook Sending Error: "))) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QStringLiteral("127.0.0.1:8101"))) << failure.toStdString();
+
+    // Afterwards the saved options are as they were, in the monitor and in the file.
+    EXPECT_TRUE(monitor->Options() == saved);
+    const QByteArray file = Sandbox::ReadAll(sb.SettingsFile());
+    EXPECT_FALSE(file.contains("/shown")) << file.constData();
+    EXPECT_FALSE(file.contains("Notifications=1")) << file.constData();
+}
 
 TEST_F(Notifications, ASecretStoreThatNeverAnswersCostsTheAlertAtMostTwoSeconds)
 {

@@ -1,3 +1,5 @@
+#include "monitor/alerts/AlertDispatcher.h"
+#include "monitor/app/Monitor.h"
 #include "tests/scenarios/checkcycle/EndToEndFixture.h"
 
 TEST_F(EndToEnd, AnOutageAlertsOverEveryChannelOnceAndTheRecoveryIsLogged)
@@ -99,6 +101,7 @@ TEST_F(EndToEnd, AnAlertRaisedDuringAnotherAlertsMailSessionSendsItsOwnMail)
     QTimer::singleShot(800, [&] {
         advanceClock(61);
         ui().alerts()->SendTest(
+            TestAlert{ui().find<Monitor>(QStringLiteral("Monitor"))->Options(), {}},
             [&](const QString&, const QString&, const ChannelResult& r) { tested += r.delivered ? 1 : 0; });
     });
     ui().start();

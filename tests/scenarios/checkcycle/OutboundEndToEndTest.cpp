@@ -1,3 +1,5 @@
+#include "monitor/alerts/AlertChannel.h"
+#include "monitor/app/Monitor.h"
 #include "tests/common/Receiver.h"
 #include "tests/scenarios/checkcycle/EndToEndFixture.h"
 
@@ -162,3 +164,35 @@ TEST_P(TypedWebhook, TheTestGoesToTheAddressTheDialogShowsAndSaysWhere)
 
 INSTANTIATE_TEST_SUITE_P(Addresses, TypedWebhook, ::testing::ValuesIn(kTypedWebhookRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A test's webhook lives until it has answered: a second test right after it, to another address,
+// does not drop the first one's request.
+TEST_F(OutboundEndToEnd, ATestsWebhookAnswersThoughAnotherTestFollowsAtOnce)
+{
+    Receiver first;
+    Receiver second;
+    ASSERT_TRUE(first.Listen());
+    ASSERT_TRUE(second.Listen());
+    ASSERT_NO_FATAL_FAILURE(openWindowWith({}));
+    Monitor* monitor = ui().find<Monitor>(QStringLiteral("Monitor"));
+    QStringList heard;
+    QStringList expected;
+    for (const Receiver* receiver : {&first, &second}) {
+        OutboundOptions outbound;
+        outbound.WebhookUrl = QStringLiteral("http://127.0.0.1:%1/test").arg(receiver->Port());
+        EXPECT_EQ(
+            monitor->sendTest(monitor->Options(), outbound,
+                              [&](const QString& channel, const QString& tried, const ChannelResult& r) {
+                                  heard << channel + (r.delivered ? " sent to " : " not sent to ") + tried +
+                                               (r.why.isEmpty() ? QString() : ": " + r.why);
+                              }),
+            1);
+        expected << QStringLiteral("Webhook sent to 127.0.0.1:%1").arg(receiver->Port());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 2; }, 10000)) << heard.join('|').toStdString();
+    heard.sort();
+    expected.sort();
+    EXPECT_EQ(heard, expected) << heard.join('|').toStdString();
+    EXPECT_EQ(first.Requests().size(), 1);
+    EXPECT_EQ(second.Requests().size(), 1);
+}
