@@ -13,6 +13,25 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The world a job meets in a test: the clock moved by hand, every box answered OK, and every transfer
+// control made a scripted one (the last one made in `inet`). Undone by UnscriptTheJobsWorld.
+inline void ScriptTheJobsWorld(TestClock& clock, ScriptedInet*& inet)
+{
+    SetClock(&clock);
+    SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
+    InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [&inet] {
+        auto made = std::make_unique<ScriptedInet>();
+        inet = made.get();
+        return std::unique_ptr<ComObject>(std::move(made));
+    });
+}
+
+inline void UnscriptTheJobsWorld()
+{
+    RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
+    SetClock(nullptr);
+}
+
 // A job on its own, its transfer control scripted and its clock moved by hand; its alerts are
 // counted. A test adds what else of the job it records once this SetUp has run.
 class ScriptedJob : public ::testing::Test
@@ -20,21 +39,14 @@ class ScriptedJob : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetClock(&clock);
-        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-        InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
-            auto made = std::make_unique<ScriptedInet>();
-            inet = made.get();
-            return std::unique_ptr<ComObject>(std::move(made));
-        });
+        ScriptTheJobsWorld(clock, inet);
         job = std::make_unique<MonitorJob>(settings, surface);
         QObject::connect(job.get(), &MonitorJob::alertNeeded, [this] { ++alerts; });
     }
     void TearDown() override
     {
         job.reset();
-        RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
-        SetClock(nullptr);
+        UnscriptTheJobsWorld();
     }
 
     Sandbox sb;

@@ -1,12 +1,10 @@
 #include "monitor/app/Monitor.h"
 #include "monitor/job/MonitorJob.h"
-#include "platform/core/Clock.h"
-#include "platform/core/CreateObject.h"
-#include "platform/ui/MsgBox.h"
 #include "tests/common/JobSettings.h"
 #include "tests/common/ResponderSurface.h"
 #include "tests/common/Sandbox.h"
 #include "tests/common/ScriptedInet.h"
+#include "tests/common/ScriptedJob.h"
 #include "tests/common/TestClock.h"
 
 #include <QStringList>
@@ -23,13 +21,7 @@ class MonitorFace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetClock(&clock);
-        SetMsgBoxResponder([](const QString&, int, const QString&) { return int(Vb::vbOK); });
-        InstallComponentFactory(QStringLiteral("InetCtlsObjects.Inet"), [this] {
-            auto made = std::make_unique<ScriptedInet>();
-            inet = made.get();
-            return std::unique_ptr<ComObject>(std::move(made));
-        });
+        ScriptTheJobsWorld(clock, inet);
         monitor = std::make_unique<Monitor>(surface);
         monitor->Settings() =
             JobSettings(QStringLiteral("http://a.example/"), QStringLiteral("0"), QStringLiteral("2"));
@@ -56,8 +48,7 @@ protected:
     void TearDown() override
     {
         monitor.reset();
-        RemoveComponentFactory(QStringLiteral("InetCtlsObjects.Inet"));
-        SetClock(nullptr);
+        UnscriptTheJobsWorld();
     }
     // The next timed check, ended as the control reports it.
     void nextCheck(int16_t state, int32_t code = 0)
