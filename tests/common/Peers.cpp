@@ -2,8 +2,10 @@
 #include "tests/common/TiedProcess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTest>
 #include <arpa/inet.h>
@@ -292,4 +294,21 @@ ProxyEnvironment::~ProxyEnvironment()
         else
             qunsetenv(name.constData());
     }
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool StartMailPeer(Peer& smtp, const QString& address, quint16 port, const QString& maildir,
+                   const QStringList& more)
+{
+    QDir().mkpath(maildir);
+    return smtp.Start(SystemPython(),
+                      QStringList{PeersFolder() + "/smtp_peer.py", address, QString::number(port), maildir} +
+                          more,
+                      "READY");
 }

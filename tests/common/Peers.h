@@ -39,6 +39,15 @@ private:
 QString SystemPython();
 QString PeersFolder();
 
+// A loopback port nothing listened on a moment ago.
+quint16 FreePort();
+
+// A real mail server (aiosmtpd, smtp_peer.py) on `port` of `address`, keeping each message it accepts
+// in `maildir` (made if missing); `more` are its further arguments (a delay before each answer to the
+// data).
+bool StartMailPeer(Peer& smtp, const QString& address, quint16 port, const QString& maildir,
+                   const QStringList& more = {});
+
 // The process's resident memory in KiB.
 long ResidentKiB();
 

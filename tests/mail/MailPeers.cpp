@@ -35,15 +35,6 @@ QByteArray greetingOn(quint16 port)
 }
 } // namespace
 
-quint16 FreePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = s.serverPort();
-    s.close();
-    return port;
-}
-
 CapturingSmtpd::CapturingSmtpd(const QJsonObject& config)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

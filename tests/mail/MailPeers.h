@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/Peers.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -52,9 +54,6 @@ private:
     quint16 m_port = 0;
     bool m_started = false;
 };
-
-// A loopback port nothing listens on (it was free a moment ago).
-quint16 FreePort();
 
 // What CapturingSmtpd::Message says of a message: one header's value ("<missing>" when it has none),
 // the header names in order, and a list of texts.

@@ -3,12 +3,12 @@
 // Tavisent itself, copied with its components into a sandbox's program folder as the install lays
 // them out, and started as a user service starts it: no display, and no bus but those the test
 // names. Its logs, settings and instance lock are the test's.
+#include "tests/common/Peers.h"
 #include "tests/common/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -16,13 +16,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-inline quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs)
 {

@@ -21,10 +21,7 @@ protected:
         ASSERT_TRUE(desk.StartServer()) << desk.Diagnostics().toStdString();
         mailPort = FreePort();
         maildir = sb.Root() + "/mail";
-        QDir().mkpath(maildir);
-        ASSERT_TRUE(smtp.Start(
-            SystemPython(),
-            {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir}, "READY"))
+        ASSERT_TRUE(StartMailPeer(smtp, QStringLiteral("127.0.0.1"), mailPort, maildir))
             << smtp.Diagnostics().toStdString();
         ASSERT_TRUE(webhook.Listen());
         sitePort = FreePort(); // nothing listens there: the site refuses

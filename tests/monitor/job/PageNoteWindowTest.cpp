@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 
 namespace
 {
@@ -17,15 +16,9 @@ protected:
     void SetUp() override
     {
         CheckCycleEnvironment::SetUp();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        mailPort = probe.serverPort();
-        probe.close();
+        mailPort = FreePort();
         maildir = sb.Root() + "/mail";
-        QDir().mkpath(maildir);
-        ASSERT_TRUE(smtp.Start(
-            SystemPython(),
-            {PeersFolder() + "/smtp_peer.py", "127.0.0.1", QString::number(mailPort), maildir}, "READY"))
+        ASSERT_TRUE(StartMailPeer(smtp, QStringLiteral("127.0.0.1"), mailPort, maildir))
             << smtp.Diagnostics().toStdString();
         Sandbox::WriteAll(sb.SettingsFile(),
                           "[Settings]\nWebSite=https://a.example/\nCheckMinutes=1\nSendEmail=1\n"

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <unistd.h>
 
 namespace ExportTools
@@ -135,13 +134,6 @@ int IcingaInstantiated(const QByteArray& output, const char* type)
         return IcingaCheck(sb.Root(), sb.Root() + "/none.conf").output;
     }();
     return instantiated(output, type) - instantiated(library, type);
-}
-
-quint16 FreePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
 }
 
 } // namespace ExportTools

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/outbound/ExportText.h"
+#include "tests/common/Peers.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,8 +38,5 @@ int NagiosChecked(const QByteArray& output, const char* kind);
 // The objects icinga2 made ("Instantiated 1 Service."), by type, less those of the Icinga Template
 // Library it made alongside.
 int IcingaInstantiated(const QByteArray& output, const char* type);
-
-// A free TCP port on loopback.
-quint16 FreePort();
 
 } // namespace ExportTools

@@ -98,11 +98,7 @@ protected:
     bool startMailServer(const char* address, const QStringList& more = {})
     {
         maildir = sb.Root() + "/mail";
-        QDir().mkpath(maildir);
-        return smtp.Start(
-            SystemPython(),
-            QStringList{PeersFolder() + "/smtp_peer.py", QString::fromLatin1(address), "25", maildir} + more,
-            "READY");
+        return StartMailPeer(smtp, QString::fromLatin1(address), 25, maildir, more);
     }
     // Switches the e-mail alert on, to the addresses `to`, through the mail server `server`.
     void mailAlertsTo(const QString& server, const QStringList& to)

@@ -22,11 +22,7 @@ class OutboundEndToEnd : public EndToEnd
 protected:
     void openWindowWith(const QByteArray& options)
     {
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            sitePort = probe.serverPort();
-        } // closed: refused from now on
+        sitePort = FreePort(); // nothing listens there: refused
         address = QStringLiteral("http://127.0.0.1:%1/").arg(sitePort);
         Sandbox::WriteAll(sb.SettingsFile(),
                           "[Settings]\nWebSite=" + address.toLatin1() + "\n[Options]\n" + options);
