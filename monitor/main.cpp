@@ -2,14 +2,10 @@
 #include "monitor/headless/HeadlessFace.h"
 #include "monitor/outbound/ExportCommand.h"
 #include "monitor/window/WindowPart.h"
-#include "platform/core/AppPaths.h"
 #include "platform/core/CommandLine.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "platform/core/ProgramPart.h"
 
 #include <cstdio>
-#include <dlfcn.h>
 
 int main(int argc, char* argv[])
 {
@@ -29,15 +25,13 @@ int main(int argc, char* argv[])
     if (request.headless)
         return HeadlessFace::Run(argc, argv);
 
-    // The window lies beside the components; bound lazily, as the program's own calls would be.
-    const QString part = ComponentFolderOf(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()) +
-                         QLatin1Char('/') + QLatin1String(WindowPart::kPartFile);
-    void* handle = ::dlopen(QFile::encodeName(part).constData(), RTLD_LAZY | RTLD_LOCAL);
-    auto run = handle ? reinterpret_cast<WindowPart::Entry>(::dlsym(handle, WindowPart::kEntry)) : nullptr;
-    if (run == nullptr) {
-        std::fprintf(stderr, "Tavisent: the window cannot be loaded from %s: %s\n",
-                     QFile::encodeName(part).constData(), handle ? "it has no entry" : ::dlerror());
+    // The window lies beside the components, bound as its calls are made, as the program's own are.
+    const Result<void*> entry = ProgramPartEntry(QString::fromLatin1(WindowPart::kPartFile),
+                                                 WindowPart::kEntry, PartBinding::WhenCalled);
+    if (!entry) {
+        std::fprintf(stderr, "Tavisent: the window cannot be loaded: %s\n",
+                     entry.why().toLocal8Bit().constData());
         return 1;
     }
-    return run(argc, argv, request);
+    return reinterpret_cast<WindowPart::Entry>(entry.value())(argc, argv, request);
 }

@@ -196,5 +196,10 @@ void SetComponentFolder(const QString& folder)
 QString ComponentFolder()
 {
     const QString& set = registry().componentFolder;
-    return set.isEmpty() ? ComponentFolderOf(QCoreApplication::applicationDirPath()) : set;
+    if (!set.isEmpty())
+        return set;
+    // Before the application object is made (the program's own start) the folder is the program's.
+    return ComponentFolderOf(QCoreApplication::instance()
+                                 ? QCoreApplication::applicationDirPath()
+                                 : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }

@@ -7,13 +7,14 @@
 
 #include <dlfcn.h>
 
-Result<void*> ProgramPartEntry(const QString& file, const char* symbol)
+Result<void*> ProgramPartEntry(const QString& file, const char* symbol, PartBinding binding)
 {
     static QHash<QString, void*> loaded;
     const QString path = ComponentFolder() + QLatin1Char('/') + file;
     void* handle = loaded.value(path);
     if (!handle) {
-        handle = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        const int bind = binding == PartBinding::AtLoad ? RTLD_NOW : RTLD_LAZY;
+        handle = ::dlopen(QFile::encodeName(path).constData(), bind | RTLD_LOCAL);
         if (!handle)
             return Failure{QString::fromLocal8Bit(::dlerror())};
         loaded.insert(path, handle);

@@ -9,5 +9,9 @@
 // libraries. Parts lie beside the component libraries (ComponentFolder()).
 //
 // The entry point `symbol` of part `file`, or why there is none (file missing, not a part of this
-// build). The library stays loaded for the rest of the run.
-Result<void*> ProgramPartEntry(const QString& file, const char* symbol);
+// build). The library stays loaded for the rest of the run. Its calls are bound as it loads, so a part
+// that does not fit fails here; a part loaded on the way to the first window binds each call when it
+// is first made instead, so the start does not wait for every symbol of the window's libraries.
+enum class PartBinding { AtLoad, WhenCalled };
+Result<void*> ProgramPartEntry(const QString& file, const char* symbol,
+                               PartBinding binding = PartBinding::AtLoad);
