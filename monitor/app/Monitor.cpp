@@ -67,10 +67,7 @@ Monitor::Monitor(MonitorSurface& surface, QObject* parent) : QObject(parent)
             [this](const QDateTime& at, AlertOutcome outcome) { m_eventLog->WriteAlertLine(at, outcome); });
     // The page checks' warnings go out through the alerts; their note is the face's to show.
     connect(job, &MonitorJob::warningNeeded, alerts, &AlertDispatcher::SendWarning);
-    connect(job, &MonitorJob::pageNoteChanged, this, [this](const QString& note, const QString& brief) {
-        m_pageNote = note;
-        emit pageNoteChanged(note, brief);
-    });
+    connect(job, &MonitorJob::pageNoteChanged, this, &Monitor::pageNoteChanged);
     // The recovery mail follows its option inside; the outage's notification is replaced in any case.
     connect(job, &MonitorJob::recovered, alerts,
             [this](int64_t outageSeconds) { m_alerts->SendRecovery(outageSeconds); });
@@ -155,6 +152,11 @@ QDateTime Monitor::downSince() const
 bool Monitor::paused() const
 {
     return m_pause->Paused();
+}
+
+const QString& Monitor::pageNote() const
+{
+    return m_job->PageNote();
 }
 
 QString Monitor::pausedUntil() const

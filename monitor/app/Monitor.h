@@ -62,7 +62,7 @@ public:
     bool paused() const;
     // "until 05:07:41 PM", "until resumed"; empty when not paused.
     QString pausedUntil() const;
-    const QString& pageNote() const { return m_pageNote; }
+    const QString& pageNote() const;
 
     // Where the logs are, and why they cannot be kept anywhere (empty when they can).
     const QString& EventLogPath() const { return m_eventLogPath; }
@@ -144,5 +144,4 @@ private:
     std::unique_ptr<PageLoadProbe> m_probe;
     std::unique_ptr<AlertPause> m_pause;
     std::unique_ptr<OutageReminders> m_reminders;
-    QString m_pageNote;
 };

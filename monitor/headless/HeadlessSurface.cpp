@@ -4,13 +4,12 @@
 #include "platform/core/MessageStyle.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 
 #include <cstdio>
 
 void HeadlessSurface::Say(const QString& what)
 {
-    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss ")) + what + u'\n';
+    const QString line = CurrentClock().Now().toString(QStringLiteral("HH:mm:ss ")) + what + u'\n';
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

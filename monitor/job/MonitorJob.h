@@ -60,6 +60,8 @@ public:
     void SetPageChecks(const PageCheckRules& rules) { m_pageChecks.SetRules(rules); }
     // Why the last check that failed over its page or certificate failed; empty otherwise.
     QString PageReason() const { return m_lastEnd.page; }
+    // What the page checks have to say now (a certificate about to end); empty when nothing.
+    const QString& PageNote() const { return m_pageNote; }
     // How the last finished request ended, for the reason an alert gives.
     const AlertReason::CheckEnd& LastCheckEnd() const override { return m_lastEnd; }
     // The moment the event log's entry of an outage stands for, so that the log tells the outage's

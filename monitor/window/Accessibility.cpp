@@ -162,16 +162,11 @@ void GiveLabelRole(QLabel* label, LabelRole role, const QString& name)
         label->setAccessibleName(name);
 }
 
-void NameStatusPanel(QLabel* panel, const QString& what)
-{
-    panel->setProperty(kPanelProperty, what);
-    setRole(panel, LabelRole::StatusPanel);
-}
-
 void NamePanelForScreenReaders(QLabel* panel, int index)
 {
     static const char* const subjects[] = {"User", "State", "Date", "Time"};
-    NameStatusPanel(panel, QString::fromLatin1(subjects[index]));
+    panel->setProperty(kPanelProperty, QString::fromLatin1(subjects[index]));
+    setRole(panel, LabelRole::StatusPanel);
 }
 
 void MarkMenuEntry(QLabel* entry, bool marked)

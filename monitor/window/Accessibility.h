@@ -34,9 +34,8 @@ void GiveLabelRole(QLabel* label, LabelRole role, const QString& name = {});
 // A status bar panel: its name is what it holds, said as "What: text" ("State: Running in alert
 // mode"), read when the reader asks; each change of the text is told as a change of the name.
 // Given before the panel's first text, as every role here: Qt describes a label to the reader the
-// moment its text is set.
-void NameStatusPanel(QLabel* panel, const QString& what);
-// Panel 1 to 4 of the window's status bar by index (0 to 3): "User", "State", "Date", "Time".
+// moment its text is set. Panel 1 to 4 of the window's status bar by index (0 to 3): "User", "State",
+// "Date", "Time".
 void NamePanelForScreenReaders(QLabel* panel, int index);
 
 // A menu entry the keyboard marked (or left): the reader hears it as the focus moving there.

@@ -28,17 +28,17 @@ WindowMenus::WindowMenus(QWidget* window, Monitor& monitor) : QObject(window), m
     QAction* restore = file->addAction(QStringLiteral("Restore"));
     connect(restore, &QAction::triggered, this, &WindowMenus::restoreRequested);
 
-    m_silence = namedAction("Silence Alarm", "mnuSilence", window);
-    m_silence->setEnabled(false);
+    QAction* silence = namedAction("Silence Alarm", "mnuSilence", window);
+    silence->setEnabled(false);
     QAction* loadTimes = namedAction("Load Times...", "mnuLoadTimes", window);
     QAction* options = namedAction("Alert Options...", "mnuOptions", window);
-    const QList<QAction*> middle{m_silence, loadTimes, options};
+    const QList<QAction*> middle{silence, loadTimes, options};
     file->addActions(middle);
     m_context = new QMenu(window);
     m_context->setObjectName(QStringLiteral("mnuContext"));
     m_context->addActions(middle);
-    connect(m_silence, &QAction::triggered, &monitor, &Monitor::silence);
-    connect(&monitor, &Monitor::alarmSounding, m_silence, &QAction::setEnabled);
+    connect(silence, &QAction::triggered, &monitor, &Monitor::silence);
+    connect(&monitor, &Monitor::alarmSounding, silence, &QAction::setEnabled);
     connect(loadTimes, &QAction::triggered, this, &WindowMenus::loadTimesRequested);
     connect(options, &QAction::triggered, this, &WindowMenus::optionsRequested);
 
@@ -79,11 +79,11 @@ QMenu* WindowMenus::buildPause(QWidget* window)
         connect(a, &QAction::triggered, &m_monitor, [this, minutes] { m_monitor.pause(minutes); });
     }
     pause->addSeparator();
-    m_resume = pause->addAction(QStringLiteral("Resume Alerts"));
-    m_resume->setObjectName(QStringLiteral("mnuResume"));
-    m_resume->setEnabled(false);
-    connect(m_resume, &QAction::triggered, &m_monitor, &Monitor::resume);
-    connect(&m_monitor, &Monitor::pauseChanged, m_resume, &QAction::setEnabled);
+    QAction* resume = pause->addAction(QStringLiteral("Resume Alerts"));
+    resume->setObjectName(QStringLiteral("mnuResume"));
+    resume->setEnabled(false);
+    connect(resume, &QAction::triggered, &m_monitor, &Monitor::resume);
+    connect(&m_monitor, &Monitor::pauseChanged, resume, &QAction::setEnabled);
     return pause;
 }
 

@@ -3,7 +3,6 @@
 #include <QObject>
 
 class Monitor;
-class QAction;
 class QMenu;
 class QPoint;
 class QWidget;
@@ -39,7 +38,5 @@ private:
 
     Monitor& m_monitor;
     TrayShell* m_tray = nullptr;
-    QMenu* m_context = nullptr;   // mnuContext
-    QAction* m_silence = nullptr; // mnuSilence
-    QAction* m_resume = nullptr;  // mnuResume
+    QMenu* m_context = nullptr; // mnuContext
 };
