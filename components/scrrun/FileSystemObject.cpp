@@ -171,13 +171,10 @@ std::unique_ptr<IFile> FileSystemObject::GetFile(const QString& path)
 {
     struct stat st {
     };
-    if (::stat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
-        throw PlatformError(errorNumberFor(EACCES),
-                            QStringLiteral("Get %1: %2")
-                                .arg(path, S_ISFIFO(st.st_mode)
-                                               ? QStringLiteral("is a FIFO, not a regular file")
-                                               : QStringLiteral("is not a regular file")));
-    if (!isRegularFile(path))
+    if (::stat(nativePath(path).constData(), &st) != 0)
         fail(ENOENT, QStringLiteral("Get"), path);
+    if (!S_ISREG(st.st_mode))
+        throw PlatformError(errorNumberFor(EACCES),
+                            QStringLiteral("Get %1: %2").arg(path, PlainFile::NotRegularText(st.st_mode)));
     return std::make_unique<File>(path);
 }

@@ -1,24 +1,24 @@
-#include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <fcntl.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 // TavisentKeeper <owner pid> <program> [arguments...]: the keeper of one browser helper (see
 // components/shdocvw/HelperKeeper.h). It starts <program> as its child, stays its parent as a child
 // subreaper, and ends the whole tree below it when the helper ends, when it is asked to end
 // (SIGTERM, SIGINT, SIGHUP) and when its owner goes; then it ends as the helper did. Standard input
 // and output are the helper's alone: the keeper keeps only standard error.
+
 #include "components/shdocvw/HelperKeeper.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <initializer_list>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,20 +26,7 @@ namespace
 // "/proc/self/task/<tid>/children" for the calling (only) thread.
 void childrenPath(char (&path)[64])
 {
-    static constexpr char head[] = "/proc/self/task/";
-    static constexpr char tail[] = "/children";
-    char digits[16];
-    int n = 0;
-    for (long tid = long(::syscall(SYS_gettid)); tid > 0 && n < int(sizeof digits); tid /= 10)
-        digits[n++] = char('0' + tid % 10);
-    int at = 0;
-    for (const char c : head)
-        if (c != '\0')
-            path[at++] = c;
-    while (n > 0)
-        path[at++] = digits[--n];
-    for (const char c : tail)
-        path[at++] = c; // the terminating zero comes with it
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/children", long(::syscall(SYS_gettid)));
 }
 
 // SIGKILL to every child this process has now (as many as one read of the list holds: the rest go
@@ -55,13 +42,9 @@ void killChildren(const char* path)
         got = ::read(fd, list, sizeof list);
     while (got < 0 && errno == EINTR);
     ::close(fd);
-    // A full buffer may end inside a number, which is left for the next round.
-    const ssize_t end = got == ssize_t(sizeof list) ? got - 1 : got;
     long pid = 0;
-    for (ssize_t i = 0; i <= end; ++i) {
-        if (i == end && got == ssize_t(sizeof list))
-            break;
-        if (i < end && list[i] >= '0' && list[i] <= '9') {
+    for (ssize_t i = 0; i < got; ++i) {
+        if (list[i] >= '0' && list[i] <= '9') {
             pid = pid * 10 + (list[i] - '0');
             continue;
         }
@@ -69,6 +52,9 @@ void killChildren(const char* path)
             ::kill(pid_t(pid), SIGKILL);
         pid = 0;
     }
+    // A full buffer may end inside a number, which is left for the next round.
+    if (pid > 0 && got < ssize_t(sizeof list))
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 // Ends every process below this one. Children are killed; theirs come to this subreaper as they go

@@ -55,19 +55,16 @@ namespace CheckVerdict
 
 Told Judge(const Met& met, const CheckRules& rules, const PageCheckRules& pageRules)
 {
-    const bool completed = met.state == IInet::icResponseCompleted;
-    AlertReason::CheckEnd end{met.state, completed ? 0 : met.number, met.info, QString()};
     const CheckJudgement judged =
-        JudgeCheck(met.state, end.number, completed ? met.info : QString(), met.pageFailed, rules);
+        JudgeCheck(met.state, met.number, met.info, met.pageFailed, met.pageReason, rules);
     const CheckOutcome outcome = judged.outcome;
-    if (judged.byPage)
-        end.page = met.pageReason;
+    const AlertReason::CheckEnd& end = judged.end;
     std::optional<int> certDays;
     if (met.https && !met.certificateEnds.isEmpty())
         certDays = CertificateDaysLeft(met.certificateEnds, met.now);
 
     Told told;
-    if (completed)
+    if (met.state == IInet::icResponseCompleted)
         told.perfdata = perfdata(met, pageRules, certDays);
     QString reason = AlertReason::Text(end);
     if (reason.isEmpty())

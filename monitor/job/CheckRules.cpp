@@ -36,12 +36,17 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
 }
 
 CheckJudgement JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
-                          const CheckRules& rules)
+                          const QString& pageReason, const CheckRules& rules)
 {
-    const CheckOutcome outcome = ClassifyCheck(state, responseCode, responseInfo, rules);
-    if (pageFailed && (outcome == CheckOutcome::Up || outcome == CheckOutcome::NoChange))
-        return {CheckOutcome::Down, true};
-    return {outcome};
+    // A completed answer has no error number, and only its status text is judged.
+    const bool completed = state == IInet::icResponseCompleted;
+    CheckJudgement judged{CheckOutcome::NoChange, {state, completed ? 0 : responseCode, responseInfo}};
+    judged.outcome = ClassifyCheck(state, judged.end.number, completed ? responseInfo : QString(), rules);
+    if (pageFailed && (judged.outcome == CheckOutcome::Up || judged.outcome == CheckOutcome::NoChange)) {
+        judged.outcome = CheckOutcome::Down;
+        judged.end.page = pageReason;
+    }
+    return judged;
 }
 
 bool DeclaresOutage(int failuresInARow, bool serverDown, const CheckRules& rules)

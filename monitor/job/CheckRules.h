@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/rules/AlertReason.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -27,14 +29,15 @@ CheckOutcome ClassifyCheck(int16_t state, int32_t responseCode, const QString& r
                            const CheckRules& rules);
 
 // The same with the page's own verdict: a page that fails its content rule, or a certificate that has
-// ended, fails as a refused connection does. `byPage` when the page decided it: then the page's reason
-// is the check's; otherwise (a 500 page under "an HTTP error is down") the answer's status is.
+// ended, fails as a refused connection does. With the outcome, how the check ended as its alert tells
+// it: the page's reason when the page decided it; otherwise (a 500 page under "an HTTP error is down")
+// the answer's status.
 struct CheckJudgement {
     CheckOutcome outcome;
-    bool byPage = false;
+    AlertReason::CheckEnd end;
 };
 CheckJudgement JudgeCheck(int16_t state, int32_t responseCode, const QString& responseInfo, bool pageFailed,
-                          const CheckRules& rules);
+                          const QString& pageReason, const CheckRules& rules);
 
 // The HTTP status at the start of a completed answer's status text; 0 when there is none.
 int HttpStatusOf(const QString& responseInfo);

@@ -185,16 +185,13 @@ void MonitorJob::Inet1_StateChanged(int16_t State)
     if (State == IInet::icError)
         emit probeSwitched(false);
 
-    const bool completed = State == IInet::icResponseCompleted;
     const PageVerdict page = m_pageChecks.Finish(
         *Inet1, State, Inet1->URL().trimmed().startsWith(QStringLiteral("https://"), Qt::CaseInsensitive));
     // How the request ended, read once: the reason, the verdict and the heartbeat all tell the same.
-    m_lastEnd = {State, completed ? 0 : Inet1->ResponseCode(), Inet1->ResponseInfo(), QString()};
     const CheckJudgement judged =
-        JudgeCheck(State, m_lastEnd.number, completed ? m_lastEnd.info : QString(), page.failed, m_rules);
+        JudgeCheck(State, Inet1->ResponseCode(), Inet1->ResponseInfo(), page.failed, page.reason, m_rules);
+    m_lastEnd = judged.end;
     const CheckOutcome outcome = judged.outcome;
-    if (judged.byPage)
-        m_lastEnd.page = page.reason;
     // The heartbeat tells the check's verdict under the outage rules: a check that changes nothing (a
     // time-out that is not counted as down) is no failure; a failure says why, as the alert would.
     const bool failed = outcome == CheckOutcome::Down || outcome == CheckOutcome::NameNotFound;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <utility>
 
 namespace
 {
@@ -200,15 +201,22 @@ QString PageText::Decode(QByteArrayView bytes)
         // Each piece is decoded on its own, its unfinished last character held for the next: Qt's
         // decoder, left inside a sequence at a piece's end, drops the character after it when the
         // sequence turns out broken.
-        const QByteArray input = m_utf8Pending + bytes.toByteArray();
+        // The piece is read where it lies; only a character begun in the piece before is joined.
+        QByteArray joined;
+        QByteArrayView input = bytes;
+        if (!m_utf8Pending.isEmpty()) {
+            joined = std::exchange(m_utf8Pending, {});
+            joined.append(bytes);
+            input = joined;
+        }
         const qsizetype unfinished = unfinishedUtf8(input);
-        m_utf8Pending = input.right(unfinished);
+        m_utf8Pending = input.last(unfinished).toByteArray();
         // A stateless decoder for each piece: fromUtf8 would drop a byte-order mark at the start of
         // every piece, where the page's own text may hold one, and a decoder with state would keep a
         // broken sequence at the piece's end instead of marking it.
         QStringDecoder decoder(QStringConverter::Utf8,
                                QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-        QString text = decoder.decode(QByteArrayView(input).chopped(unfinished));
+        QString text = decoder.decode(input.chopped(unfinished));
         // A byte-order mark opens the page; it is not part of its text.
         if (m_utf8Start && !text.isEmpty()) {
             m_utf8Start = false;
@@ -217,8 +225,8 @@ QString PageText::Decode(QByteArrayView bytes)
         }
         return text;
     }
-    QByteArray input = m_iconv->pending + bytes.toByteArray();
-    m_iconv->pending.clear();
+    QByteArray input = std::exchange(m_iconv->pending, {});
+    input.append(bytes);
     QString text;
     char* in = input.data();
     size_t inLeft = size_t(input.size());

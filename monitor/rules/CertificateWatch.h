@@ -12,10 +12,10 @@ int CertificateDaysLeft(const QList<QDateTime>& ends, const QDateTime& now);
 // The first of `ends`; invalid when there is none.
 QDateTime FirstCertificateEnd(const QList<QDateTime>& ends);
 
-// "certificate ends in 3 days", "certificate ends in 1 day".
+// "certificate ends in 3 days", "certificate ends in 1 day", "certificate ends in less than a day".
+QString CertificateEndsText(int daysLeft);
 // "cert: 3 d", "cert: < 1 d": the days left where only a few characters fit.
 QString CertificateEndsBrief(int daysLeft);
-QString CertificateEndsText(int daysLeft);
 // "certificate expired on 12/24/2026", the date in the user's local time.
 QString CertificateExpiredText(const QDateTime& end);
 

@@ -91,6 +91,13 @@ inline Result<void> CheckReadable(const QString& path, qint64 limit = SizeLimit)
     return {};
 }
 
+// What stands at a name that is no regular file, in the words of a refusal.
+inline QString NotRegularText(mode_t mode)
+{
+    return S_ISFIFO(mode) ? QStringLiteral("is a FIFO, not a regular file")
+                          : QStringLiteral("is not a regular file");
+}
+
 // Opens `path` (open(2) flags such as O_WRONLY | O_CREAT | O_APPEND) only when what is at its name is
 // a regular file, or none that is then created: a link at the name is not followed, and the open
 // never waits (a FIFO without a reader is refused at once, not waited on). The descriptor, blocking
@@ -113,17 +120,14 @@ inline int OpenRegular(const QString& path, int flags, QString* why = nullptr)
         if (seen && S_ISLNK(st.st_mode))
             return refuse(error, QStringLiteral("is a link, which is not followed"));
         if (seen && !S_ISREG(st.st_mode))
-            return refuse(error, S_ISFIFO(st.st_mode) ? QStringLiteral("is a FIFO, not a regular file")
-                                                      : QStringLiteral("is not a regular file"));
+            return refuse(error, NotRegularText(st.st_mode));
         return refuse(error, QString::fromLocal8Bit(std::strerror(error)));
     }
     struct stat st {
     };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const bool fifo = S_ISFIFO(st.st_mode);
         ::close(fd);
-        return refuse(EINVAL, fifo ? QStringLiteral("is a FIFO, not a regular file")
-                                   : QStringLiteral("is not a regular file"));
+        return refuse(EINVAL, NotRegularText(st.st_mode));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

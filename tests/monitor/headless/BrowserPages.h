@@ -4,6 +4,7 @@
 // content rule meets, and the verdict a person in a browser reaches on each: one table for Tavisent
 // --check, the window, and check_http.
 
+#include <QByteArray>
 #include <QString>
 
 // One page of the page server and the verdict a person in a browser reaches on it.
@@ -61,4 +62,17 @@ inline QString pageServer()
 inline QString filled(const char* text, const QString& base)
 {
     return QString::fromUtf8(text).replace(u'@', base);
+}
+
+// The lines of the [Options] section that set a row's rules, as a user would have saved them.
+inline QByteArray rulesIni(const PageCase& c)
+{
+    QByteArray ini;
+    if (*c.mustContain)
+        ini += QByteArray("MustContain=") + c.mustContain + "\n";
+    if (*c.mustNotContain)
+        ini += QByteArray("MustNotContain=") + c.mustNotContain + "\n";
+    if (c.httpErrorIsDown)
+        ini += "DownOnHttpError=1\n";
+    return ini;
 }

@@ -40,14 +40,8 @@ protected:
     QString settingsFor(const PageCase& c)
     {
         const QString file = sb.Root() + QStringLiteral("/check.ini");
-        QByteArray ini = "[Settings]\nWebSite=" + (base + filled(c.path, base)).toUtf8() + "\n[Options]\n";
-        if (*c.mustContain)
-            ini += QByteArray("MustContain=") + c.mustContain + "\n";
-        if (*c.mustNotContain)
-            ini += QByteArray("MustNotContain=") + c.mustNotContain + "\n";
-        if (c.httpErrorIsDown)
-            ini += "DownOnHttpError=1\n";
-        Sandbox::WriteAll(file, ini);
+        Sandbox::WriteAll(file, "[Settings]\nWebSite=" + (base + filled(c.path, base)).toUtf8() +
+                                    "\n[Options]\n" + rulesIni(c));
         return file;
     }
 

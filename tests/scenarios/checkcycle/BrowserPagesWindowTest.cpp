@@ -13,15 +13,8 @@ TEST_P(PagesInTheWindow, TheWindowReachesTheSameVerdictAndSaysTheSameReason)
     Peer pages;
     ASSERT_TRUE(pages.Start(SystemPython(), {pageServer()}, "PORT ")) << pages.Diagnostics().toStdString();
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(QString::fromLatin1(pages.ReadyValue()));
-    QByteArray ini = "[Settings]\nWebSite=" + (base + filled(c.path, base)).toUtf8() +
-                     "\nDisplayMessage=1\n[Options]\nSayWhy=1\n";
-    if (*c.mustContain)
-        ini += QByteArray("MustContain=") + c.mustContain + "\n";
-    if (*c.mustNotContain)
-        ini += QByteArray("MustNotContain=") + c.mustNotContain + "\n";
-    if (c.httpErrorIsDown)
-        ini += "DownOnHttpError=1\n";
-    Sandbox::WriteAll(sb.SettingsFile(), ini);
+    Sandbox::WriteAll(sb.SettingsFile(), "[Settings]\nWebSite=" + (base + filled(c.path, base)).toUtf8() +
+                                             "\nDisplayMessage=1\n[Options]\nSayWhy=1\n" + rulesIni(c));
     SetSettingsFolder(sb.ConfigFolder());
     openWindow();
     ui().start();
