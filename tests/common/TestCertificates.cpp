@@ -23,7 +23,9 @@ bool TestCertificates::openssl(const QStringList& args)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(m_dir.path());
-    p.start(QStringLiteral("openssl"), args);
+    // Made as of twelve hours ago for three days, each certificate ends two and a half days from now:
+    // a check however late in the second it was made counts two whole days left, never one.
+    p.start(QStringLiteral("faketime"), QStringList{"-f", "-12h", "openssl"} + args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         m_error = QStringLiteral("openssl %1 failed: %2")
                       .arg(args.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()));
@@ -35,7 +37,7 @@ bool TestCertificates::openssl(const QStringList& args)
 bool TestCertificates::makeAuthority(const QString& name)
 {
     return openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                    "-keyout", name + ".key", "-out", name + ".pem", "-days", "2", "-subj",
+                    "-keyout", name + ".key", "-out", name + ".pem", "-days", "3", "-subj",
                     "/CN=Tavisent test authority " + name, "-addext", "basicConstraints=critical,CA:TRUE",
                     "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
 }
@@ -55,7 +57,7 @@ bool TestCertificates::issue(const QString& authority, const QString& name, cons
                   name + ".key", "-out", name + ".csr", "-subj",
                   "/CN=" + names.section(',', 0, 0).section(':', 1)}) ||
         !openssl({"x509", "-req", "-in", name + ".csr", "-CA", authority + ".pem", "-CAkey",
-                  authority + ".key", "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile",
+                  authority + ".key", "-CAcreateserial", "-out", name + ".pem", "-days", "3", "-extfile",
                   name + ".ext"}))
         return false;
     out = {m_dir.filePath(name + QStringLiteral(".pem")), m_dir.filePath(name + QStringLiteral(".key"))};
