@@ -154,7 +154,8 @@ void OutboundGroup::exportFiles()
     if (folder.isEmpty() || !m_site)
         return;
     ExportSite site = m_site();
-    site.gatusHeartbeat = !options().HeartbeatUrl.isEmpty() && options().Heartbeat == HeartbeatFormat::Gatus;
+    const OutboundOptions shown = options();
+    site.gatusHeartbeat = !shown.HeartbeatUrl.isEmpty() && shown.Heartbeat == HeartbeatFormat::Gatus;
     site.exporterAddress = m_exporterAddress->text().trimmed();
     m_status->setVisible(true);
     // A file of the export already there is replaced only when the person says so.
