@@ -25,8 +25,7 @@ QWidget* AlertOptionsDialog::buildChannels()
     m_testResults->setVisible(false);
     m_testResults->setSelectionMode(QAbstractItemView::NoSelection);
 
-    auto* group = new QGroupBox(tr("Channels"));
-    group->setObjectName(QStringLiteral("channels"));
+    auto* group = named(new QGroupBox(tr("Channels")), "channels");
     auto* column = new QVBoxLayout(group);
     column->addWidget(m_notifications);
     column->addWidget(m_notificationStatus);
