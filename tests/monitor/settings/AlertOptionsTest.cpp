@@ -20,7 +20,7 @@ struct StoredCase {
     AlertOptions expected;
 };
 
-AlertOptions with(std::function<void(AlertOptions&)> change)
+AlertOptions with(const std::function<void(AlertOptions&)>& change)
 {
     AlertOptions o;
     change(o);
