@@ -41,10 +41,10 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     auto* failuresBeforeAlert = named(new QSpinBox, "failuresBeforeAlert");
     failuresBeforeAlert->setRange(FailuresBeforeAlertMin, FailuresBeforeAlertMax);
     auto* recoveryMail = named(new QCheckBox(tr("Send an e-mail when the site is up again")), "recoveryMail");
-    auto* remindMinutes = named(new QSpinBox, "remindMinutes");
-    remindMinutes->setRange(0, RemindMinutesMax);
-    remindMinutes->setSpecialValueText(tr("Off"));
-    remindMinutes->setSuffix(tr(" min"));
+    m_remindMinutes = named(new QSpinBox, "remindMinutes");
+    m_remindMinutes->setRange(0, RemindMinutesMax);
+    m_remindMinutes->setSpecialValueText(tr("Off"));
+    m_remindMinutes->setSuffix(tr(" min"));
 
     m_mailPort = named(new QSpinBox, "mailPort");
     m_mailPort->setRange(MailPortMin, MailPortMax);
@@ -68,7 +68,7 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     downForm->addRow(downOnNameNotFound);
     downForm->addRow(tr("Failed checks in a row before the alert:"), failuresBeforeAlert);
     downForm->addRow(recoveryMail);
-    downForm->addRow(tr("Remind every N minutes while down:"), remindMinutes);
+    downForm->addRow(tr("Remind every N minutes while down:"), m_remindMinutes);
 
     auto* mail = new QGroupBox(tr("Mail server"));
     auto* mailForm = new QFormLayout(mail);

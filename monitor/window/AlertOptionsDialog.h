@@ -82,6 +82,8 @@ private:
     int m_readGeneration = 0;
     QString m_accountAsked;
     bool m_keeperMissing = false;
+    // Named where docs/ARCHITECTURE.md shows how an option is added; shown and read through the table.
+    QSpinBox* m_remindMinutes;
     QSpinBox* m_mailPort;
     QComboBox* m_mailSecurity;
     QLineEdit* m_mailUser;
