@@ -1,22 +1,10 @@
 #include "monitor/settings/MonitorSettings.h"
 
 #include "monitor/rules/ListText.h"
+#include "monitor/settings/OptionKeys.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/OptionsToWrite.h"
 #include "platform/core/SettingsStore.h"
-
-namespace
-{
-
-// A box is ticked only by a stored 1; anything else leaves it clear.
-Qt::CheckState checkFrom(const QString& stored)
-{
-    bool ok = false;
-    const int v = stored.trimmed().toInt(&ok);
-    return ok && v == 1 ? Qt::Checked : Qt::Unchecked;
-}
-
-} // namespace
 
 void MonitorSettings::RebuildListTexts()
 {
@@ -61,7 +49,9 @@ MonitorSettings MonitorSettingsFromTexts(const StoredSettingText& stored, Monito
             current.*row.entries = ListText::Split(current.*row.text);
             break;
         case MonitorSettingKey::Check:
-            current.*row.check = checkFrom(text.value_or(row.loadDefault.value_or(QString())));
+            // A box is ticked only by a stored 1; anything else leaves it clear.
+            current.*row.check =
+                OptionKeyTexts::Flag(text ? text : row.loadDefault, false) ? Qt::Checked : Qt::Unchecked;
             if (text && text->trimmed() != QLatin1String("0") && text->trimmed() != QLatin1String("1"))
                 SaySettingNotUnderstood(QLatin1String(row.group), QLatin1String(row.key), *text,
                                         QStringLiteral("0"));

@@ -10,18 +10,23 @@
 #include <optional>
 #include <vector>
 
+// How a stored option's text is read and written, and the control that shows it; the same for every
+// table, so the dialog's side (OptionControls) knows the kinds without knowing the options.
+enum class OptionKind {
+    Flag,    // 1 or 0; any other text reads as the default; a check box
+    Number,  // a whole number in [low, high]; one outside is clamped in, or is the default; a spin box
+    Decimal, // a number in [low, high], one above brought down to high; six digits; a decimal spin box
+    Word,    // one of a few words (any case); another word is the default; a combo box of the words
+    Text,    // a text as it stands (trimmed where said); a line
+};
+
 // One stored option of the "Options" section: its key, the field of the options it fills, how its
 // text is read and written, and the dialog control (by object name) that shows and edits it. Its
 // default is the field's in Options{}: an absent or unreadable text leaves it, and a value still at it
 // is not "chosen". Every group of options (alert, page checks, outbound) is one table of these rows.
 template <class Options> struct OptionKey {
-    enum Kind {
-        Flag,    // 1 or 0; any other text reads as the default; a check box
-        Number,  // a whole number in [low, high]; one outside is clamped in, or is the default; a spin box
-        Decimal, // a number in [low, high], one above brought down to high; six digits; a decimal spin box
-        Word,    // one of a few words (any case); another word is the default; a combo box of the words
-        Text,    // a text as it stands (trimmed where said); a line
-    };
+    using Kind = OptionKind;
+    using enum OptionKind;
     enum Written {
         Always,     // written whenever the section is
         OnceChosen, // only once it leaves its default or is stored already (a key that came later)

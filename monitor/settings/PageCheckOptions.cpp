@@ -77,11 +77,6 @@ QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules
     return OptionsTexts(PageCheckOptionKeys(), rules);
 }
 
-bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored)
-{
-    return !OptionTextsToWrite(PageCheckOptionKeys(), rules, stored).isEmpty();
-}
-
 PageCheckRules LoadPageCheckOptions()
 {
     return PageCheckOptionsFromTexts(StoredOption);

@@ -9,8 +9,6 @@ const std::vector<OptionKey<PageCheckRules>>& PageCheckOptionKeys();
 
 PageCheckRules PageCheckOptionsFromTexts(const StoredOptionText& stored);
 QList<QPair<QString, QString>> PageCheckOptionsTexts(const PageCheckRules& rules);
-// Whether the group is written: a rule is set, or one of its keys is stored already.
-bool PageCheckOptionsToSave(const PageCheckRules& rules, const StoredOptionText& stored);
 // The page checks of the settings store's "Options" section, and saving them (the file is written).
 PageCheckRules LoadPageCheckOptions();
 Result<void> SavePageCheckOptions(const PageCheckRules& rules);

@@ -19,24 +19,23 @@ QWidget* AlertOptionsDialog::buildChannels()
     m_notificationStatus = statusLabel("notificationStatus");
     m_displayMessage =
         named(new QCheckBox(tr("Show a message box on this computer (waits for OK)")), "displayMessage");
-    m_sayWhy = named(new QCheckBox(tr("Say why in the alerts")), "sayWhy");
-    m_testAlert = named(new QPushButton(tr("Send a test alert")), "testAlert");
+    auto* sayWhy = named(new QCheckBox(tr("Say why in the alerts")), "sayWhy");
+    auto* testAlert = named(new QPushButton(tr("Send a test alert")), "testAlert");
     m_testResults = named(new QListWidget, "testResults");
     m_testResults->setVisible(false);
     m_testResults->setSelectionMode(QAbstractItemView::NoSelection);
 
-    auto* group = new QGroupBox(tr("Channels"));
-    group->setObjectName(QStringLiteral("channels"));
+    auto* group = named(new QGroupBox(tr("Channels")), "channels");
     auto* column = new QVBoxLayout(group);
     column->addWidget(m_notifications);
     column->addWidget(m_notificationStatus);
     column->addWidget(m_displayMessage);
-    column->addWidget(m_sayWhy);
-    column->addWidget(m_testAlert, 0, Qt::AlignLeft);
+    column->addWidget(sayWhy);
+    column->addWidget(testAlert, 0, Qt::AlignLeft);
     column->addWidget(m_testResults);
 
     connect(m_notifications, &QCheckBox::toggled, this, &AlertOptionsDialog::notificationsTicked);
-    connect(m_testAlert, &QPushButton::clicked, this, &AlertOptionsDialog::sendTest);
+    connect(testAlert, &QPushButton::clicked, this, &AlertOptionsDialog::sendTest);
     return group;
 }
 

@@ -31,16 +31,16 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     setObjectName(QStringLiteral("AlertOptionsDialog"));
     setWindowTitle(QStringLiteral("Alert Options"));
 
-    m_downOnHttpError = named(new QCheckBox(tr("An HTTP error (status 400 or above) means the site is down")),
-                              "downOnHttpError");
-    m_downOnTimeout =
+    auto* downOnHttpError = named(
+        new QCheckBox(tr("An HTTP error (status 400 or above) means the site is down")), "downOnHttpError");
+    auto* downOnTimeout =
         named(new QCheckBox(tr("A request that times out means the site is down")), "downOnTimeout");
-    m_downOnNameNotFound = named(
+    auto* downOnNameNotFound = named(
         new QCheckBox(tr("A server name that no longer resolves means the site is down (the check goes on)")),
         "downOnNameNotFound");
-    m_failuresBeforeAlert = named(new QSpinBox, "failuresBeforeAlert");
-    m_failuresBeforeAlert->setRange(FailuresBeforeAlertMin, FailuresBeforeAlertMax);
-    m_recoveryMail = named(new QCheckBox(tr("Send an e-mail when the site is up again")), "recoveryMail");
+    auto* failuresBeforeAlert = named(new QSpinBox, "failuresBeforeAlert");
+    failuresBeforeAlert->setRange(FailuresBeforeAlertMin, FailuresBeforeAlertMax);
+    auto* recoveryMail = named(new QCheckBox(tr("Send an e-mail when the site is up again")), "recoveryMail");
     m_remindMinutes = named(new QSpinBox, "remindMinutes");
     m_remindMinutes->setRange(0, RemindMinutesMax);
     m_remindMinutes->setSpecialValueText(tr("Off"));
@@ -56,18 +56,18 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
     m_mailUser->setPlaceholderText(tr("No login"));
     m_mailPassword = named(new QLineEdit, "mailPassword");
     m_mailPassword->setEchoMode(QLineEdit::Password);
-    m_startAtLogin = named(new QCheckBox(QStringLiteral("Start Tavisent when I log in")), "startAtLogin");
-    m_resumeAtStart = named(new QCheckBox(QStringLiteral("Resume monitoring at start")), "resumeAtStart");
+    auto* startAtLogin = named(new QCheckBox(QStringLiteral("Start Tavisent when I log in")), "startAtLogin");
+    auto* resumeAtStart = named(new QCheckBox(QStringLiteral("Resume monitoring at start")), "resumeAtStart");
     m_secretStoreStatus = statusLabel("secretStoreStatus");
     m_settingsStatus = statusLabel("settingsStatus");
 
     auto* down = new QGroupBox(tr("Outages"));
     auto* downForm = new QFormLayout(down);
-    downForm->addRow(m_downOnHttpError);
-    downForm->addRow(m_downOnTimeout);
-    downForm->addRow(m_downOnNameNotFound);
-    downForm->addRow(tr("Failed checks in a row before the alert:"), m_failuresBeforeAlert);
-    downForm->addRow(m_recoveryMail);
+    downForm->addRow(downOnHttpError);
+    downForm->addRow(downOnTimeout);
+    downForm->addRow(downOnNameNotFound);
+    downForm->addRow(tr("Failed checks in a row before the alert:"), failuresBeforeAlert);
+    downForm->addRow(recoveryMail);
     downForm->addRow(tr("Remind every N minutes while down:"), m_remindMinutes);
 
     auto* mail = new QGroupBox(tr("Mail server"));
@@ -80,8 +80,8 @@ AlertOptionsDialog::AlertOptionsDialog(const AlertOptions& current, PasswordKeep
 
     auto* start = named(new QGroupBox(tr("Start")), "startGroup");
     auto* startForm = new QVBoxLayout(start);
-    startForm->addWidget(m_startAtLogin);
-    startForm->addWidget(m_resumeAtStart);
+    startForm->addWidget(startAtLogin);
+    startForm->addWidget(resumeAtStart);
 
     m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), "buttons");
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("okButton"));

@@ -11,12 +11,10 @@ class OutboundGroup;
 class PasswordKeeper;
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
 class QSpinBox;
 
 // "Alert Options": when a check counts as an outage, how many failures raise the alert, the recovery
@@ -84,35 +82,18 @@ private:
     int m_readGeneration = 0;
     QString m_accountAsked;
     bool m_keeperMissing = false;
-
-    QCheckBox* m_downOnHttpError;
-    QCheckBox* m_downOnTimeout;
-    QCheckBox* m_downOnNameNotFound;
-    QSpinBox* m_failuresBeforeAlert;
-    QCheckBox* m_recoveryMail;
+    // Named where docs/ARCHITECTURE.md shows how an option is added; shown and read through the table.
     QSpinBox* m_remindMinutes;
     QSpinBox* m_mailPort;
     QComboBox* m_mailSecurity;
     QLineEdit* m_mailUser;
     QLineEdit* m_mailPassword;
-    QCheckBox* m_startAtLogin;
-    QCheckBox* m_resumeAtStart;
     QLabel* m_secretStoreStatus;
     QLabel* m_settingsStatus;
     QDialogButtonBox* m_buttons;
-
-    QLineEdit* m_mustContain = nullptr;
-    QLineEdit* m_mustNotContain = nullptr;
-    QCheckBox* m_contentRegex = nullptr;
-    QCheckBox* m_contentIgnoreCase = nullptr;
-    QSpinBox* m_certWarnDays = nullptr;
-    QDoubleSpinBox* m_slowSeconds = nullptr;
-    QSpinBox* m_slowTimes = nullptr;
     QCheckBox* m_notifications = nullptr;
     QLabel* m_notificationStatus = nullptr;
     QCheckBox* m_displayMessage = nullptr;
-    QCheckBox* m_sayWhy = nullptr;
-    QPushButton* m_testAlert = nullptr;
     QListWidget* m_testResults = nullptr;
     TestSender m_testSender;
     ServerCheck m_serverCheck;

@@ -9,13 +9,7 @@
 namespace OptionControls
 {
 
-namespace
-{
-
-// The kinds of OptionKey, the same for every table.
-enum { Flag, Number, Decimal, Word, Text };
-
-} // namespace
+using enum OptionKind;
 
 QWidget* Control(const QWidget* root, const char* name)
 {
@@ -24,7 +18,7 @@ QWidget* Control(const QWidget* root, const char* name)
     return control;
 }
 
-void Show(QWidget* control, int kind, const Shown& value)
+void Show(QWidget* control, OptionKind kind, const Shown& value)
 {
     switch (kind) {
     case Flag:
@@ -53,7 +47,7 @@ void Show(QWidget* control, int kind, const Shown& value)
     }
 }
 
-Shown Read(const QWidget* control, int kind)
+Shown Read(const QWidget* control, OptionKind kind)
 {
     Shown v;
     switch (kind) {

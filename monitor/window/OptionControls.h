@@ -17,8 +17,8 @@ struct Shown {
     QString text;
 };
 // One control: what the row's kind shows in it, and what it shows now.
-void Show(QWidget* control, int kind, const Shown& value);
-Shown Read(const QWidget* control, int kind);
+void Show(QWidget* control, OptionKind kind, const Shown& value);
+Shown Read(const QWidget* control, OptionKind kind);
 QWidget* Control(const QWidget* root, const char* name);
 
 } // namespace OptionControls

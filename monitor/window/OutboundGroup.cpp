@@ -36,11 +36,11 @@ OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
     : QGroupBox(tr("Beyond this desktop"), parent)
 {
     setObjectName(QStringLiteral("outboundGroup"));
-    m_webhookUrl = named(new QLineEdit, "webhookUrl");
-    m_webhookUrl->setPlaceholderText(tr("Off"));
-    m_webhookFormat = named(new QComboBox, "webhookFormat");
-    m_webhookFormat->addItem(tr("JSON"), WebhookFormatText(WebhookFormat::Json));
-    m_webhookFormat->addItem(tr("ntfy"), WebhookFormatText(WebhookFormat::Ntfy));
+    auto* webhookUrl = named(new QLineEdit, "webhookUrl");
+    webhookUrl->setPlaceholderText(tr("Off"));
+    auto* webhookFormat = named(new QComboBox, "webhookFormat");
+    webhookFormat->addItem(tr("JSON"), WebhookFormatText(WebhookFormat::Json));
+    webhookFormat->addItem(tr("ntfy"), WebhookFormatText(WebhookFormat::Ntfy));
     m_webhookToken = tokenField("webhookToken");
     m_heartbeatUrl = named(new QLineEdit, "heartbeatUrl");
     m_heartbeatUrl->setPlaceholderText(tr("Off"));
@@ -56,8 +56,8 @@ OutboundGroup::OutboundGroup(const OutboundOptions& current, QWidget* parent)
     m_status = statusLabel("outboundStatus");
 
     auto* form = new QFormLayout(this);
-    form->addRow(tr("Post alerts to:"), m_webhookUrl);
-    form->addRow(tr("As:"), m_webhookFormat);
+    form->addRow(tr("Post alerts to:"), webhookUrl);
+    form->addRow(tr("As:"), webhookFormat);
     form->addRow(tr("Bearer token:"), m_webhookToken);
     form->addRow(tr("Heartbeat after every check:"), m_heartbeatUrl);
     form->addRow(tr("For:"), m_heartbeatFormat);
@@ -154,7 +154,8 @@ void OutboundGroup::exportFiles()
     if (folder.isEmpty() || !m_site)
         return;
     ExportSite site = m_site();
-    site.gatusHeartbeat = !options().HeartbeatUrl.isEmpty() && options().Heartbeat == HeartbeatFormat::Gatus;
+    const OutboundOptions shown = options();
+    site.gatusHeartbeat = !shown.HeartbeatUrl.isEmpty() && shown.Heartbeat == HeartbeatFormat::Gatus;
     site.exporterAddress = m_exporterAddress->text().trimmed();
     m_status->setVisible(true);
     // A file of the export already there is replaced only when the person says so.

@@ -43,8 +43,6 @@ private:
     PasswordKeeper* m_tokens = nullptr;
     std::function<ExportSite()> m_site;
     std::function<QString()> m_chooseFolder;
-    QLineEdit* m_webhookUrl;
-    QComboBox* m_webhookFormat;
     QLineEdit* m_webhookToken;
     QLineEdit* m_heartbeatUrl;
     QComboBox* m_heartbeatFormat;

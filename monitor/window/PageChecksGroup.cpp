@@ -6,6 +6,7 @@
 #include "monitor/rules/ContentCheck.h"
 #include "monitor/settings/PageCheckOptions.h"
 #include "monitor/window/OptionControls.h"
+#include "monitor/window/OptionsDialogParts.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -14,47 +15,39 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-namespace
-{
-
-template <class W> W* named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
+using namespace OptionsDialogParts;
 
 QWidget* AlertOptionsDialog::buildPageChecksGroup(const PageCheckRules& current)
 {
-    m_mustContain = named(new QLineEdit, "mustContain");
-    m_mustContain->setPlaceholderText(tr("No rule"));
-    m_mustNotContain = named(new QLineEdit, "mustNotContain");
-    m_mustNotContain->setPlaceholderText(tr("No rule"));
-    m_contentRegex = named(new QCheckBox(tr("Both are regular expressions")), "contentRegex");
-    m_contentIgnoreCase = named(new QCheckBox(tr("Upper and lower case are the same")), "contentIgnoreCase");
-    m_certWarnDays = named(new QSpinBox, "certWarnDays");
-    m_certWarnDays->setRange(0, CertWarnDaysMax);
-    m_certWarnDays->setSpecialValueText(tr("Off"));
-    m_certWarnDays->setSuffix(tr(" days"));
-    m_slowSeconds = named(new QDoubleSpinBox, "slowSeconds");
-    m_slowSeconds->setRange(0, SlowSecondsMax);
-    m_slowSeconds->setDecimals(1);
-    m_slowSeconds->setSpecialValueText(tr("Off"));
-    m_slowSeconds->setSuffix(tr(" s"));
-    m_slowTimes = named(new QSpinBox, "slowTimes");
-    m_slowTimes->setRange(SlowTimesMin, SlowTimesMax);
-    m_slowTimes->setSuffix(tr(" times in a row"));
+    auto* mustContain = named(new QLineEdit, "mustContain");
+    mustContain->setPlaceholderText(tr("No rule"));
+    auto* mustNotContain = named(new QLineEdit, "mustNotContain");
+    mustNotContain->setPlaceholderText(tr("No rule"));
+    auto* contentRegex = named(new QCheckBox(tr("Both are regular expressions")), "contentRegex");
+    auto* contentIgnoreCase =
+        named(new QCheckBox(tr("Upper and lower case are the same")), "contentIgnoreCase");
+    auto* certWarnDays = named(new QSpinBox, "certWarnDays");
+    certWarnDays->setRange(0, CertWarnDaysMax);
+    certWarnDays->setSpecialValueText(tr("Off"));
+    certWarnDays->setSuffix(tr(" days"));
+    auto* slowSeconds = named(new QDoubleSpinBox, "slowSeconds");
+    slowSeconds->setRange(0, SlowSecondsMax);
+    slowSeconds->setDecimals(1);
+    slowSeconds->setSpecialValueText(tr("Off"));
+    slowSeconds->setSuffix(tr(" s"));
+    auto* slowTimes = named(new QSpinBox, "slowTimes");
+    slowTimes->setRange(SlowTimesMin, SlowTimesMax);
+    slowTimes->setSuffix(tr(" times in a row"));
 
     auto* group = named(new QGroupBox(tr("Page checks")), "pageChecks");
     auto* form = new QFormLayout(group);
-    form->addRow(tr("The page must contain:"), m_mustContain);
-    form->addRow(tr("The page must not contain:"), m_mustNotContain);
-    form->addRow(m_contentRegex);
-    form->addRow(m_contentIgnoreCase);
-    form->addRow(tr("Warn before the site's certificate expires:"), m_certWarnDays);
-    form->addRow(tr("Warn when the answer takes longer than:"), m_slowSeconds);
-    form->addRow(QString(), m_slowTimes);
+    form->addRow(tr("The page must contain:"), mustContain);
+    form->addRow(tr("The page must not contain:"), mustNotContain);
+    form->addRow(contentRegex);
+    form->addRow(contentIgnoreCase);
+    form->addRow(tr("Warn before the site's certificate expires:"), certWarnDays);
+    form->addRow(tr("Warn when the answer takes longer than:"), slowSeconds);
+    form->addRow(QString(), slowTimes);
 
     ShowOptions(PageCheckOptionKeys(), current, group);
     return group;

@@ -20,7 +20,7 @@ struct StoredCase {
     AlertOptions expected;
 };
 
-AlertOptions with(std::function<void(AlertOptions&)> change)
+AlertOptions with(const std::function<void(AlertOptions&)>& change)
 {
     AlertOptions o;
     change(o);
@@ -35,6 +35,14 @@ std::ostream& operator<<(std::ostream& os, const StoredCase& c)
 class StoredOptions : public ::testing::TestWithParam<StoredCase>
 {
 };
+
+// `line` is on the terminal's output `err`, and only once.
+void expectSaidOnce(const std::string& err, const std::string& line)
+{
+    const auto first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
+}
 
 const QByteArray MainSections = "[Settings]\nWebSite=http://localhost/\nCheckMinutes=1\n\n"
                                 "[Alert]\nEmail=ops@example.org\n";
@@ -297,9 +305,7 @@ TEST_P(NotUnderstoodOptions, AreNamedOnceWithWhatIsUsedInstead)
             .arg(QLatin1String(c.key), QString::fromUtf8(c.stored), sb.SettingsFile(),
                  QString::fromUtf8(c.used))
             .toStdString();
-    const auto first = err.find(line);
-    EXPECT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
+    expectSaidOnce(err, line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,7 +343,5 @@ TEST(NotUnderstoodSettings, ABoxNeitherTickedNorClearIsNamedWithItsSection)
     const std::string line = ("Tavisent: the setting PlaySound=\"yes\" in [Settings] of " +
                               sb.SettingsFile() + " is not understood; 0 is used instead\n")
                                  .toStdString();
-    const auto first = err.find(line);
-    EXPECT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << "said twice: " << err;
+    expectSaidOnce(err, line);
 }
