@@ -120,6 +120,10 @@ TEST(Quoting, EachSyntaxKeepsTheTextWhole)
     EXPECT_EQ(Yaml(QStringLiteral("a\"b\\c\nd\te\x01---#")),
               QStringLiteral("\"a\\\"b\\\\c\\nd\\te\\x01---#\""));
     EXPECT_EQ(Icinga(QStringLiteral("/a \"b\"\\$HOME")), QStringLiteral("\"/a \\\"b\\\"\\\\$$HOME\""));
+    // What a YAML reader takes for a line break or drops, and what Icinga's strings escape.
+    EXPECT_EQ(Yaml(QString::fromUtf16(u"a\rb\x7f\u0085\u2028\u2029\ufeffc")),
+              QStringLiteral("\"a\\rb\\x7f\\u0085\\u2028\\u2029\\ufeffc\""));
+    EXPECT_EQ(Icinga(QStringLiteral("a\nb\rc\td")), QStringLiteral("\"a\\nb\\rc\\td\""));
     EXPECT_EQ(NagiosWord(QStringLiteral("/it's $x;y")), QStringLiteral("'/it'\\''s $$x\\;y'"));
     EXPECT_FALSE(NagiosWord(QStringLiteral("a\nb")));
     EXPECT_EQ(Monit(QStringLiteral("a'b")), QStringLiteral("\"a'b\""));
