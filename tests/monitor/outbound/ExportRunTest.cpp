@@ -130,9 +130,7 @@ protected:
     // The row's export, in a folder of its own.
     QString exportRow(size_t i)
     {
-        const QString folder = sb.Root() + QStringLiteral("/row%1").arg(i);
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = OwnFolder(sb.Root() + QStringLiteral("/row%1").arg(i));
         const Result<QStringList> written = WriteExportFiles(folder, site(i));
         EXPECT_TRUE(written) << written.why().toStdString();
         return folder;
@@ -319,9 +317,7 @@ TEST_F(ExportRun, PrometheusScrapesTheSiteAndFiresTheDownAlert)
         s.exporterPort = FreePort();
         s.prometheusPort = FreePort();
         site.exporterAddress = QStringLiteral("127.0.0.1:%1").arg(s.exporterPort);
-        s.folder = sb.Root() + QStringLiteral("/prometheus%1").arg(s.up ? "Up" : "Down");
-        QDir().mkpath(s.folder);
-        QFile::setPermissions(s.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        s.folder = OwnFolder(sb.Root() + QStringLiteral("/prometheus%1").arg(s.up ? "Up" : "Down"));
         ASSERT_TRUE(WriteExportFiles(s.folder, site));
         s.exporter.Start(QStringLiteral("prometheus-blackbox-exporter"),
                          {"--config.file=" + s.folder + "/tavisent-blackbox.yml",
@@ -388,9 +384,7 @@ TEST_F(ExportRun, TheExporterTrustsThePrivateAuthorityOfTheChecks)
         site.mustContain = QStringLiteral("Welcome to the shop");
         site.certWarnDays = 10;
         site.caFile = row.caFile;
-        const QString folder = sb.Root() + "/" + row.name;
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = OwnFolder(sb.Root() + "/" + row.name);
         ASSERT_TRUE(WriteExportFiles(folder, site));
         const quint16 port = FreePort();
         Peer exporter;
