@@ -121,8 +121,11 @@ std::optional<QString> ereBracket(const QString& p, qsizetype& i, bool ignoreCas
         first = false;
         if (c == '[' && i + 1 < p.size() && p[i + 1] == ':') {
             const qsizetype end = p.indexOf(QStringLiteral(":]"), i + 2);
-            if (end < 0)
+            if (end < 0) {
+                // Perl reads it as the two characters; POSIX as the start of a class name.
+                *why = QStringLiteral("a \"[:\" inside a class without its \":]\"");
                 return std::nullopt;
+            }
             items += p.mid(i, end + 2 - i);
             i = end + 2;
             continue;

@@ -99,6 +99,7 @@ TEST(PosixEre, SaysWhyWhatPosixCannotSay)
         {"tab\\t", "\\t"},
         {"(open", "parenthesis"},
         {"close)", "parenthesis"},
+        {"[[:x]y", "\"[:\" inside a class"},
     };
     for (const auto& [rule, reason] : rows) {
         QString why;
