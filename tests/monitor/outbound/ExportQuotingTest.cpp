@@ -58,7 +58,7 @@ const EreRow kTranslated[] = {
     {"welcome [a-c]\\d", true, true, {"WELCOME B7", "welcome c0", "welcome d1", nullptr}},
     {"[^\\d\\s]x", true, false, {"ax", "1x", " x", nullptr}},
     {"[]a-]+z", true, false, {"]z", "-z", "bz", nullptr}},
-    {"v\\.1\\.\\(beta\\)", true, false, {"v.1.(beta)", "vx1x(beta)", "v.1.beta", nullptr}},
+    {R"(v\.1\.\(beta\))", true, false, {"v.1.(beta)", "vx1x(beta)", "v.1.beta", nullptr}},
     {"a{2,3}b", true, false, {"aab", "ab", "xaaab", nullptr}},
     {"price: $5 (net) [a] {b} ^c\\d|*+?.",
      false,

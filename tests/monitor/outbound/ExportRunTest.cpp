@@ -108,7 +108,7 @@ protected:
     QString settingsFile(size_t i) const
     {
         const PageRow& r = kRows[i];
-        const QString file = sb.Root() + QStringLiteral("/row%1.ini").arg(i);
+        QString file = sb.Root() + QStringLiteral("/row%1.ini").arg(i);
         QSettings ini(file, QSettings::IniFormat);
         ini.setValue("Settings/WebSite", base + QLatin1String(r.path));
         ini.setValue("Settings/CheckMinutes", "1");
@@ -130,7 +130,7 @@ protected:
     // The row's export, in a folder of its own.
     QString exportRow(size_t i)
     {
-        const QString folder = OwnFolder(sb.Root() + QStringLiteral("/row%1").arg(i));
+        QString folder = OwnFolder(sb.Root() + QStringLiteral("/row%1").arg(i));
         const Result<QStringList> written = WriteExportFiles(folder, site(i));
         EXPECT_TRUE(written) << written.why().toStdString();
         return folder;
@@ -143,15 +143,9 @@ protected:
 
 } // namespace
 
-// Tavisent's own check on the same pages with the same settings files gives the table's verdicts, where
-// the program offers the check on its command line.
+// Tavisent's own check on the same pages with the same settings files gives the table's verdicts.
 TEST_F(ExportRun, TavisentsOwnCheckGivesTheTableVerdicts)
 {
-    QProcess help;
-    help.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--help"});
-    help.waitForFinished(30000);
-    if (!help.readAllStandardOutput().contains("--check"))
-        GTEST_SKIP() << "this build's Tavisent has no --check";
     for (size_t i = 0; i < std::size(kRows); ++i) {
         QProcess check;
         check.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", settingsFile(i)});
@@ -251,7 +245,7 @@ TEST_F(ExportRun, PrometheusRulesAlertAfterTheCountsOfTheWindow)
     ASSERT_TRUE(WriteExportFiles(sb.Root(), s));
     const ToolRun check = RunTool("promtool", {"check", "rules", sb.Root() + "/tavisent-rules.yml"});
     ASSERT_EQ(check.exitCode, 0) << check.output.constData();
-    const QByteArray series = "job=\"tavisent_example_org\", instance=\"https://example.org/\"";
+    const QByteArray series = R"(job="tavisent_example_org", instance="https://example.org/")";
     const QByteArray labels = "job: tavisent_example_org, instance: 'https://example.org/'";
     const QByteArray tests =
         "rule_files:\n  - tavisent-rules.yml\nevaluation_interval: 1m\ntests:\n  - interval: 2m\n    "
