@@ -7,6 +7,8 @@
 #include <QUrl>
 
 using ExportNotes::Comments;
+using ExportNotes::DesktopOnly;
+using ExportNotes::OutageInterval;
 using ExportQuoting::Icinga;
 
 namespace
@@ -14,39 +16,25 @@ namespace
 
 // What the engines' files say: the engine runs Tavisent's own check, so every rule holds as in the
 // window; only the schedule and the alerting are the engine's.
-QStringList engineNotes(const ExportSite& site, const char* interval, const char* attempts)
+QStringList engineNotes(const ExportSite& site)
 {
-    QStringList lines = {
-        QStringLiteral("Written by Tavisent's Export. The engine runs Tavisent's own check (one check"),
-        QStringLiteral("with the saved settings, a status line and exit 0 OK, 1 WARNING, 2 CRITICAL,"),
-        QStringLiteral("3 UNKNOWN), so the page rules, the outage rules, the proxy and SSL_CERT_FILE"),
-        QStringLiteral("hold as in Tavisent's window. Not carried over:"),
-        QStringLiteral("- the browser probe (the page-load times measured in a real browser);"),
-        QStringLiteral("- the network message to other computers;"),
-        QStringLiteral("- the tone, the red window and the tray's blinking on this desktop;"),
-        QStringLiteral("- the check runs as the engine's user: the settings file must be readable by it;"),
-        QStringLiteral("- the alert after %1 failed checks in a row is %2;")
-            .arg(site.failuresBeforeAlert)
-            .arg(QLatin1String(attempts)),
-    };
-    if (site.failMinutes > 0)
-        lines << QStringLiteral("- during an outage Tavisent checks every %1 minutes (the check interval %2")
-                     .arg(site.checkMinutes + site.failMinutes)
-                     .arg(site.checkMinutes)
-              << QStringLiteral("  plus %1 minutes after a failure); here %2 keeps the check interval;")
-                     .arg(site.failMinutes)
-                     .arg(QLatin1String(interval));
-    lines << QStringLiteral("- alert delivery: the engine's own notifications, to the recipients below.");
-    return lines;
-}
-
-QStringList recipients(const ExportSite& site)
-{
-    QStringList out;
-    for (const QString& address : site.emailAddresses)
-        if (!address.trimmed().isEmpty())
-            out << address.trimmed();
-    return out;
+    return QStringList{
+               QStringLiteral(
+                   "Written by Tavisent's Export. The engine runs Tavisent's own check (one check"),
+               QStringLiteral("with the saved settings, a status line and exit 0 OK, 1 WARNING, 2 CRITICAL,"),
+               QStringLiteral("3 UNKNOWN), so the page rules, the outage rules, the proxy and SSL_CERT_FILE"),
+               QStringLiteral("hold as in Tavisent's window. Not carried over:"),
+           } +
+           DesktopOnly() +
+           QStringList{
+               QStringLiteral(
+                   "- the check runs as the engine's user: the settings file must be readable by it;"),
+               QStringLiteral("- the alert after %1 failed checks in a row is max_check_attempts;")
+                   .arg(site.failuresBeforeAlert),
+           } +
+           OutageInterval(site, QStringLiteral("here check_interval keeps the check interval")) +
+           QStringList{
+               QStringLiteral("- alert delivery: the engine's own notifications, to the recipients below.")};
 }
 
 } // namespace
@@ -57,7 +45,7 @@ namespace ExportText
 QString IcingaConfig(const ExportSite& site)
 {
     const QString name = ObjectName(site);
-    QString out = Comments(engineNotes(site, "check_interval", "max_check_attempts"), QStringLiteral("//"));
+    QString out = Comments(engineNotes(site), QStringLiteral("//"));
     out += QStringLiteral(
         "// The Host is only what the Service hangs on (it is always up, from the Icinga Template\n"
         "// Library's \"dummy\"); where the site's machine is a Host of yours already, drop it\n"
@@ -73,7 +61,7 @@ QString IcingaConfig(const ExportSite& site)
                .arg(Icinga(name))
                .arg(site.checkMinutes)
                .arg(site.failuresBeforeAlert);
-    const QStringList to = recipients(site);
+    const QStringList to = site.Recipients();
     for (qsizetype i = 0; i < to.size(); ++i)
         out += QStringLiteral("\nobject User %1 {\n  email = %2\n}\n")
                    .arg(Icinga(QStringLiteral("%1-mail-%2").arg(name).arg(i + 1)), Icinga(to[i]));
@@ -83,7 +71,7 @@ QString IcingaConfig(const ExportSite& site)
 QString NagiosConfig(const ExportSite& site)
 {
     const QString name = ObjectName(site);
-    QString out = Comments(engineNotes(site, "check_interval", "max_check_attempts"));
+    QString out = Comments(engineNotes(site));
     out +=
         QStringLiteral("# The host is only what the service hangs on; where the site's machine is a host of\n"
                        "# yours already, drop it and set host_name to that one.\n\n");
@@ -105,7 +93,7 @@ QString NagiosConfig(const ExportSite& site)
         out += QStringLiteral("    %1 00:00-24:00\n").arg(QLatin1String(day), -15);
     out += QStringLiteral("}\n\n");
     QStringList contacts;
-    const QStringList to = recipients(site);
+    const QStringList to = site.Recipients();
     const auto contact = [&](const QString& contactName, const QString& email) {
         contacts << contactName;
         QString c =

@@ -131,12 +131,12 @@ Result<void> CheckExportSite(const ExportSite& site)
     }
     static const QRegularExpression mail(
         QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
-    for (const QString& recipient : site.emailAddresses)
-        if (!recipient.trimmed().isEmpty() && !mail.match(recipient.trimmed()).hasMatch())
+    for (const QString& recipient : site.Recipients())
+        if (!mail.match(recipient).hasMatch())
             return Failure{
                 QStringLiteral("the e-mail address \"%1\" cannot be written to the tools' files: only "
                                "letters, digits and . _ % + - before the @ and a host name after it")
-                    .arg(Visible(recipient.trimmed()))};
+                    .arg(Visible(recipient))};
     static const QRegularExpression hostPort(
         QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\]):([0-9]{1,5})$"));
     const QRegularExpressionMatch exporter = hostPort.match(site.exporterAddress);

@@ -144,9 +144,8 @@ QString MonitConfig(const ExportSite& site, const QString& folder)
         out += test + status +
                QStringLiteral("        and responsetime < %1 ms\n    then alert\n")
                    .arg(qint64(site.slowSeconds * 1000));
-    for (const QString& address : site.emailAddresses)
-        if (!address.trimmed().isEmpty())
-            out += QStringLiteral("    alert %1\n").arg(address.trimmed());
+    for (const QString& address : site.Recipients())
+        out += QStringLiteral("    alert %1\n").arg(address);
     return out;
 }
 

@@ -11,20 +11,30 @@ QString Comments(const QStringList& lines, const QString& marker)
     return out;
 }
 
-QStringList NotCarried(const ExportSite& site, const QStringList& more)
+QStringList DesktopOnly()
 {
-    QStringList lines = {
-        QStringLiteral("Written by Tavisent's Export. Not carried over:"),
+    return {
         QStringLiteral("- the browser probe (the page-load times measured in a real browser);"),
         QStringLiteral("- the network message to other computers;"),
         QStringLiteral("- the tone, the red window and the tray's blinking on this desktop;"),
     };
-    if (site.failMinutes > 0)
-        lines << QStringLiteral("- during an outage Tavisent checks every %1 minutes (the check interval %2")
-                     .arg(site.checkMinutes + site.failMinutes)
-                     .arg(site.checkMinutes)
-              << QStringLiteral("  plus %1 minutes after a failure); here the checks keep their interval;")
-                     .arg(site.failMinutes);
+}
+
+QStringList OutageInterval(const ExportSite& site, const QString& here)
+{
+    if (site.failMinutes <= 0)
+        return {};
+    return {QStringLiteral("- during an outage Tavisent checks every %1 minutes (the check interval %2")
+                .arg(site.checkMinutes + site.failMinutes)
+                .arg(site.checkMinutes),
+            QStringLiteral("  plus %1 minutes after a failure); %2;").arg(site.failMinutes).arg(here)};
+}
+
+QStringList NotCarried(const ExportSite& site, const QStringList& more)
+{
+    QStringList lines = QStringList{QStringLiteral("Written by Tavisent's Export. Not carried over:")} +
+                        DesktopOnly() +
+                        OutageInterval(site, QStringLiteral("here the checks keep their interval"));
     if (!site.downOnTimeout)
         lines << QStringLiteral("- a time-out is not an outage to Tavisent (\"a time-out is down\" is off);")
               << QStringLiteral("  here a check that times out fails;");

@@ -12,8 +12,15 @@ namespace ExportNotes
 // The lines as comments, each after `marker` ("#" or "//").
 QString Comments(const QStringList& lines, const QString& marker = QStringLiteral("#"));
 
-// What no other tool does as Tavisent does (the browser probe, the network message, the desktop's
-// alarm, the outage's slower checks), then `more`, then the alert delivery.
+// What only Tavisent does, whichever tool runs the check: the browser probe, the network message and
+// the desktop's alarm.
+QStringList DesktopOnly();
+
+// The outage's slower checks, when the site has them, and what `here` (the file's tool) does instead.
+QStringList OutageInterval(const ExportSite& site, const QString& here);
+
+// What no other tool does as Tavisent does (DesktopOnly, the outage's slower checks, the outage
+// rules), then `more`, then the alert delivery.
 QStringList NotCarried(const ExportSite& site, const QStringList& more);
 
 // "2.5" for 2.5 seconds.

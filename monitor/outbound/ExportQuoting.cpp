@@ -2,12 +2,42 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace
 {
 
-QString hex2(uint c)
+bool isControl(QChar c)
 {
-    return QStringLiteral("%1").arg(c, 2, 16, QLatin1Char('0'));
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// The backslash escape of a quote, a backslash, a line break or a tab, which C, YAML and Icinga
+// write alike; empty for any other character.
+QString backslashEscape(QChar c)
+{
+    switch (c.unicode()) {
+    case '"':
+        return QStringLiteral("\\\"");
+    case '\\':
+        return QStringLiteral("\\\\");
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\t':
+        return QStringLiteral("\\t");
+    default:
+        return {};
+    }
+}
+
+// A control character as C writes it: \n, \r, \t, else \x and two hex digits.
+QString controlEscape(QChar c)
+{
+    const QString escape = backslashEscape(c);
+    return escape.isEmpty() ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
+                            : escape;
 }
 
 bool isAsciiLetter(QChar c)
@@ -91,8 +121,11 @@ std::optional<QString> ereBracket(const QString& p, qsizetype& i, bool ignoreCas
         first = false;
         if (c == '[' && i + 1 < p.size() && p[i + 1] == ':') {
             const qsizetype end = p.indexOf(QStringLiteral(":]"), i + 2);
-            if (end < 0)
+            if (end < 0) {
+                // Perl reads it as the two characters; POSIX as the start of a class name.
+                *why = QStringLiteral("a \"[:\" inside a class without its \":]\"");
                 return std::nullopt;
+            }
             items += p.mid(i, end + 2 - i);
             i = end + 2;
             continue;
@@ -147,27 +180,14 @@ namespace ExportQuoting
 
 bool HasControl(const QString& text)
 {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
+    return std::any_of(text.begin(), text.end(), isControl);
 }
 
 QString Visible(const QString& text)
 {
     QString out;
-    for (QChar c : text) {
-        if (c == '\n')
-            out += QStringLiteral("\\n");
-        else if (c == '\r')
-            out += QStringLiteral("\\r");
-        else if (c == '\t')
-            out += QStringLiteral("\\t");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            out += QStringLiteral("\\x") + hex2(c.unicode());
-        else
-            out += c;
-    }
+    for (QChar c : text)
+        out += isControl(c) ? controlEscape(c) : QString(c);
     return out;
 }
 
@@ -175,34 +195,15 @@ QString Yaml(const QString& text)
 {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case 0x85:
-        case 0x2028:
-        case 0x2029:
-        case 0xfeff:
+        // NEL and the line and paragraph separators break a line for some YAML readers; the
+        // byte-order mark is dropped by them.
+        if (c.unicode() == 0x85 || c.unicode() == 0x2028 || c.unicode() == 0x2029 || c.unicode() == 0xfeff)
             out += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                out += QStringLiteral("\\x") + hex2(c.unicode());
-            else
-                out += c;
-        }
+        else if (const QString escape = isControl(c) ? controlEscape(c) : backslashEscape(c);
+                 !escape.isEmpty())
+            out += escape;
+        else
+            out += c;
     }
     return out + '"';
 }
@@ -211,29 +212,14 @@ QString Icinga(const QString& text)
 {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '$':
+        // Icinga's strings have no escape for the other controls; they are refused before this.
+        const QString escape = backslashEscape(c);
+        if (c == '$')
             out += QStringLiteral("$$");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            // Icinga's strings have no escape for other controls; they are refused before this.
+        else if (!escape.isEmpty())
+            out += escape;
+        else
             out += c;
-        }
     }
     return out + '"';
 }

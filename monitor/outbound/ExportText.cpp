@@ -47,6 +47,15 @@ bool ExportSite::Secure() const
     return SiteUrl(url).scheme().toLower() == QStringLiteral("https");
 }
 
+QStringList ExportSite::Recipients() const
+{
+    QStringList out;
+    for (const QString& address : emailAddresses)
+        if (!address.trimmed().isEmpty())
+            out << address.trimmed();
+    return out;
+}
+
 namespace ExportText
 {
 

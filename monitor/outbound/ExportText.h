@@ -44,6 +44,8 @@ struct ExportSite {
 
     bool ContentActive() const { return !mustContain.isEmpty() || !mustNotContain.isEmpty(); }
     bool Secure() const;
+    // The e-mail addresses, trimmed, the blank ones left out.
+    QStringList Recipients() const;
 };
 
 // Each text is a whole file that its tool reads as it stands; what it cannot carry over is said in

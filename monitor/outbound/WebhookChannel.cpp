@@ -1,7 +1,5 @@
 #include "monitor/outbound/WebhookChannel.h"
 
-#include <QUrl>
-
 #include "monitor/outbound/WebhookText.h"
 
 #include "platform/interfaces/Diagnostics.h"
@@ -13,9 +11,7 @@ WebhookChannel::WebhookChannel(QString url, WebhookFormat format, TokenSource to
 
 QString WebhookChannel::target() const
 {
-    // The peer the request goes to; the path and any secret in the address stay out of sight.
-    const QUrl url(m_url);
-    return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
+    return PeerOf(m_url);
 }
 
 QString WebhookChannel::name() const

@@ -1,5 +1,6 @@
 #include "monitor/outbound/ExportText.h"
 #include "tests/common/Sandbox.h"
+#include "tests/monitor/outbound/ExportTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +43,7 @@ class ExportCommand : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = sb.Root() + "/export";
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder = ExportTools::OwnFolder(sb.Root() + "/export");
         settings = sb.Root() + "/site.ini";
         Sandbox::WriteAll(settings,
                           "[Settings]\nWebSite=https://shop.example.org/cart\nCheckMinutes=5\nFailMinutes=2\n"

@@ -65,9 +65,7 @@ protected:
         ExportSite site = Site(QStringLiteral("http://example.org/"));
         site.program = program;
         site.settingsFile = settings;
-        folder = sb.Root() + "/out";
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder = OwnFolder(sb.Root() + "/out");
         const Result<QStringList> written = WriteExportFiles(folder, site);
         ASSERT_TRUE(written) << written.why().toStdString();
         name = ExportText::ObjectName(site);

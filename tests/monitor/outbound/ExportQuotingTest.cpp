@@ -58,7 +58,7 @@ const EreRow kTranslated[] = {
     {"welcome [a-c]\\d", true, true, {"WELCOME B7", "welcome c0", "welcome d1", nullptr}},
     {"[^\\d\\s]x", true, false, {"ax", "1x", " x", nullptr}},
     {"[]a-]+z", true, false, {"]z", "-z", "bz", nullptr}},
-    {"v\\.1\\.\\(beta\\)", true, false, {"v.1.(beta)", "vx1x(beta)", "v.1.beta", nullptr}},
+    {R"(v\.1\.\(beta\))", true, false, {"v.1.(beta)", "vx1x(beta)", "v.1.beta", nullptr}},
     {"a{2,3}b", true, false, {"aab", "ab", "xaaab", nullptr}},
     {"price: $5 (net) [a] {b} ^c\\d|*+?.",
      false,
@@ -99,6 +99,7 @@ TEST(PosixEre, SaysWhyWhatPosixCannotSay)
         {"tab\\t", "\\t"},
         {"(open", "parenthesis"},
         {"close)", "parenthesis"},
+        {"[[:x]y", "\"[:\" inside a class"},
     };
     for (const auto& [rule, reason] : rows) {
         QString why;
@@ -120,6 +121,10 @@ TEST(Quoting, EachSyntaxKeepsTheTextWhole)
     EXPECT_EQ(Yaml(QStringLiteral("a\"b\\c\nd\te\x01---#")),
               QStringLiteral("\"a\\\"b\\\\c\\nd\\te\\x01---#\""));
     EXPECT_EQ(Icinga(QStringLiteral("/a \"b\"\\$HOME")), QStringLiteral("\"/a \\\"b\\\"\\\\$$HOME\""));
+    // What a YAML reader takes for a line break or drops, and what Icinga's strings escape.
+    EXPECT_EQ(Yaml(QString::fromUtf16(u"a\rb\x7f\u0085\u2028\u2029\ufeffc")),
+              QStringLiteral("\"a\\rb\\x7f\\u0085\\u2028\\u2029\\ufeffc\""));
+    EXPECT_EQ(Icinga(QStringLiteral("a\nb\rc\td")), QStringLiteral("\"a\\nb\\rc\\td\""));
     EXPECT_EQ(NagiosWord(QStringLiteral("/it's $x;y")), QStringLiteral("'/it'\\''s $$x\\;y'"));
     EXPECT_FALSE(NagiosWord(QStringLiteral("a\nb")));
     EXPECT_EQ(Monit(QStringLiteral("a'b")), QStringLiteral("\"a'b\""));

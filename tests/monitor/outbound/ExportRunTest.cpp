@@ -108,7 +108,7 @@ protected:
     QString settingsFile(size_t i) const
     {
         const PageRow& r = kRows[i];
-        const QString file = sb.Root() + QStringLiteral("/row%1.ini").arg(i);
+        QString file = sb.Root() + QStringLiteral("/row%1.ini").arg(i);
         QSettings ini(file, QSettings::IniFormat);
         ini.setValue("Settings/WebSite", base + QLatin1String(r.path));
         ini.setValue("Settings/CheckMinutes", "1");
@@ -130,9 +130,7 @@ protected:
     // The row's export, in a folder of its own.
     QString exportRow(size_t i)
     {
-        const QString folder = sb.Root() + QStringLiteral("/row%1").arg(i);
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString folder = OwnFolder(sb.Root() + QStringLiteral("/row%1").arg(i));
         const Result<QStringList> written = WriteExportFiles(folder, site(i));
         EXPECT_TRUE(written) << written.why().toStdString();
         return folder;
@@ -145,15 +143,9 @@ protected:
 
 } // namespace
 
-// Tavisent's own check on the same pages with the same settings files gives the table's verdicts, where
-// the program offers the check on its command line.
+// Tavisent's own check on the same pages with the same settings files gives the table's verdicts.
 TEST_F(ExportRun, TavisentsOwnCheckGivesTheTableVerdicts)
 {
-    QProcess help;
-    help.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--help"});
-    help.waitForFinished(30000);
-    if (!help.readAllStandardOutput().contains("--check"))
-        GTEST_SKIP() << "this build's Tavisent has no --check";
     for (size_t i = 0; i < std::size(kRows); ++i) {
         QProcess check;
         check.start(QStringLiteral(TAVISENT_BIN_DIR "/Tavisent"), {"--check", "--settings", settingsFile(i)});
@@ -253,7 +245,7 @@ TEST_F(ExportRun, PrometheusRulesAlertAfterTheCountsOfTheWindow)
     ASSERT_TRUE(WriteExportFiles(sb.Root(), s));
     const ToolRun check = RunTool("promtool", {"check", "rules", sb.Root() + "/tavisent-rules.yml"});
     ASSERT_EQ(check.exitCode, 0) << check.output.constData();
-    const QByteArray series = "job=\"tavisent_example_org\", instance=\"https://example.org/\"";
+    const QByteArray series = R"(job="tavisent_example_org", instance="https://example.org/")";
     const QByteArray labels = "job: tavisent_example_org, instance: 'https://example.org/'";
     const QByteArray tests =
         "rule_files:\n  - tavisent-rules.yml\nevaluation_interval: 1m\ntests:\n  - interval: 2m\n    "
@@ -319,9 +311,7 @@ TEST_F(ExportRun, PrometheusScrapesTheSiteAndFiresTheDownAlert)
         s.exporterPort = FreePort();
         s.prometheusPort = FreePort();
         site.exporterAddress = QStringLiteral("127.0.0.1:%1").arg(s.exporterPort);
-        s.folder = sb.Root() + QStringLiteral("/prometheus%1").arg(s.up ? "Up" : "Down");
-        QDir().mkpath(s.folder);
-        QFile::setPermissions(s.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        s.folder = OwnFolder(sb.Root() + QStringLiteral("/prometheus%1").arg(s.up ? "Up" : "Down"));
         ASSERT_TRUE(WriteExportFiles(s.folder, site));
         s.exporter.Start(QStringLiteral("prometheus-blackbox-exporter"),
                          {"--config.file=" + s.folder + "/tavisent-blackbox.yml",
@@ -388,9 +378,7 @@ TEST_F(ExportRun, TheExporterTrustsThePrivateAuthorityOfTheChecks)
         site.mustContain = QStringLiteral("Welcome to the shop");
         site.certWarnDays = 10;
         site.caFile = row.caFile;
-        const QString folder = sb.Root() + "/" + row.name;
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString folder = OwnFolder(sb.Root() + "/" + row.name);
         ASSERT_TRUE(WriteExportFiles(folder, site));
         const quint16 port = FreePort();
         Peer exporter;

@@ -3,28 +3,56 @@
 #include "tests/common/Sandbox.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <unistd.h>
+
+namespace
+{
+
+// The program on PATH or, for the daemons, in /usr/sbin; empty when it is not installed.
+QString programPath(const char* program)
+{
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+    return path.isEmpty()
+               ? QStandardPaths::findExecutable(QString::fromLatin1(program), {QStringLiteral("/usr/sbin")})
+               : path;
+}
+
+// The user (`id -un`) or the group (`id -gn`) the test runs as, which the engines run their checks as
+// instead of their service user.
+QByteArray idName(const char* option)
+{
+    QProcess id;
+    id.start(QStringLiteral("id"), {QLatin1String(option)});
+    id.waitForFinished(5000);
+    return id.readAll().trimmed();
+}
+
+int instantiated(const QByteArray& output, const char* type)
+{
+    const QRegularExpression re(QStringLiteral("Instantiated (\\d+) %1s?\\.").arg(QLatin1String(type)));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(output));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
 
 namespace ExportTools
 {
 
 bool Installed(const char* program)
 {
-    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty() ||
-           !QStandardPaths::findExecutable(QString::fromLatin1(program), {QStringLiteral("/usr/sbin")})
-                .isEmpty();
+    return !programPath(program).isEmpty();
 }
 
 ToolRun RunTool(const char* program, const QStringList& arguments, int timeoutMs,
                 const QString& workingFolder)
 {
     ToolRun run;
-    QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
-    if (path.isEmpty())
-        path = QStandardPaths::findExecutable(QString::fromLatin1(program), {QStringLiteral("/usr/sbin")});
+    const QString path = programPath(program);
     if (path.isEmpty())
         return run;
     run.found = true;
@@ -42,6 +70,13 @@ ToolRun RunTool(const char* program, const QStringList& arguments, int timeoutMs
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.output = p.readAll();
     return run;
+}
+
+QString OwnFolder(const QString& path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 ExportSite Site(const QString& url)
@@ -67,27 +102,15 @@ ToolRun IcingaCheck(const QString& folder, const QString& objects)
                                                          {"InitRunDir", "run"}, {"StateDir", ""}};
     for (const auto& [name, sub] : roots)
         args << "-D" + QLatin1String(name) + "=" + QDir(folder).filePath(QLatin1String(sub));
-    QProcess id;
-    id.start(QStringLiteral("id"), {"-un"});
-    id.waitForFinished(5000);
-    const QString user = QString::fromLocal8Bit(id.readAll()).trimmed();
-    id.start(QStringLiteral("id"), {"-gn"});
-    id.waitForFinished(5000);
-    const QString group = QString::fromLocal8Bit(id.readAll()).trimmed();
-    args << "-DRunAsUser=" + user << "-DRunAsGroup=" + group;
+    args << "-DRunAsUser=" + QString::fromLocal8Bit(idName("-un"))
+         << "-DRunAsGroup=" + QString::fromLocal8Bit(idName("-gn"));
     return RunTool("icinga2", args, 60000, folder);
 }
 
 ToolRun NagiosCheck(const QString& folder, const QString& objects)
 {
     QDir(folder).mkpath(QStringLiteral("spool"));
-    QProcess id;
-    id.start(QStringLiteral("id"), {"-un"});
-    id.waitForFinished(5000);
-    const QByteArray user = id.readAll().trimmed();
-    id.start(QStringLiteral("id"), {"-gn"});
-    id.waitForFinished(5000);
-    const QByteArray group = id.readAll().trimmed();
+    const QByteArray user = idName("-un"), group = idName("-gn");
     const QByteArray f = folder.toUtf8();
     const QByteArray main =
         "cfg_file=" + objects.toUtf8() + "\nlog_file=" + f + "/nagios.log\ncheck_result_path=" + f +
@@ -114,16 +137,6 @@ int NagiosChecked(const QByteArray& output, const char* kind)
     const QRegularExpressionMatch m = re.match(QString::fromUtf8(output));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
-
-namespace
-{
-int instantiated(const QByteArray& output, const char* type)
-{
-    const QRegularExpression re(QStringLiteral("Instantiated (\\d+) %1s?\\.").arg(QLatin1String(type)));
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(output));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
-}
-} // namespace
 
 int IcingaInstantiated(const QByteArray& output, const char* type)
 {

@@ -23,6 +23,9 @@ ToolRun RunTool(const char* program, const QStringList& arguments, int timeoutMs
                 const QString& workingFolder = {});
 bool Installed(const char* program);
 
+// Makes `path` a folder only its owner may write to, as the export wants one; returns it.
+QString OwnFolder(const QString& path);
+
 // A site as the tests export it: the program and settings file the engines' definitions name.
 ExportSite Site(const QString& url);
 

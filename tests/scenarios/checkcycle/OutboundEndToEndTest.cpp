@@ -1,5 +1,6 @@
 #include "monitor/alerts/AlertChannel.h"
 #include "monitor/app/Monitor.h"
+#include "tests/common/ModalWatchdog.h"
 #include "tests/common/Receiver.h"
 #include "tests/scenarios/checkcycle/EndToEndFixture.h"
 
@@ -149,6 +150,7 @@ TEST_P(TypedWebhook, TheTestGoesToTheAddressTheDialogShowsAndSaysWhere)
             listed << results->item(i)->text();
         dialog->reject(); // the typed address is never saved
     });
+    const ModalWatchdog watchdog(20000);
     ui().find<QAction>(QStringLiteral("mnuOptions"))->trigger();
 
     EXPECT_EQ(listed, QStringList{"Webhook: sent to " + where}) << listed.join('|').toStdString();
