@@ -1,5 +1,7 @@
 #include "monitor/outbound/WebhookChannel.h"
 
+#include <QUrl>
+
 #include "monitor/outbound/WebhookText.h"
 
 #include "platform/interfaces/Diagnostics.h"
@@ -11,7 +13,9 @@ WebhookChannel::WebhookChannel(QString url, WebhookFormat format, TokenSource to
 
 QString WebhookChannel::target() const
 {
-    return PeerOf(m_url);
+    // The peer the request goes to; the path and any secret in the address stay out of sight.
+    const QUrl url(m_url);
+    return url.port() < 0 ? url.host() : QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
 }
 
 QString WebhookChannel::name() const
