@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/settings/AlertOptions.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -39,5 +41,8 @@ public:
     // Where the channel sends now, in a few words ("127.0.0.1:9099", "ops@example.org"); empty when
     // there is nothing to name (this desktop's own notification).
     virtual QString target() const { return {}; }
-    virtual void send(const AlertEvent& event, std::function<void(ChannelResult)> done) = 0;
+    // `options` are the alert options the alert goes out under: the saved ones, or a test's, which
+    // need not be saved.
+    virtual void send(const AlertEvent& event, const AlertOptions& options,
+                      std::function<void(ChannelResult)> done) = 0;
 };

@@ -42,7 +42,7 @@ AlertDispatcher::AlertDispatcher(const MonitorSettings& settings, const AlertOpt
                           [](const AlertOptions& options) { return options.Notifications; }});
     // The mail sender's failures reach the person through the surface, in boxes that do not wait for OK.
     auto mail = std::make_unique<MailChannel>(
-        m_settings, m_options, [this](const QString& text, MailIcon icon, const QString& title) {
+        m_settings, [this](const QString& text, MailIcon icon, const QString& title) {
             m_surface.Message(text, MailChannel::BoxStyle(icon), title);
         });
     m_mail = mail.get();
@@ -160,11 +160,7 @@ void AlertDispatcher::start(AlertChannel& channel, const AlertEvent& event, cons
         --round->pending;
         round->settle();
     };
-    // The mail is the one channel that reads the options as it starts: how it reaches its server.
-    if (&channel == m_mail)
-        m_mail->sendWith(options, event, std::move(done));
-    else
-        channel.send(event, std::move(done));
+    channel.send(event, options, std::move(done));
 }
 
 void AlertDispatcher::SendRecovery(int64_t outageSeconds)

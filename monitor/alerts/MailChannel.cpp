@@ -20,8 +20,8 @@ struct MailChannel::Session {
     MailReporter report;
 };
 
-MailChannel::MailChannel(const MonitorSettings& settings, const AlertOptions& options, MailReporter report)
-    : m_settings(settings), m_options(options), m_report(std::move(report))
+MailChannel::MailChannel(const MonitorSettings& settings, MailReporter report)
+    : m_settings(settings), m_report(std::move(report))
 {
 }
 
@@ -42,13 +42,8 @@ QString MailChannel::name() const
     return QStringLiteral("E-mail");
 }
 
-void MailChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
-{
-    sendWith(m_options, event, std::move(done));
-}
-
-void MailChannel::sendWith(const AlertOptions& options, const AlertEvent& event,
-                           std::function<void(ChannelResult)> done)
+void MailChannel::send(const AlertEvent& event, const AlertOptions& options,
+                       std::function<void(ChannelResult)> done)
 {
     const AlertWording::Text text = AlertWording::Mail(event);
     // Every failure is shown to the person as the mail sender shows it, and is the channel's result.

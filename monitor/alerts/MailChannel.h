@@ -18,10 +18,10 @@ class IWinsock;
 class MailChannel final : public AlertChannel
 {
 public:
-    // Reads the server, the sender and the joined addresses of `settings` and how the mail reaches
-    // its server from `options` when an alert goes out. `report`: where the mail sender's failures
-    // go; none: they are only the channel's result.
-    MailChannel(const MonitorSettings& settings, const AlertOptions& options, MailReporter report);
+    // Reads the server, the sender and the joined addresses of `settings` when an alert goes out, and
+    // how the mail reaches its server from the options it goes out under. `report`: where the mail
+    // sender's failures go; none: they are only the channel's result.
+    MailChannel(const MonitorSettings& settings, MailReporter report);
     ~MailChannel() override;
 
     // The box style of the mail sender's icon.
@@ -33,17 +33,15 @@ public:
 
     QString name() const override;
     QString target() const override;
-    void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
-    // As send(), the mail reaching its server as `options` say (a test's, which need not be saved).
-    void sendWith(const AlertOptions& options, const AlertEvent& event,
-                  std::function<void(ChannelResult)> done);
+    // The mail reaches its server as `options` say.
+    void send(const AlertEvent& event, const AlertOptions& options,
+              std::function<void(ChannelResult)> done) override;
 
 private:
     struct Session;
     ChannelResult runSession(const Session& session);
 
     const MonitorSettings& m_settings;
-    const AlertOptions& m_options;
     MailReporter m_report;
     MailPasswordFor m_password;
     // The sessions queued from the event loop end with the channel.

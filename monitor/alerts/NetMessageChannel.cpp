@@ -18,7 +18,8 @@ QString NetMessageChannel::name() const
     return QStringLiteral("Network message");
 }
 
-void NetMessageChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+void NetMessageChannel::send(const AlertEvent& event, const AlertOptions&,
+                             std::function<void(ChannelResult)> done)
 {
     const QString message = AlertWording::NetworkMessage(event);
     // A messenger that cannot be started is skipped by Send; the next computer still gets its message.

@@ -15,7 +15,8 @@ public:
 
     QString name() const override;
     QString target() const override;
-    void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
+    void send(const AlertEvent& event, const AlertOptions& options,
+              std::function<void(ChannelResult)> done) override;
 
 private:
     const MonitorSettings& m_settings;

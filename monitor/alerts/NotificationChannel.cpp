@@ -62,13 +62,15 @@ QString NotificationChannel::name() const
     return QStringLiteral("Desktop notification");
 }
 
-void NotificationChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+void NotificationChannel::send(const AlertEvent& event, const AlertOptions&,
+                               std::function<void(ChannelResult)> done)
 {
     // The outage stays on screen until the person has seen it; the rest is news that may go.
     const bool outage = event.kind == AlertKind::Down || event.kind == AlertKind::Reminder;
     const bool replaces = event.kind == AlertKind::Up || event.kind == AlertKind::Reminder;
     if (replaces && m_outagePending) {
-        m_afterOutage = [this, event, done] { send(event, done); };
+        // The notification reads no option, so the deferred one needs none.
+        m_afterOutage = [this, event, done] { send(event, AlertOptions{}, done); };
         return;
     }
     if (outage)

@@ -27,7 +27,8 @@ public:
     explicit NotificationChannel(std::function<void()> open);
 
     QString name() const override;
-    void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
+    void send(const AlertEvent& event, const AlertOptions& options,
+              std::function<void(ChannelResult)> done) override;
 
     // Asks whether a notification server answers; `answer` hears that one does, else what the person
     // is told. Returns at once; `answer` runs from the event loop while `context` lives.

@@ -53,7 +53,8 @@ QString CurrentWebhook::name() const
     return hook ? hook->name() : QStringLiteral("Webhook");
 }
 
-void CurrentWebhook::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+void CurrentWebhook::send(const AlertEvent& event, const AlertOptions& options,
+                          std::function<void(ChannelResult)> done)
 {
     AlertChannel* hook = m_current();
     if (!hook) {
@@ -61,10 +62,11 @@ void CurrentWebhook::send(const AlertEvent& event, std::function<void(ChannelRes
         return;
     }
     auto answer = std::make_shared<Answer>(std::move(done));
-    hook->send(event, [answer, surface = &m_surface, name = hook->name(),
-                       test = event.kind == AlertKind::Test](const ChannelResult& result) {
-        if (!result.delivered && !test)
-            surface->ChannelFailure(QStringLiteral("%1 Sending Error: %2").arg(name, result.why));
-        answer->Give(result);
-    });
+    hook->send(event, options,
+               [answer, surface = &m_surface, name = hook->name(),
+                test = event.kind == AlertKind::Test](const ChannelResult& result) {
+                   if (!result.delivered && !test)
+                       surface->ChannelFailure(QStringLiteral("%1 Sending Error: %2").arg(name, result.why));
+                   answer->Give(result);
+               });
 }

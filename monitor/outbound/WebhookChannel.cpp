@@ -23,7 +23,8 @@ QString WebhookChannel::name() const
     return m_format == WebhookFormat::Ntfy ? QStringLiteral("ntfy") : QStringLiteral("Webhook");
 }
 
-void WebhookChannel::send(const AlertEvent& event, std::function<void(ChannelResult)> done)
+void WebhookChannel::send(const AlertEvent& event, const AlertOptions&,
+                          std::function<void(ChannelResult)> done)
 {
     const WebhookRequest request = WebhookText::Request(m_format, event);
     const QString peer = PeerOf(m_url);

@@ -18,7 +18,8 @@ public:
 
     QString name() const override;
     QString target() const override;
-    void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override;
+    void send(const AlertEvent& event, const AlertOptions& options,
+              std::function<void(ChannelResult)> done) override;
 
 private:
     QString m_url;

@@ -33,7 +33,7 @@ public:
 
     QString name() const override { return m_name; }
     QString target() const override { return m_name + QStringLiteral(".example"); }
-    void send(const AlertEvent& event, std::function<void(ChannelResult)> done) override
+    void send(const AlertEvent& event, const AlertOptions&, std::function<void(ChannelResult)> done) override
     {
         m_busy = true;
         m_seen->kinds.push_back(event.kind);

@@ -16,7 +16,7 @@ class ScriptedHook final : public AlertChannel
 {
 public:
     QString name() const override { return QStringLiteral("ntfy"); }
-    void send(const AlertEvent&, std::function<void(ChannelResult)> done) override
+    void send(const AlertEvent&, const AlertOptions&, std::function<void(ChannelResult)> done) override
     {
         if (answer)
             done(*answer);
@@ -83,7 +83,7 @@ TEST_P(CurrentWebhookCase, TheResultIsHeardOnceAndAFailureOutsideATestIsShown)
     AlertEvent event;
     event.kind = row.kind;
     std::vector<ChannelResult> heard;
-    current.send(event, [&](ChannelResult result) { heard.push_back(result); });
+    current.send(event, AlertOptions{}, [&](ChannelResult result) { heard.push_back(result); });
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].delivered, row.heard.delivered);
     EXPECT_EQ(heard[0].why, row.heard.why);
@@ -102,7 +102,7 @@ TEST(CurrentWebhook, ARequestDroppedWithItsWebhookIsStillHeardOnce)
     FailureSurface surface;
     CurrentWebhook current([&] { return hook.get(); }, surface);
     std::vector<ChannelResult> heard;
-    current.send(AlertEvent{}, [&](ChannelResult result) { heard.push_back(result); });
+    current.send(AlertEvent{}, AlertOptions{}, [&](ChannelResult result) { heard.push_back(result); });
     EXPECT_TRUE(heard.empty());
     hook.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.empty(); }, 5000));

@@ -12,7 +12,7 @@ ChannelResult sendAndWait(AlertChannel& channel, const AlertEvent& event, int ti
 {
     std::optional<ChannelResult> result;
     bool returned = false;
-    channel.send(event, [&](ChannelResult r) {
+    channel.send(event, AlertOptions{}, [&](ChannelResult r) {
         EXPECT_TRUE(returned) << "the result came from inside send()";
         EXPECT_FALSE(result) << "the result came twice";
         result = r;
@@ -137,7 +137,7 @@ TEST_F(Outbound, AWebhookThatFailsSaysWhyAndNeverHoldsTheCallerUp)
         QElapsedTimer t;
         t.start();
         std::optional<ChannelResult> result;
-        channel.send(sampleEvent(AlertKind::Down), [&](ChannelResult r) { result = r; });
+        channel.send(sampleEvent(AlertKind::Down), AlertOptions{}, [&](ChannelResult r) { result = r; });
         EXPECT_LT(t.elapsed(), 100) << "send() waited";
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 8000));
         EXPECT_LT(t.elapsed(), 5000);
@@ -157,7 +157,7 @@ TEST_F(Outbound, ARequestWhoseWebhookWentWhileItsTokenWasAskedForIsDropped)
     auto hook = std::make_unique<WebhookChannel>(url("/hook"), WebhookFormat::Json,
                                                  [&](TokenDone done) { answerLater = std::move(done); });
     bool heard = false;
-    hook->send(sampleEvent(AlertKind::Down), [&](ChannelResult) { heard = true; });
+    hook->send(sampleEvent(AlertKind::Down), AlertOptions{}, [&](ChannelResult) { heard = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(answerLater); }, 5000));
     hook.reset();
     answerLater(std::optional<QString>(QStringLiteral("tok")));
